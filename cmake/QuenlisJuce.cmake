@@ -1,0 +1,110 @@
+# JUCE's modules are interface targets that carry their sources. Each group below compiles them
+# once into a static library that every target of ours links, so no module is built twice.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(QUENLIS_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg)
+pkg_check_modules(QUENLIS_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+pkg_check_modules(QUENLIS_CURL REQUIRED IMPORTED_TARGET libcurl)
+
+add_library(quenlis_juce_options INTERFACE)
+target_compile_definitions(quenlis_juce_options INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_USE_MP3AUDIOFORMAT=1
+    JUCE_USE_CURL=1
+    JUCE_WEB_BROWSER=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+target_compile_features(quenlis_juce_options INTERFACE cxx_std_17)
+
+# quenlis_add_juce_library(name MODULES ... [DEPENDS ...] [DEFINITIONS ...] [LIBRARIES ...])
+# Takes each module's own sources, headers, definitions and system libraries, but not the
+# modules it depends on: those come from the DEPENDS libraries, already compiled.
+function(quenlis_add_juce_library name)
+    cmake_parse_arguments(ARG "" "" "MODULES;DEPENDS;DEFINITIONS;LIBRARIES" ${ARGN})
+    add_library(${name} STATIC)
+    target_link_libraries(${name} PUBLIC quenlis_juce_options ${ARG_DEPENDS} ${ARG_LIBRARIES})
+
+    foreach(module IN LISTS ARG_MODULES)
+        foreach(property sources includes definitions links options)
+            set(${property} "")
+        endforeach()
+        get_target_property(sources ${module} INTERFACE_SOURCES)
+        get_target_property(includes ${module} INTERFACE_INCLUDE_DIRECTORIES)
+        get_target_property(definitions ${module} INTERFACE_COMPILE_DEFINITIONS)
+        get_target_property(options ${module} INTERFACE_COMPILE_OPTIONS)
+        get_target_property(links ${module} INTERFACE_LINK_LIBRARIES)
+        if(sources)
+            target_sources(${name} PRIVATE ${sources})
+        endif()
+        if(includes)
+            target_include_directories(${name} SYSTEM PUBLIC ${includes})
+        endif()
+        if(definitions)
+            target_compile_definitions(${name} PUBLIC ${definitions})
+        endif()
+        if(options)
+            target_compile_options(${name} PUBLIC ${options})
+        endif()
+
+        foreach(link IN LISTS links)
+            set(is_module OFF)
+            if(TARGET ${link})
+                get_target_property(module_path ${link} INTERFACE_JUCE_MODULE_PATH)
+                if(module_path)
+                    set(is_module ON)
+                endif()
+            endif()
+            if(NOT is_module AND link)
+                target_link_libraries(${name} PUBLIC ${link})
+            endif()
+        endforeach()
+    endforeach()
+
+    if(ARG_DEFINITIONS)
+        target_compile_definitions(${name} PUBLIC ${ARG_DEFINITIONS})
+    endif()
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        VISIBILITY_INLINES_HIDDEN ON
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+# Engine level: no GUI module.
+quenlis_add_juce_library(quenlis_juce_base
+    MODULES juce_core juce_events juce_data_structures juce_audio_basics
+            juce_audio_formats juce_dsp juce_cryptography
+    LIBRARIES PkgConfig::QUENLIS_CODECS PkgConfig::QUENLIS_IMAGE_LIBS PkgConfig::QUENLIS_CURL
+              Threads::Threads ${CMAKE_DL_LIBS} rt)
+
+if(QUENLIS_BUILD_PLUGIN OR QUENLIS_BUILD_TESTS)
+    pkg_check_modules(QUENLIS_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+    pkg_check_modules(QUENLIS_ALSA REQUIRED IMPORTED_TARGET alsa)
+
+    quenlis_add_juce_library(quenlis_juce_gui
+        MODULES juce_graphics juce_gui_basics juce_gui_extra
+        DEPENDS quenlis_juce_base
+        LIBRARIES PkgConfig::QUENLIS_FREETYPE)
+
+    # What the plug-in and its UI use.
+    quenlis_add_juce_library(quenlis_juce_processors
+        MODULES juce_audio_processors juce_audio_devices juce_audio_utils
+        DEPENDS quenlis_juce_gui
+        LIBRARIES PkgConfig::QUENLIS_ALSA)
+endif()
+
+if(QUENLIS_BUILD_TESTS AND QUENLIS_BUILD_PLUGIN)
+    # Only the host check loads plug-ins: its processors module is built with hosting on.
+    quenlis_add_juce_library(quenlis_juce_host
+        MODULES juce_audio_processors
+        DEPENDS quenlis_juce_gui
+        DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+endif()
+
+# Warning flags for our own targets only.
+add_library(quenlis_warnings INTERFACE)
+target_link_libraries(quenlis_warnings INTERFACE juce::juce_recommended_warning_flags)

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Configures and builds one build folder.
+#   scripts/build.sh release   build/          plug-in formats, Standalone app, tests, benchmarks
+#   scripts/build.sh asan      build-asan/     unit tests under AddressSanitizer and UBSan
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind=${1:-release}
+jobs=${QUENLIS_JOBS:-$(nproc)}
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
+case "$kind" in
+    release)
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
+        cmake --build build -j "$jobs"
+        ;;
+    asan)
+        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLIS_SANITIZE=ON \
+              -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+        cmake --build build-asan -j "$jobs"
+        ;;
+    *)
+        echo "usage: $0 [release|asan]" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quenlis need.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache
+    juce-modules-source juce-tools lv2-dev
+    libflac-dev libvorbis-dev libogg-dev libcurl4-gnutls-dev libasound2-dev
+    libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
+    libfftw3-dev
+    libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+    fonts-manrope
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang libclang-rt-14-dev
+    ffmpeg sox xvfb xauth
+    x42-plugins
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the release build (with the plug-in
+# host check), then the unit tests again under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=${QUENLIS_JOBS:-$(nproc)}
+
+scripts/build.sh release
+(cd build && ctest --output-on-failure -j "$jobs")
+
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+scripts/build.sh asan
+(cd build-asan && ctest --output-on-failure -j "$jobs")

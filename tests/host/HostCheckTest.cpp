@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace
+{
+
+struct FormatCase
+{
+    const char* name;
+    std::function<std::unique_ptr<juce::AudioPluginFormat>()> makeFormat;
+    std::function<juce::String (juce::AudioPluginFormat&)> identifier;
+};
+
+// The bundle folder holds Contents/<architecture>/Quenlis.so.
+juce::String vst3Identifier (juce::AudioPluginFormat&)
+{
+    return juce::File (QUENLIS_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+}
+
+// LV2 plug-ins are found by URI once the folder that holds the bundle has been searched.
+juce::String lv2Identifier (juce::AudioPluginFormat& format)
+{
+    const auto found = format.searchPathsForPlugins (juce::FileSearchPath (juce::File (QUENLIS_LV2_BUNDLE).getParentDirectory().getFullPathName()), false, false);
+    return found.contains (QUENLIS_LV2_URI) ? juce::String (QUENLIS_LV2_URI) : juce::String();
+}
+
+void PrintTo (const FormatCase& c, std::ostream* os)  { *os << c.name; }
+
+// A deterministic signal well under full scale, different on each channel.
+float testSample (int channel, juce::int64 n)
+{
+    const auto t = (double) n;
+    return (float) (0.1 * std::sin (0.013 * t * (channel + 1)) + 0.05 * std::sin (0.31 * t + channel));
+}
+
+class HostCheck : public ::testing::TestWithParam<FormatCase>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load (double rate, int blockSize)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        const auto identifier = GetParam().identifier (*format);
+        format->findAllTypesForFile (types, identifier);
+
+        if (types.isEmpty())
+        {
+            ADD_FAILURE() << "no plug-in found for '" << identifier << "'";
+            return {};
+        }
+
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*types[0], rate, blockSize, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    // Runs the signal through in blocks of the given sizes and checks that the output is the
+    // input delayed by the reported latency.
+    static void checkPassThrough (juce::AudioPluginInstance& plugin, double rate)
+    {
+        const int blockSizes[] { 1, 37, 512, 4096 };
+        plugin.setPlayConfigDetails (2, 2, rate, 4096);
+        plugin.prepareToPlay (rate, 4096);
+        const int latency = plugin.getLatencySamples();
+
+        juce::AudioBuffer<float> buffer (2, 4096);
+        juce::MidiBuffer midi;
+        juce::int64 position = 0;
+        int mismatches = 0;
+
+        for (const int blockSize : blockSizes)
+        {
+            const auto end = position + (juce::int64) (rate * 0.75);
+
+            while (position < end)
+            {
+                buffer.setSize (2, blockSize, false, false, true);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (ch, i, testSample (ch, position + i));
+
+                plugin.processBlock (buffer, midi);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const auto source = position + i - latency;
+                        const float expected = source >= 0 ? testSample (ch, source) : 0.0f;
+
+                        if (std::abs (buffer.getSample (ch, i) - expected) > 1.0e-6f)
+                            ++mismatches;
+                    }
+                }
+
+                position += blockSize;
+            }
+        }
+
+        plugin.releaseResources();
+        EXPECT_EQ (mismatches, 0) << "at " << rate << " Hz, latency " << latency;
+    }
+
+    void SetUp() override  { format = GetParam().makeFormat(); }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+};
+
+TEST_P (HostCheck, LoadsTwoInstancesPassesAudioAndRoundTripsState)
+{
+    auto first = load (44100.0, 512);
+    auto second = load (48000.0, 512);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (first->getName(), "Quenlis");
+    EXPECT_EQ (first->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (first->getTotalNumOutputChannels(), 2);
+
+    checkPassThrough (*first, 44100.0);
+    checkPassThrough (*second, 48000.0);
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    EXPECT_GT (state.getSize(), 0u);
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    juce::MemoryBlock restored;
+    second->getStateInformation (restored);
+    EXPECT_EQ (restored, state);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostCheck,
+    ::testing::Values (
+        FormatCase { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, vst3Identifier },
+        FormatCase { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, lv2Identifier }),
+    [] (const ::testing::TestParamInfo<FormatCase>& param) { return std::string (param.param.name); });
+
+} // namespace
