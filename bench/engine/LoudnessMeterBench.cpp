@@ -51,6 +51,24 @@ void BM_LoudnessMeterProcess (benchmark::State& state)
 
 BENCHMARK (BM_LoudnessMeterProcess)->ArgsProduct ({ { 44100, 48000 }, { 1, 0 } });
 
+// The meter's true-peak part alone, both channels; args: sample rate, kernel as above.
+void BM_TruePeakOversamplerStereo (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    TruePeakOversampler left, right;
+    left.design (rate);
+    right.design (rate);
+    left.wideKernel = right.wideKernel = left.wideKernel && state.range (1) == 1;
+    const auto l = uniformNoise (blockFrames, 6, 0.5f), r = uniformNoise (blockFrames, 7, 0.5f);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (left.blockPeak (l.data(), blockFrames) + right.blockPeak (r.data(), blockFrames));
+
+    reportLoad (state, rate, blockFrames);
+}
+
+BENCHMARK (BM_TruePeakOversamplerStereo)->ArgsProduct ({ { 48000 }, { 1, 0 } });
+
 void BM_TruePeakDetectorStereo (benchmark::State& state)
 {
     TruePeakDetector left, right;
