@@ -180,12 +180,8 @@ void showModalOver (juce::Component* dialog, juce::Component* parent, std::funct
         if (! dialog->isTransformed() && std::abs (scale - 1.0f) > 1.0e-4f)
             dialog->setTransform (juce::AffineTransform::scale (scale));
 
-        juce::Point<float> centre ((float) (top->getWidth() / 2), (float) (top->getHeight() / 2));
-
-        if (dialog->isTransformed())
-            centre = centre.transformedBy (dialog->getTransform().inverted());
-
-        dialog->setCentrePosition (centre.roundToInt());
+        // The framework takes the centre through the inverse of the dialog's transform.
+        dialog->setCentrePosition (top->getWidth() / 2, top->getHeight() / 2);
         cancelled = (new DialogGuard (*dialog, *parent, *top))->cancelled;
     }
 

@@ -373,12 +373,21 @@ void SlateAuroraLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::R
 
     if (isTicked)
     {
+        // Manrope has no check mark (U+2713): the tick is drawn as a path of the glyph's size,
+        // at the right of its slot.
         const auto s = std::min (avail, 16.0f);
+        const juce::Rectangle<float> slot (left + avail - s, (float) rowY, s, (float) rowH);
+        const auto tickW = std::min (8.5f, s), tickH = 6.5f;
+        const auto tx = slot.getRight() - tickW - 0.5f, ty = slot.getCentreY() - tickH * 0.5f;
+        juce::Path tick;
+        tick.startNewSubPath (tx, ty + tickH * 0.55f);
+        tick.lineTo (tx + tickW * 0.36f, ty + tickH);
+        tick.lineTo (tx + tickW, ty);
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (slot.getSmallestIntegerContainer());
         g.setColour (isHighlighted ? white : Theme::lilac);
-        g.setFont (Fonts::font (700, 12.5f));
-        g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x93")),
-                    juce::Rectangle<float> (left + avail - s, (float) rowY, s, (float) rowH),
-                    juce::Justification::centredRight, true);
+        g.strokePath (tick, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         avail -= s;
     }
 
