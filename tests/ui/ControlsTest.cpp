@@ -2,6 +2,8 @@
 
 #include <ui/shell/ABSwitch.h>
 #include <ui/shell/Fonts.h>
+#include <ui/shell/IconButton.h>
+#include <ui/shell/IconToggle.h>
 #include <ui/shell/SegmentedControl.h>
 
 #include <gtest/gtest.h>
@@ -73,6 +75,23 @@ TEST (SegmentedControl, ReleaseSelectsAnotherSegment)
 
     control.mouseMove (mouseAt (control, { 5.0f, 5.0f }));
     EXPECT_EQ (control.getHovered(), 0);
+}
+
+TEST (IconControls, WidthsToggleAndTooltip)
+{
+    IconToggle withText ("Meters", {}, true, true);
+    EXPECT_EQ (withText.preferredWidth(), 46 + (int) std::ceil (textWidth (Fonts::font (500, 12.0f), "Meters")));
+    withText.showText = false;
+    EXPECT_EQ (withText.preferredWidth(), 36);
+
+    EXPECT_FALSE (withText.getToggleState());
+    withText.triggerClick();
+    test::deliverPendingMessages();
+    EXPECT_TRUE (withText.getToggleState());   // every click flips it
+
+    IconButton settings ("Settings", {}, 24.0f, 1.8f);
+    EXPECT_EQ (settings.getTooltip(), "Settings");
+    EXPECT_EQ (settings.getName(), "Settings");
 }
 
 } // namespace
