@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace juce
+{
+// The Linux message loop's single step (JUCE_MODAL_LOOPS_PERMITTED is off, so the public
+// dispatch loop is not available to tests).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace quenlis::test
+{
+
+/** Delivers every message already posted on the message thread. */
+inline void deliverPendingMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+/** A mouse event at a position in the component. */
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
+}
+
+} // namespace quenlis::test

@@ -1,0 +1,126 @@
+#include "ABSwitch.h"
+
+#include "Fonts.h"
+#include "Theme.h"
+
+namespace quenlis
+{
+
+namespace
+{
+    const juce::Colour selectedText[] { juce::Colour (0xff2a1a10), juce::Colour (0xff14183a) };
+    const char* const letters[] { "A", "B" };
+    const char* const captions[] { "Mix", "Reference" };
+}
+
+ABSwitch::ABSwitch (bool isLarge) : large (isLarge) {}
+
+void ABSwitch::mouseMove (const juce::MouseEvent& e)
+{
+    const auto half = halfAt (e.x);
+
+    if (half != hoverHalf)
+    {
+        hoverHalf = half;
+        repaint();
+    }
+}
+
+void ABSwitch::mouseExit (const juce::MouseEvent&)
+{
+    hoverHalf = -1;
+    repaint();
+}
+
+void ABSwitch::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.x < 0 || e.y < 0 || e.x >= getWidth() || e.y >= getHeight())
+        return;
+
+    const auto b = halfAt (e.x) == 1;
+
+    if (b && ! bAvailable)
+        return;
+
+    if (onChange)
+        onChange (b);
+}
+
+void ABSwitch::paint (juce::Graphics& g)
+{
+    const auto W = (float) std::max (getWidth() - 1, 0), H = (float) std::max (getHeight() - 1, 0);
+    const juce::Rectangle<float> outline (0.5f, 0.5f, W, H);
+    const auto radius = large ? 12.0f : H / 2.0f;
+
+    juce::Path shape;
+    shape.addRoundedRectangle (outline, radius);
+    g.setColour (juce::Colour (0x26000000));
+    g.fillPath (shape);
+
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (shape);
+        paintHalf (g, 0, { 0.5f, 0.5f, W / 2.0f, H });
+        paintHalf (g, 1, { 0.5f + W / 2.0f, 0.5f, W - W / 2.0f, H });
+    }
+
+    g.setColour (faintOutline());
+    g.strokePath (shape, juce::PathStrokeType (1.0f));
+}
+
+void ABSwitch::paintHalf (juce::Graphics& g, int index, juce::Rectangle<float> half)
+{
+    const auto enabled = index == 0 || bAvailable;
+    const auto selected = (bSelected ? 1 : 0) == index;
+
+    if (selected && index == 0)
+    {
+        g.setGradientFill (juce::ColourGradient (Theme::amber, half.getX(), 0.0f,
+                                                 juce::Colour (0xffff6a6a), half.getRight(), 0.0f, false));
+        g.fillRect (half);
+    }
+    else if (selected)
+    {
+        g.setColour (Theme::lilac);
+        g.fillRect (half);
+    }
+    else if (hoverHalf == index && enabled)
+    {
+        g.setColour (juce::Colour (0x0affffff));
+        g.fillRect (half);
+    }
+
+    const auto letterColour  = selected ? selectedText[index] : enabled ? Theme::textSecondary : Theme::textDim;
+    const auto captionColour = selected ? selectedText[index] : enabled ? Theme::textMuted : Theme::textDim;
+    const auto x = half.getX(), y = half.getY(), hw = half.getWidth(), hh = half.getHeight();
+
+    if (large)
+    {
+        g.setColour (letterColour);
+        g.setFont (Fonts::font (800, 22.0f));
+        g.drawText (letters[index], juce::Rectangle<float> (x, y + 4.0f, hw, std::max (0.0f, 0.58f * hh - 4.0f)),
+                    juce::Justification::centredBottom, false);
+        g.setColour (captionColour);
+        g.setFont (Fonts::font (600, 11.0f));
+        g.drawText (captions[index], juce::Rectangle<float> (x, y + 0.6f * hh, hw, std::max (0.0f, 0.4f * hh - 6.0f)),
+                    juce::Justification::centredTop, false);
+        return;
+    }
+
+    const auto bw = std::min (std::max (hw - 16.0f, 0.0f), 18.0f);
+    const juce::Rectangle<float> badge (x + 8.0f + (bw - 18.0f) / 2.0f, y + (hh - 18.0f) / 2.0f, bw, 18.0f);
+    g.setColour (juce::Colour (selected ? 0x2e000000u : 0x14ffffffu));
+    g.fillRoundedRectangle (badge, 5.0f);
+    g.setColour (letterColour);
+    g.setFont (Fonts::font (800, 12.5f));
+    g.drawText (letters[index], badge, juce::Justification::centred, false);
+
+    const auto rest = std::max (hw - 16.0f, 0.0f) - bw;
+    const auto gap = std::min (rest, 6.0f);
+    g.setColour (captionColour);
+    g.setFont (Fonts::font (600, 12.0f));
+    g.drawText (captions[index], juce::Rectangle<float> (x + 8.0f + bw + gap, y, rest - gap, hh),
+                juce::Justification::centredLeft, true);
+}
+
+} // namespace quenlis

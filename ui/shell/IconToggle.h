@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace quenlis
+{
+
+/** A pill-shaped toggle with a small vector icon (drawn in a 16-unit box) and optionally its
+    name beside it; every click flips its toggle state. Message thread. */
+class IconToggle : public juce::Button
+{
+public:
+    IconToggle (const juce::String& name, juce::Path icon, bool strokeIcon, bool showText);
+
+    juce::Path icon;
+    bool strokeIcon;
+    bool showText;
+
+    /** Width that fits the icon and, when shown, the name. */
+    int preferredWidth() const;
+
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconToggle)
+};
+
+} // namespace quenlis
