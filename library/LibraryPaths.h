@@ -1,14 +1,11 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "engine/ReferenceCurve.h"
 
 #include <optional>
 
 namespace quenlis
 {
-
-/** Extensions of the audio files that can be analysed and played. */
-inline constexpr const char* audioFileExtensions = "wav;aif;aiff;flac;mp3;m4a;aac;caf";
 
 /** Extension of a curve file, with its dot. */
 inline constexpr const char* curveFileExtension = ".qncurve";

@@ -1,6 +1,6 @@
 #include "Settings.h"
 
-#include "JsonText.h"
+#include "engine/OutsideJson.h"
 
 #include <cmath>
 #include <limits>
@@ -88,6 +88,14 @@ juce::File Settings::productFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quenlis");
 }
 
+namespace
+{
+    juce::var parseText (const juce::String& text)
+    {
+        return parseOutsideJson (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+}
+
 juce::File Settings::file()
 {
     return productFolder().getChildFile ("settings.json");
@@ -95,7 +103,7 @@ juce::File Settings::file()
 
 Settings Settings::load (const juce::File& file)
 {
-    return fromJson (parseOutsideJson (file.existsAsFile() ? file.loadFileAsString() : juce::String()));
+    return fromJson (parseText (file.existsAsFile() ? file.loadFileAsString() : juce::String()));
 }
 
 bool Settings::fileIsUnreadable (const juce::File& file)
@@ -108,7 +116,7 @@ bool Settings::fileIsUnreadable (const juce::File& file)
     if (text.trim().isEmpty())
         return false;
 
-    const auto json = parseOutsideJson (text);
+    const auto json = parseText (text);
     return json.getDynamicObject() == nullptr || json.isArray();
 }
 
