@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CurveFile.h"
+#include "support/CurveFixtures.h"
 #include "library/LibraryService.h"
 
 #include <gtest/gtest.h>
