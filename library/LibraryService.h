@@ -31,7 +31,7 @@ public:
     static constexpr int watchIntervalMs = 2000;
     static constexpr int displayDefaultsDelayMs = 400;
     static constexpr int jobThreads = 2;
-    static constexpr int jobStopTimeoutMs = 10000;
+    static constexpr int defaultJobStopTimeoutMs = 10000;
 
     /** The live service of the process, created when there is none. */
     static std::shared_ptr<LibraryService> instance();
@@ -56,6 +56,9 @@ public:
 
     /** The body every new job runs (pool thread). */
     AnalysisFunction analyse = analyseFile;
+
+    /** How long destruction waits for running jobs to stop. */
+    int jobStopTimeoutMs = defaultJobStopTimeoutMs;
 
     /** Stores and saves new settings; a new library folder is scanned. Sends a change message. */
     void setSettings (const Settings& newSettings);
