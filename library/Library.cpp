@@ -166,17 +166,33 @@ namespace
         return true;
     }
 
-    /** One pass over the tree with one stat() per item. Folders reached twice through links are
-        walked once, so a link loop cannot recurse forever. */
-    struct Scanner
+    /** A curve file met by the walk, with what one stat() said about it. */
+    struct FoundFile
     {
-        const std::map<juce::String, Library::CacheRecord>& oldCache;
-        std::vector<LibraryEntry> entries;
+        std::string path;
+        juce::String folder;
+        std::int64_t modificationMs = 0;
+        std::int64_t size = 0;
+        std::uint64_t inode = 0;
+        std::int64_t modificationNs = 0;
+    };
+
+    void appendNumber (juce::MemoryOutputStream& out, std::int64_t value)
+    {
+        char buffer[32];
+        const auto n = std::snprintf (buffer, sizeof (buffer), "%lld", (long long) value);
+        out.write (buffer, (size_t) n);
+    }
+
+    /** Walks the tree with one stat() per item and writes the scan text as it goes, without
+        building a String per file: an unchanged library costs no more than that. Folders
+        reached twice through links are walked once, so a link loop cannot recurse forever. */
+    struct Walk
+    {
+        std::vector<FoundFile> files;
         juce::StringArray folders;
-        juce::String text;
-        std::map<juce::String, Library::CacheRecord> cache;
+        juce::MemoryOutputStream text;     // grows geometrically: a String would copy itself per line
         std::set<std::pair<std::uint64_t, std::uint64_t>> visited;
-        std::int64_t headerReads = 0;
 
         void walk (const std::string& dirPath, const juce::String& relative)
         {
@@ -195,7 +211,7 @@ namespace
 
             for (const auto& name : names)
             {
-                const auto path = dirPath + "/" + name;
+                auto path = dirPath + "/" + name;
                 struct stat info {};
 
                 if (::stat (path.c_str(), &info) != 0)
@@ -213,44 +229,28 @@ namespace
                 }
                 else if (S_ISREG (info.st_mode) && hasCurveExtension (name.c_str(), name.size()))
                 {
-                    addCurveFile (juce::String::fromUTF8 (path.c_str()), relative, info);
+                    FoundFile found;
+                    found.modificationNs = (std::int64_t) info.st_mtim.tv_sec * 1000000000 + (std::int64_t) info.st_mtim.tv_nsec;
+                    found.modificationMs = found.modificationNs / 1000000;
+                    found.size = (std::int64_t) info.st_size;
+                    found.inode = (std::uint64_t) info.st_ino;
+                    found.folder = relative;
+
+                    // path|modificationTime|size|inode:nanoseconds
+                    text.write (path.data(), path.size());
+                    text << '|';
+                    appendNumber (text, found.modificationMs);
+                    text << '|';
+                    appendNumber (text, found.size);
+                    text << '|';
+                    appendNumber (text, (std::int64_t) found.inode);
+                    text << ':';
+                    appendNumber (text, found.modificationNs);
+                    text << '\n';
+
+                    found.path = std::move (path);
+                    files.push_back (std::move (found));
                 }
-            }
-        }
-
-        void addCurveFile (const juce::String& fullPath, const juce::String& folder, const struct stat& info)
-        {
-            FileStatus status;
-            status.exists = true;
-            status.modificationNs = (std::int64_t) info.st_mtim.tv_sec * 1000000000 + (std::int64_t) info.st_mtim.tv_nsec;
-            status.inode = (std::uint64_t) info.st_ino;
-
-            Library::CacheRecord record;
-            record.modificationTime = status.modificationMs();
-            record.size = (std::int64_t) info.st_size;
-            record.signature = status.signature();
-
-            text << fullPath << '|' << (juce::int64) record.modificationTime << '|' << (juce::int64) record.size
-                 << '|' << record.signature << '\n';
-
-            if (auto old = oldCache.find (fullPath); old != oldCache.end()
-                  && old->second.modificationTime == record.modificationTime
-                  && old->second.size == record.size
-                  && old->second.signature == record.signature)
-            {
-                entries.push_back (old->second.entry);
-                cache.emplace (fullPath, old->second);
-                return;
-            }
-
-            ++headerReads;
-            const juce::File file (fullPath);
-
-            if (auto curve = readCurveFileHeader (file))
-            {
-                record.entry = entryFromHeader (*curve, folder, file);
-                entries.push_back (record.entry);
-                cache.emplace (fullPath, std::move (record));
             }
         }
     };
@@ -258,31 +258,70 @@ namespace
 
 bool Library::refresh()
 {
-    Scanner scan { fileCache, {}, {}, {}, {}, {}, 0 };
+    Walk walk;
+    walk.text.preallocate ((size_t) scanText.getNumBytesAsUTF8() + 256);
 
     if (root.isDirectory())
     {
         const auto rootPath = root.getFullPathName();
         const auto rootStatus = FileStatus::of (rootPath);
-        scan.visited.insert ({ rootStatus.device, rootStatus.inode });
-        scan.walk (rootPath.toStdString(), {});
+        walk.visited.insert ({ rootStatus.device, rootStatus.inode });
+        walk.walk (rootPath.toStdString(), {});
     }
 
-    scan.folders.sortNatural();
+    walk.folders.sortNatural();
 
-    for (const auto& folder : scan.folders)
-        scan.text << "dir:" << folder << '\n';
+    for (const auto& folder : walk.folders)
+        walk.text << "dir:" << folder << '\n';
 
-    std::sort (scan.entries.begin(), scan.entries.end(),
+    // The same text means the same files with the same signatures: nothing to read or sort.
+    const auto textBytes = walk.text.getDataSize();
+
+    if (textBytes == scanText.getNumBytesAsUTF8()
+        && std::memcmp (walk.text.getData(), scanText.toRawUTF8(), textBytes) == 0)
+        return false;
+
+    std::vector<LibraryEntry> newEntries;
+    std::map<juce::String, CacheRecord> newCache;
+
+    for (const auto& found : walk.files)
+    {
+        const auto fullPath = juce::String::fromUTF8 (found.path.c_str(), (int) found.path.size());
+
+        CacheRecord record;
+        record.modificationTime = found.modificationMs;
+        record.size = found.size;
+        record.signature = juce::String ((juce::uint64) found.inode) + ":" + juce::String ((juce::int64) found.modificationNs);
+
+        if (auto old = fileCache.find (fullPath); old != fileCache.end()
+              && old->second.modificationTime == record.modificationTime
+              && old->second.size == record.size
+              && old->second.signature == record.signature)
+        {
+            newEntries.push_back (old->second.entry);
+            newCache.emplace (fullPath, old->second);
+            continue;
+        }
+
+        ++headerReads;
+        const juce::File file (fullPath);
+
+        if (auto curve = readCurveFileHeader (file))
+        {
+            record.entry = entryFromHeader (*curve, found.folder, file);
+            newEntries.push_back (record.entry);
+            newCache.emplace (fullPath, std::move (record));
+        }
+    }
+
+    std::sort (newEntries.begin(), newEntries.end(),
                [] (const LibraryEntry& a, const LibraryEntry& b) { return a.name.compareNatural (b.name) < 0; });
 
-    const bool changed = scan.text != scanText;
-    fileCache = std::move (scan.cache);
-    scanText = std::move (scan.text);
-    entries = std::move (scan.entries);
-    folders = std::move (scan.folders);
-    headerReads += scan.headerReads;
-    return changed;
+    fileCache = std::move (newCache);
+    scanText = walk.text.toUTF8();
+    entries = std::move (newEntries);
+    folders = std::move (walk.folders);
+    return true;
 }
 
 void Library::setRoot (const juce::File& newRoot)
@@ -290,6 +329,8 @@ void Library::setRoot (const juce::File& newRoot)
     root = newRoot;
     fileCache.clear();
     scanText.clear();
+    entries.clear();
+    folders.clear();
     refresh();
 }
 

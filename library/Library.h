@@ -65,7 +65,9 @@ public:
     /** Curve files whose header the scans have read (a measure for tests and benchmarks). */
     std::int64_t headerReads = 0;
 
-    /** Scans the tree; true when the scan text changed. */
+    /** Scans the tree; true when the scan text changed. An unchanged tree costs one stat() per
+        item and leaves everything as it was (a file that did not parse is read again once its
+        signature changes). */
     bool refresh();
 
     /** Points the library at another root and scans it from scratch. */

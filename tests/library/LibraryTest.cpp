@@ -91,11 +91,18 @@ TEST_F (LibraryTest, WarmScanReadsNoUnchangedFile)
     EXPECT_TRUE (library.refresh());
     EXPECT_EQ (library.headerReads, 21);
 
-    // The broken file is read again on every scan until it parses.
-    root.getChildFile ("broken.qncurve").replaceWithText ("junk");
-    library.refresh();
-    library.refresh();
+    // A broken file gets no entry and is read again once it changes.
+    const auto broken = root.getChildFile ("broken.qncurve");
+    broken.replaceWithText ("junk");
+    EXPECT_TRUE (library.refresh());
+    EXPECT_FALSE (library.refresh());
+    EXPECT_EQ (library.headerReads, 22);
+    EXPECT_EQ (library.entries.size(), 20u);
+
+    testing::writeCurve (broken, "fixed", "Fixed");
+    EXPECT_TRUE (library.refresh());
     EXPECT_EQ (library.headerReads, 23);
+    EXPECT_NE (library.findEntry ("fixed"), nullptr);
 }
 
 TEST_F (LibraryTest, HeaderReadSkipsBulkDataAndMatchesTheParser)
