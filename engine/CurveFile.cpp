@@ -62,6 +62,9 @@ namespace
 
         void floats (const float* values, size_t count)
         {
+            if (count == 0)
+                return;
+
            #if JUCE_LITTLE_ENDIAN
             out.write (values, count * sizeof (float));
            #else
@@ -82,7 +85,11 @@ namespace
 
         void half (std::uint16_t v)   { out.writeShort ((short) v); }
         void floatValue (float v)     { out.writeFloat (v); }
-        void bytes (const void* data, size_t count) { out.write (data, count); }
+        void bytes (const void* data, size_t count)
+        {
+            if (count > 0)
+                out.write (data, count);
+        }
 
         void jsonChunk (const char* tag, const juce::var& json)
         {
@@ -252,6 +259,9 @@ namespace
         /** The caller has checked that count values remain. */
         void floats (float* dest, size_t count) noexcept
         {
+            if (count == 0)
+                return;
+
             jassert (remaining() >= count * sizeof (float));
             std::memcpy (dest, p, count * sizeof (float));
             p += count * sizeof (float);
@@ -264,6 +274,9 @@ namespace
 
         void halves (std::uint16_t* dest, size_t count) noexcept
         {
+            if (count == 0)
+                return;
+
             jassert (remaining() >= count * sizeof (std::uint16_t));
             std::memcpy (dest, p, count * sizeof (std::uint16_t));
             p += count * sizeof (std::uint16_t);

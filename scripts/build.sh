@@ -2,6 +2,7 @@
 # Configures and builds one build folder.
 #   scripts/build.sh release   build/          plug-in formats, Standalone app, tests, benchmarks
 #   scripts/build.sh asan      build-asan/     unit tests under AddressSanitizer and UBSan
+#   scripts/build.sh fuzz      build-fuzz/     libFuzzer targets (clang) under ASan and UBSan
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,8 +23,13 @@ case "$kind" in
               -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}"
         cmake --build build-asan -j "$jobs"
         ;;
+    fuzz)
+        CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+              "${launcher[@]}"
+        cmake --build build-fuzz -j "$jobs"
+        ;;
     *)
-        echo "usage: $0 [release|asan]" >&2
+        echo "usage: $0 [release|asan|fuzz]" >&2
         exit 2
         ;;
 esac

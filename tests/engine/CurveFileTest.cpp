@@ -107,7 +107,11 @@ void expectSameCurve (const ReferenceCurve& a, const ReferenceCurve& b)
     for (size_t i = 0; i < a.unknownChunks.size(); ++i)
     {
         EXPECT_EQ (a.unknownChunks[i].tag, b.unknownChunks[i].tag);
-        EXPECT_EQ (a.unknownChunks[i].data, b.unknownChunks[i].data);
+        // (MemoryBlock's own == hands memcmp a null pointer for empty blocks.)
+        const auto& x = a.unknownChunks[i].data;
+        const auto& y = b.unknownChunks[i].data;
+        ASSERT_EQ (x.getSize(), y.getSize());
+        EXPECT_TRUE (x.getSize() == 0 || std::memcmp (x.getData(), y.getData(), x.getSize()) == 0);
     }
 }
 
