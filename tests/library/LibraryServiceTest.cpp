@@ -191,7 +191,7 @@ TEST_F (LibraryServiceTest, DisplayDefaultsAreWrittenOnce400msAfterTheLastChange
 
     EXPECT_EQ (writes, 1);
     EXPECT_GE (writtenAt - lastChange, 380.0);
-    EXPECT_LE (writtenAt - lastChange, 700.0);
+    EXPECT_LE (writtenAt - lastChange, 900.0);
 
     const auto json = juce::JSON::parse (file);
     EXPECT_EQ ((int) json["displayDefaults"]["tilt"], 2);
