@@ -55,6 +55,19 @@ protected:
         };
     }
 
+    /** A job body that runs until it is asked to stop, then notes that it saw the request. */
+    static AnalysisFunction runUntilCancelled (std::atomic<bool>& sawCancel)
+    {
+        return [&sawCancel] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
+        {
+            while (! cancelled())
+                juce::Thread::sleep (1);
+
+            sawCancel = true;
+            return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
+        };
+    }
+
     bool finished (int id) const
     {
         const auto job = service->jobProgress (id);
@@ -444,14 +457,7 @@ TEST_F (LibraryServiceTest, CancelForgetsTheJobAtOnce)
 {
     start();
     std::atomic<bool> sawCancel { false };
-    service->analyse = [&] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
-    {
-        while (! cancelled())
-            juce::Thread::sleep (1);
-
-        sawCancel = true;
-        return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
-    };
+    service->analyse = runUntilCancelled (sawCancel);
 
     const int id = service->startAnalysis (home.getChildFile ("long.wav"));
     service->commitAnalysis (id, SaveRequest {});
@@ -468,14 +474,7 @@ TEST_F (LibraryServiceTest, LastReleaseStopsRunningJobsAndFlushesDefaults)
 {
     start();
     std::atomic<bool> sawCancel { false };
-    service->analyse = [&] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
-    {
-        while (! cancelled())
-            juce::Thread::sleep (1);
-
-        sawCancel = true;
-        return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
-    };
+    service->analyse = runUntilCancelled (sawCancel);
 
     service->startAnalysis (home.getChildFile ("a.wav"));
     service->startAnalysis (home.getChildFile ("b.wav"));
