@@ -1,6 +1,7 @@
 #include "LibraryTestSupport.h"
 #include "library/FileStatus.h"
 
+#include <sys/stat.h>
 #include <thread>
 
 namespace quenlis
@@ -294,6 +295,11 @@ TEST_F (LibraryServiceTest, ImportRefusesKnownIdsAndBadInput)
 
     EXPECT_FALSE (service->importCurveFile (home.getChildFile ("Downloads/none.qncurve"), "", error));
     EXPECT_TRUE (error.startsWith ("can't read "));
+
+    const auto pipe = home.getChildFile ("Downloads/pipe.qncurve");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (service->importCurveFile (pipe, "", error));
+    EXPECT_EQ (error, "can't read " + pipe.getFullPathName());
 }
 
 TEST_F (LibraryServiceTest, FinishedJobIsCommittedIntoTheLibrary)
