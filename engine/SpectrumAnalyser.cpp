@@ -1,0 +1,575 @@
+#include "SpectrumAnalyser.h"
+#include "HalfFloat.h"
+#include "LiveSpectrumState.h"
+#include "LoudnessHistogram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numeric>
+
+namespace quenlis
+{
+
+namespace
+{
+    constexpr double kaiserBeta = 11.16326;
+    constexpr double kaiserLengthFactor = 14.357078426905355;
+    constexpr double stopbandAttenuationDb = 102.0;
+    constexpr double passbandFraction = 0.465;        // of the lower of the two Nyquist-doubled rates
+    constexpr double maxPassbandHz = 20500.0;
+    constexpr std::int64_t maxExactPhases = 4096;
+    constexpr int interpolatedPhaseCount = 2048;
+    constexpr std::int64_t fractionalRateScale = 1000;
+    constexpr int inputQueueSpare = 4104;             // frames beyond the taps in the input queue
+    constexpr int frameQueueLength = spectrum::fftSize + spectrum::hop;
+    constexpr double bypassTolerance = 1e-9;          // Hz
+    constexpr float minBandHz = 20.0f;
+    constexpr double bandsPerOctave = 24.0;
+
+    /** Zeroth-order modified Bessel function of the first kind, by its power series. */
+    double besselI0 (double x) noexcept
+    {
+        double sum = 1.0, term = 1.0;
+
+        for (int k = 1; k <= 59; ++k)
+        {
+            const double t = x / (2.0 * k);
+            term *= t * t;
+            sum += term;
+
+            if (term < 1e-17 * sum)
+                break;
+        }
+
+        return sum;
+    }
+
+    // Eight independent partial sums in a fixed pattern: the compiler can vectorise them, and
+    // every machine adds in the same order, so results are reproducible bit for bit.
+    constexpr int dotLanes = 8;
+
+    inline void dotTwo (const float* taps, const float* a, const float* b, int count,
+                        float& outA, float& outB) noexcept
+    {
+        float sumA[dotLanes] {}, sumB[dotLanes] {};
+
+        for (int j = 0; j < count; j += dotLanes)
+        {
+            for (int l = 0; l < dotLanes; ++l)
+            {
+                sumA[l] += taps[j + l] * a[j + l];
+                sumB[l] += taps[j + l] * b[j + l];
+            }
+        }
+
+        outA = ((sumA[0] + sumA[4]) + (sumA[1] + sumA[5])) + ((sumA[2] + sumA[6]) + (sumA[3] + sumA[7]));
+        outB = ((sumB[0] + sumB[4]) + (sumB[1] + sumB[5])) + ((sumB[2] + sumB[6]) + (sumB[3] + sumB[7]));
+    }
+
+}
+
+bool spectrum::isSupportedRate (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) && sampleRate >= minSourceRate && sampleRate <= maxSourceRate;
+}
+
+//==============================================================================
+void WindowAccumulator::clear()
+{
+    frameIndex = 0;
+    nextWindowStart = 0;
+    slots.clear();
+}
+
+double finishWindow (const WindowSlot& slot, float* values) noexcept
+{
+    const int n = slot.frameCount;
+    const double energy = n < 1 ? 0.0 : slot.energySum / n;
+    const double loudness = loudnessOfEnergy (energy);
+
+    if (n < 1 || ! std::isfinite (loudness))
+    {
+        std::fill (values, values + spectrum::numValues, spectrum::noDataDb);
+        return loudness;
+    }
+
+    for (int row = 0; row < spectrum::numRows; ++row)
+    {
+        for (int b = 0; b < spectrum::numBands; ++b)
+        {
+            const double mean = slot.bandSums[(size_t) row][(size_t) b] / n;
+            values[row * spectrum::numBands + b] = mean > 0.0 ? (float) (10.0 * std::log10 (mean) - loudness)
+                                                             : spectrum::noDataDb;
+        }
+    }
+
+    return loudness;
+}
+
+//==============================================================================
+SpectrumAnalyser::SpectrumAnalyser() = default;
+SpectrumAnalyser::~SpectrumAnalyser() = default;
+
+bool SpectrumAnalyser::prepare (double sampleRate)
+{
+    if (! spectrum::isSupportedRate (sampleRate))
+    {
+        prepared = false;
+        return false;
+    }
+
+    designResampler (sampleRate);
+
+    if (fft == nullptr)
+        fft = std::make_unique<juce::dsp::FFT> (spectrum::fftOrder);
+
+    frameLeft.assign ((size_t) frameQueueLength, 0.0f);
+    frameRight.assign ((size_t) frameQueueLength, 0.0f);
+    frameEnergyQueue.assign ((size_t) frameQueueLength, 0.0);
+    fftLeft.assign ((size_t) (2 * fftSize), 0.0f);
+    fftRight.assign ((size_t) (2 * fftSize), 0.0f);
+    binPower.assign ((size_t) spectrum::numBins, 0.0f);
+    buildWindowAndBandMap();
+
+    const auto k = designKWeighting (spectrum::analysisRate);
+    weightingLeft.setCoefficients (k);
+    weightingRight.setCoefficients (k);
+
+    prepared = true;
+    reset();
+    return true;
+}
+
+void SpectrumAnalyser::designResampler (double sampleRate)
+{
+    sourceRate = sampleRate;
+    bypass = std::abs (sampleRate - spectrum::analysisRate) < bypassTolerance;
+
+    inputRate = std::llround (sampleRate);
+    outputRate = (std::int64_t) spectrum::analysisRate;
+    const auto divisor = std::gcd (inputRate, outputRate);
+    const bool whole = sampleRate == std::floor (sampleRate);
+
+    if (whole && outputRate / divisor <= maxExactPhases)
+    {
+        exactPhases = true;
+        phaseCount = (int) (outputRate / divisor);
+    }
+    else
+    {
+        exactPhases = false;
+        inputRate = std::llround ((double) fractionalRateScale * sampleRate);
+        outputRate = (std::int64_t) spectrum::analysisRate * fractionalRateScale;
+        phaseCount = interpolatedPhaseCount;
+    }
+
+    const double h = std::min (spectrum::analysisRate, sampleRate);
+    const double passband = std::min (passbandFraction * h, maxPassbandHz);
+    const double transition = (h - 2.0 * passband) / sampleRate;
+    const auto m = ((int) std::ceil (stopbandAttenuationDb / (transition * kaiserLengthFactor)) + 2) / 2;
+    halfLength = ((m + 3) / 4) * 4;
+    tapCount = 2 * halfLength;
+    inputCapacity = tapCount + inputQueueSpare;
+
+    if (bypass)
+    {
+        for (auto* v : { &phaseTable, &resampleLeft, &resampleRight, &outputLeft, &outputRight, &interpolatedTaps })
+            std::vector<float>().swap (*v);
+
+        return;
+    }
+
+    const double cutoff = h / sampleRate;
+    const double i0Beta = besselI0 (kaiserBeta);
+    phaseTable.assign ((size_t) (phaseCount + 1) * (size_t) tapCount, 0.0f);
+    std::vector<double> row ((size_t) tapCount);
+
+    for (int i = 0; i <= phaseCount; ++i)
+    {
+        const double fraction = (double) i / phaseCount;
+        double sum = 0.0;
+
+        for (int j = 0; j < tapCount; ++j)
+        {
+            const double x = j - halfLength + 1 - fraction;
+            const double arg = juce::MathConstants<double>::pi * cutoff * x;
+            const double sinc = std::abs (cutoff * x) < 1e-12 ? 1.0 : std::sin (arg) / arg;
+            const double r = x / halfLength;
+            const double w = std::abs (r) < 1.0 ? besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / i0Beta : 0.0;
+            row[(size_t) j] = sinc * cutoff * w;
+            sum += row[(size_t) j];
+        }
+
+        auto* dest = phaseTable.data() + (size_t) i * (size_t) tapCount;
+
+        for (int j = 0; j < tapCount; ++j)
+            dest[j] = (float) (row[(size_t) j] / sum);
+    }
+
+    resampleLeft.assign ((size_t) inputCapacity, 0.0f);
+    resampleRight.assign ((size_t) inputCapacity, 0.0f);
+    outputLeft.assign ((size_t) getMaxResampleOutput(), 0.0f);
+    outputRight.assign ((size_t) getMaxResampleOutput(), 0.0f);
+    interpolatedTaps.assign ((size_t) tapCount, 0.0f);
+}
+
+int SpectrumAnalyser::getMaxResampleOutput() const noexcept
+{
+    if (bypass)
+        return spectrum::maxResampleInput;
+
+    const std::int64_t scaled = spectrum::maxResampleInput * outputRate;
+    return (int) ((scaled + inputRate - 1) / inputRate) + 2;
+}
+
+void SpectrumAnalyser::buildWindowAndBandMap()
+{
+    window.resize ((size_t) fftSize);
+    windowPowerSum = 0.0;
+
+    for (int i = 0; i < fftSize; ++i)
+    {
+        window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / fftSize));
+        windowPowerSum += (double) window[(size_t) i] * (double) window[(size_t) i];
+    }
+
+    const double binWidth = spectrum::analysisRate / fftSize;
+    bandMap.clear();
+
+    for (int b = 0; b < spectrum::numBands; ++b)
+    {
+        const double lo = minBandHz * std::pow (2.0, b / bandsPerOctave);
+        const double hi = minBandHz * std::pow (2.0, (b + 1) / bandsPerOctave);
+        const int first = std::max (1, (int) std::floor (lo / binWidth + 0.5));
+        const int last = std::min ((int) std::floor (hi / binWidth + 0.5), fftSize / 2 - 1);
+
+        for (int k = first; k <= last; ++k)
+        {
+            const double overlap = std::min ((k + 0.5) * binWidth, hi) - std::max ((k - 0.5) * binWidth, lo);
+
+            if (overlap > 0.0)
+                bandMap.push_back ({ k, b, (float) (overlap / binWidth) });
+        }
+    }
+
+    firstMappedBin = bandMap.front().bin;
+    lastMappedBin = firstMappedBin;
+
+    for (const auto& e : bandMap)
+    {
+        firstMappedBin = std::min (firstMappedBin, e.bin);
+        lastMappedBin = std::max (lastMappedBin, e.bin);
+    }
+}
+
+void SpectrumAnalyser::reset() noexcept
+{
+    if (! prepared)
+        return;
+
+    if (! bypass)
+    {
+        std::fill (resampleLeft.begin(), resampleLeft.end(), 0.0f);
+        std::fill (resampleRight.begin(), resampleRight.end(), 0.0f);
+        inputFill = halfLength;
+        inputOrigin = -halfLength;
+        outputIndex = 0;
+    }
+
+    std::fill (frameLeft.begin(), frameLeft.end(), 0.0f);
+    std::fill (frameRight.begin(), frameRight.end(), 0.0f);
+    std::fill (frameEnergyQueue.begin(), frameEnergyQueue.end(), 0.0);
+    queueFill = fftSize - hop;
+    samplesSinceFrame = 0;
+    primedSamples = 0;
+    weightingLeft.reset();
+    weightingRight.reset();
+}
+
+//==============================================================================
+int SpectrumAnalyser::resample (const float* left, const float* right, int n,
+                                float* outLeft, float* outRight) noexcept
+{
+    jassert (prepared && n <= spectrum::maxResampleInput);
+    n = juce::jlimit (0, spectrum::maxResampleInput, n);
+
+    if (bypass)
+    {
+        std::copy (left, left + n, outLeft);
+        std::copy (right, right + n, outRight);
+        return n;
+    }
+
+    // The input position of output q is q * inputRate / outputRate: a whole part and a
+    // remainder, stepped exactly in integers.
+    const std::int64_t wholeStep = inputRate / outputRate;
+    const std::int64_t remainderStep = inputRate % outputRate;
+    int written = 0;
+    int consumed = 0;
+
+    while (consumed < n)
+    {
+        const int piece = std::min (n - consumed, inputCapacity - inputFill);
+        jassert (piece > 0);
+        std::copy (left + consumed, left + consumed + piece, resampleLeft.data() + inputFill);
+        std::copy (right + consumed, right + consumed + piece, resampleRight.data() + inputFill);
+        inputFill += piece;
+        consumed += piece;
+
+        const std::int64_t product = outputIndex * inputRate;
+        std::int64_t whole = product / outputRate;
+        std::int64_t remainder = product % outputRate;
+        const std::int64_t available = inputOrigin + inputFill;
+
+        while (whole + halfLength < available)
+        {
+            const float* taps;
+
+            if (exactPhases)
+            {
+                taps = phaseTable.data() + (size_t) ((phaseCount * remainder) / outputRate) * (size_t) tapCount;
+            }
+            else
+            {
+                const double x = (double) (remainder * phaseCount) / (double) outputRate;
+                const int k = std::min (phaseCount - 1, (int) std::floor (x));
+                const double t = x - k;
+                const float* row0 = phaseTable.data() + (size_t) k * (size_t) tapCount;
+                const float* row1 = row0 + tapCount;
+
+                for (int j = 0; j < tapCount; ++j)
+                    interpolatedTaps[(size_t) j] = (float) (row0[j] + ((double) row1[j] - (double) row0[j]) * t);
+
+                taps = interpolatedTaps.data();
+            }
+
+            const auto first = (size_t) (whole - halfLength + 1 - inputOrigin);
+            dotTwo (taps, resampleLeft.data() + first, resampleRight.data() + first, tapCount,
+                    outLeft[written], outRight[written]);
+            ++written;
+            ++outputIndex;
+            whole += wholeStep;
+            remainder += remainderStep;
+
+            if (remainder >= outputRate)
+            {
+                remainder -= outputRate;
+                ++whole;
+            }
+        }
+
+        // After outputRate outputs the phase pattern repeats: rebase so that positions stay small
+        // however long the live analysis runs.
+        while (outputIndex >= outputRate)
+        {
+            outputIndex -= outputRate;
+            inputOrigin -= inputRate;
+            whole -= inputRate;
+        }
+
+        const std::int64_t firstNeeded = whole - halfLength + 1;
+        const auto drop = (int) juce::jlimit ((std::int64_t) 0, (std::int64_t) inputFill, firstNeeded - inputOrigin);
+
+        if (drop > 0)
+        {
+            const auto keep = (size_t) (inputFill - drop);
+            std::memmove (resampleLeft.data(), resampleLeft.data() + drop, keep * sizeof (float));
+            std::memmove (resampleRight.data(), resampleRight.data() + drop, keep * sizeof (float));
+            inputFill -= drop;
+            inputOrigin += drop;
+        }
+    }
+
+    return written;
+}
+
+//==============================================================================
+void SpectrumAnalyser::analyseFrame() noexcept
+{
+    const int start = queueFill - fftSize;
+    jassert (start >= 0);
+    const float* inLeft = frameLeft.data() + start;
+    const float* inRight = frameRight.data() + start;
+    const double* energies = frameEnergyQueue.data() + start;
+    double energy = 0.0;
+
+    for (int i = 0; i < fftSize; ++i)
+    {
+        const float w = window[(size_t) i];
+        fftLeft[(size_t) i] = inLeft[i] * w;
+        fftRight[(size_t) i] = inRight[i] * w;
+        energy += (double) w * (double) w * energies[i];
+    }
+
+    frameEnergy = energy / windowPowerSum;
+    std::fill (fftLeft.begin() + fftSize, fftLeft.end(), 0.0f);
+    std::fill (fftRight.begin() + fftSize, fftRight.end(), 0.0f);
+
+    fft->performRealOnlyForwardTransform (fftLeft.data(), true);
+    fft->performRealOnlyForwardTransform (fftRight.data(), true);
+
+    for (int row = 0; row < spectrum::numRows; ++row)
+    {
+        computeRowPower (row);
+        auto& bands = bandPower[(size_t) row];
+        std::array<double, spectrum::numBands> sums {};
+
+        for (const auto& e : bandMap)
+            sums[(size_t) e.band] += (double) e.weight * (double) binPower[(size_t) e.bin];
+
+        for (size_t b = 0; b < bands.size(); ++b)
+            bands[b] = (float) sums[b];
+    }
+
+    const auto keep = (size_t) (queueFill - hop);
+    std::memmove (frameLeft.data(), frameLeft.data() + hop, keep * sizeof (float));
+    std::memmove (frameRight.data(), frameRight.data() + hop, keep * sizeof (float));
+    std::memmove (frameEnergyQueue.data(), frameEnergyQueue.data() + hop, keep * sizeof (double));
+    queueFill -= hop;
+    frameAdvance = hop;
+}
+
+void SpectrumAnalyser::computeRowPower (int row) noexcept
+{
+    const double scale = 2.0 / ((double) fftSize * windowPowerSum);
+    const float* xl = fftLeft.data();
+    const float* xr = fftRight.data();
+
+    for (int k = firstMappedBin; k <= lastMappedBin; ++k)
+    {
+        const double lr = xl[2 * k], li = xl[2 * k + 1];
+        const double rr = xr[2 * k], ri = xr[2 * k + 1];
+        double p;
+
+        if (row == 0)
+        {
+            p = (lr * lr + li * li) + (rr * rr + ri * ri);
+        }
+        else
+        {
+            const double sign = row == 1 ? 1.0 : -1.0;
+            const double re = (lr + sign * rr) / 2.0, im = (li + sign * ri) / 2.0;
+            p = re * re + im * im;
+        }
+
+        binPower[(size_t) k] = (float) (p * scale);
+    }
+}
+
+//==============================================================================
+template <typename OnFrame>
+void SpectrumAnalyser::feedFrames (const float* left, const float* right, int n, OnFrame&& onFrame)
+{
+    jassert (prepared);
+
+    for (int i = 0; i < n;)
+    {
+        const int run = std::min (n - i, hop - samplesSinceFrame);
+        float* ql = frameLeft.data() + queueFill;
+        float* qr = frameRight.data() + queueFill;
+        double* qe = frameEnergyQueue.data() + queueFill;
+
+        for (int j = 0; j < run; ++j)
+        {
+            const float l = left[i + j], r = right[i + j];
+            ql[j] = l;
+            qr[j] = r;
+            const double yl = weightingLeft.process ((double) l);
+            const double yr = weightingRight.process ((double) r);
+            qe[j] = yl * yl + yr * yr;
+        }
+
+        queueFill += run;
+        samplesSinceFrame += run;
+        i += run;
+
+        if (samplesSinceFrame == hop)
+        {
+            samplesSinceFrame = 0;
+
+            if (primedSamples < fftSize)
+                primedSamples += hop;
+
+            analyseFrame();
+
+            if (primedSamples >= fftSize)
+                onFrame();
+        }
+    }
+}
+
+void SpectrumAnalyser::accumulateOffline (const float* left, const float* right, int n,
+                                          WindowAccumulator& acc, ReferenceCurve& curve)
+{
+    std::array<float, spectrum::numValues> values;
+
+    feedFrames (left, right, n, [&]
+    {
+        acc.addFrame (bandPower, frameEnergy, [&] (const WindowSlot& slot)
+        {
+            const double loudness = finishWindow (slot, values.data());
+            curve.windowLoudness.push_back ((float) loudness);
+            WindowRecord record;
+
+            for (size_t v = 0; v < values.size(); ++v)
+                record.values[v] = floatToHalf (values[v]);
+
+            curve.windows.push_back (record);
+        });
+    });
+}
+
+bool SpectrumAnalyser::accumulateLive (const float* left, const float* right, int n, LiveSpectrumState& live)
+{
+    bool completed = false;
+
+    feedFrames (left, right, n, [&]
+    {
+        live.addFrame (bandPower, frameEnergy);
+        completed = true;
+    });
+
+    return completed;
+}
+
+template <typename Accumulate>
+void SpectrumAnalyser::feedAnyRate (const float* left, const float* right, int n, Accumulate&& accumulate)
+{
+    if (bypass)
+    {
+        accumulate (left, right, n);
+        return;
+    }
+
+    for (int i = 0; i < n; i += spectrum::maxResampleInput)
+    {
+        const int step = std::min (spectrum::maxResampleInput, n - i);
+        const int made = resample (left + i, right + i, step, outputLeft.data(), outputRight.data());
+        accumulate (outputLeft.data(), outputRight.data(), made);
+    }
+}
+
+void SpectrumAnalyser::feedOffline (const float* left, const float* right, int n,
+                                    WindowAccumulator& acc, ReferenceCurve& curve)
+{
+    feedAnyRate (left, right, n, [&] (const float* l, const float* r, int count)
+    {
+        accumulateOffline (l, r, count, acc, curve);
+    });
+}
+
+bool SpectrumAnalyser::feedLive (const float* left, const float* right, int n, LiveSpectrumState& live)
+{
+    bool completed = false;
+
+    feedAnyRate (left, right, n, [&] (const float* l, const float* r, int count)
+    {
+        completed = accumulateLive (l, r, count, live) || completed;
+    });
+
+    return completed;
+}
+
+} // namespace quenlis
