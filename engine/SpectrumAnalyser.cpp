@@ -9,6 +9,10 @@
 #include <limits>
 #include <numeric>
 
+#if defined (__SSE2__) || defined (_M_X64)
+ #include <emmintrin.h>
+#endif
+
 namespace quenlis
 {
 
@@ -23,7 +27,9 @@ namespace
     constexpr int interpolatedPhaseCount = 2048;
     constexpr std::int64_t fractionalRateScale = 1000;
     constexpr int inputQueueSpare = 4104;             // frames beyond the taps in the input queue
-    constexpr int frameQueueLength = spectrum::fftSize + spectrum::hop;
+    // The frame queues are longer than one frame plus a hop so that they move down only every
+    // few frames instead of after each one.
+    constexpr int frameQueueLength = 4 * spectrum::fftSize;
     constexpr double bypassTolerance = 1e-9;          // Hz
     constexpr float minBandHz = 20.0f;
     constexpr double bandsPerOctave = 24.0;
@@ -46,14 +52,52 @@ namespace
         return sum;
     }
 
-    // Eight independent partial sums in a fixed pattern: the compiler can vectorise them, and
-    // every machine adds in the same order, so results are reproducible bit for bit.
-    constexpr int dotLanes = 8;
+    // Sixteen independent partial sums per channel in a fixed pattern: the compiler vectorises
+    // them with enough chains to hide the adder latency, and every machine adds in the same
+    // order, so results are reproducible bit for bit. count is a multiple of dotLanes.
+    constexpr int dotLanes = 16;
+
+    inline float sumLanes (const float* s) noexcept
+    {
+        float half[dotLanes / 2];
+
+        for (int l = 0; l < dotLanes / 2; ++l)
+            half[l] = s[l] + s[l + dotLanes / 2];
+
+        return ((half[0] + half[4]) + (half[1] + half[5])) + ((half[2] + half[6]) + (half[3] + half[7]));
+    }
 
     inline void dotTwo (const float* taps, const float* a, const float* b, int count,
                         float& outA, float& outB) noexcept
     {
-        float sumA[dotLanes] {}, sumB[dotLanes] {};
+        alignas (16) float sumA[dotLanes], sumB[dotLanes];
+
+       #if defined (__SSE2__) || defined (_M_X64)
+        // Four registers of four lanes per channel: lane l of register r takes taps j + 4r + l,
+        // exactly as the portable loop below.
+        __m128 accA[4], accB[4];
+
+        for (int r = 0; r < 4; ++r)
+            accA[r] = accB[r] = _mm_setzero_ps();
+
+        for (int j = 0; j < count; j += dotLanes)
+        {
+            for (int r = 0; r < 4; ++r)
+            {
+                const __m128 t = _mm_loadu_ps (taps + j + 4 * r);
+                accA[r] = _mm_add_ps (accA[r], _mm_mul_ps (t, _mm_loadu_ps (a + j + 4 * r)));
+                accB[r] = _mm_add_ps (accB[r], _mm_mul_ps (t, _mm_loadu_ps (b + j + 4 * r)));
+            }
+        }
+
+        for (int r = 0; r < 4; ++r)
+        {
+            _mm_store_ps (sumA + 4 * r, accA[r]);
+            _mm_store_ps (sumB + 4 * r, accB[r]);
+        }
+       #else
+        std::fill (sumA, sumA + dotLanes, 0.0f);
+        std::fill (sumB, sumB + dotLanes, 0.0f);
 
         for (int j = 0; j < count; j += dotLanes)
         {
@@ -63,11 +107,11 @@ namespace
                 sumB[l] += taps[j + l] * b[j + l];
             }
         }
+       #endif
 
-        outA = ((sumA[0] + sumA[4]) + (sumA[1] + sumA[5])) + ((sumA[2] + sumA[6]) + (sumA[3] + sumA[7]));
-        outB = ((sumB[0] + sumB[4]) + (sumB[1] + sumB[5])) + ((sumB[2] + sumB[6]) + (sumB[3] + sumB[7]));
+        outA = sumLanes (sumA);
+        outB = sumLanes (sumB);
     }
-
 }
 
 bool spectrum::isSupportedRate (double sampleRate) noexcept
@@ -130,7 +174,7 @@ bool SpectrumAnalyser::prepare (double sampleRate)
     frameEnergyQueue.assign ((size_t) frameQueueLength, 0.0);
     fftLeft.assign ((size_t) (2 * fftSize), 0.0f);
     fftRight.assign ((size_t) (2 * fftSize), 0.0f);
-    binPower.assign ((size_t) spectrum::numBins, 0.0f);
+    binPower.assign ((size_t) (spectrum::numRows * spectrum::numBins), 0.0f);
     buildWindowAndBandMap();
 
     const auto k = designKWeighting (spectrum::analysisRate);
@@ -171,6 +215,7 @@ void SpectrumAnalyser::designResampler (double sampleRate)
     const auto m = ((int) std::ceil (stopbandAttenuationDb / (transition * kaiserLengthFactor)) + 2) / 2;
     halfLength = ((m + 3) / 4) * 4;
     tapCount = 2 * halfLength;
+    tapStride = ((tapCount + dotLanes - 1) / dotLanes) * dotLanes;
     inputCapacity = tapCount + inputQueueSpare;
 
     if (bypass)
@@ -183,7 +228,8 @@ void SpectrumAnalyser::designResampler (double sampleRate)
 
     const double cutoff = h / sampleRate;
     const double i0Beta = besselI0 (kaiserBeta);
-    phaseTable.assign ((size_t) (phaseCount + 1) * (size_t) tapCount, 0.0f);
+    // Rows are padded with zero taps to a whole number of lanes.
+    phaseTable.assign ((size_t) (phaseCount + 1) * (size_t) tapStride, 0.0f);
     std::vector<double> row ((size_t) tapCount);
 
     for (int i = 0; i <= phaseCount; ++i)
@@ -202,17 +248,18 @@ void SpectrumAnalyser::designResampler (double sampleRate)
             sum += row[(size_t) j];
         }
 
-        auto* dest = phaseTable.data() + (size_t) i * (size_t) tapCount;
+        auto* dest = phaseTable.data() + (size_t) i * (size_t) tapStride;
 
         for (int j = 0; j < tapCount; ++j)
             dest[j] = (float) (row[(size_t) j] / sum);
     }
 
-    resampleLeft.assign ((size_t) inputCapacity, 0.0f);
-    resampleRight.assign ((size_t) inputCapacity, 0.0f);
+    // The padding taps read up to tapStride - tapCount samples past the queue's end.
+    resampleLeft.assign ((size_t) (inputCapacity + dotLanes), 0.0f);
+    resampleRight.assign ((size_t) (inputCapacity + dotLanes), 0.0f);
     outputLeft.assign ((size_t) getMaxResampleOutput(), 0.0f);
     outputRight.assign ((size_t) getMaxResampleOutput(), 0.0f);
-    interpolatedTaps.assign ((size_t) tapCount, 0.0f);
+    interpolatedTaps.assign ((size_t) tapStride, 0.0f);
 }
 
 int SpectrumAnalyser::getMaxResampleOutput() const noexcept
@@ -227,12 +274,14 @@ int SpectrumAnalyser::getMaxResampleOutput() const noexcept
 void SpectrumAnalyser::buildWindowAndBandMap()
 {
     window.resize ((size_t) fftSize);
+    windowSquares.resize ((size_t) fftSize);
     windowPowerSum = 0.0;
 
     for (int i = 0; i < fftSize; ++i)
     {
         window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / fftSize));
-        windowPowerSum += (double) window[(size_t) i] * (double) window[(size_t) i];
+        windowSquares[(size_t) i] = (double) window[(size_t) i] * (double) window[(size_t) i];
+        windowPowerSum += windowSquares[(size_t) i];
     }
 
     const double binWidth = spectrum::analysisRate / fftSize;
@@ -252,6 +301,8 @@ void SpectrumAnalyser::buildWindowAndBandMap()
             if (overlap > 0.0)
                 bandMap.push_back ({ k, b, (float) (overlap / binWidth) });
         }
+
+        bandEnds[(size_t) b] = (int) bandMap.size();
     }
 
     firstMappedBin = bandMap.front().bin;
@@ -281,6 +332,7 @@ void SpectrumAnalyser::reset() noexcept
     std::fill (frameLeft.begin(), frameLeft.end(), 0.0f);
     std::fill (frameRight.begin(), frameRight.end(), 0.0f);
     std::fill (frameEnergyQueue.begin(), frameEnergyQueue.end(), 0.0);
+    queueBase = 0;
     queueFill = fftSize - hop;
     samplesSinceFrame = 0;
     primedSamples = 0;
@@ -329,15 +381,15 @@ int SpectrumAnalyser::resample (const float* left, const float* right, int n,
 
             if (exactPhases)
             {
-                taps = phaseTable.data() + (size_t) ((phaseCount * remainder) / outputRate) * (size_t) tapCount;
+                taps = phaseTable.data() + (size_t) ((phaseCount * remainder) / outputRate) * (size_t) tapStride;
             }
             else
             {
                 const double x = (double) (remainder * phaseCount) / (double) outputRate;
                 const int k = std::min (phaseCount - 1, (int) std::floor (x));
                 const double t = x - k;
-                const float* row0 = phaseTable.data() + (size_t) k * (size_t) tapCount;
-                const float* row1 = row0 + tapCount;
+                const float* row0 = phaseTable.data() + (size_t) k * (size_t) tapStride;
+                const float* row1 = row0 + tapStride;
 
                 for (int j = 0; j < tapCount; ++j)
                     interpolatedTaps[(size_t) j] = (float) (row0[j] + ((double) row1[j] - (double) row0[j]) * t);
@@ -346,7 +398,7 @@ int SpectrumAnalyser::resample (const float* left, const float* right, int n,
             }
 
             const auto first = (size_t) (whole - halfLength + 1 - inputOrigin);
-            dotTwo (taps, resampleLeft.data() + first, resampleRight.data() + first, tapCount,
+            dotTwo (taps, resampleLeft.data() + first, resampleRight.data() + first, tapStride,
                     outLeft[written], outRight[written]);
             ++written;
             ++outputIndex;
@@ -388,73 +440,95 @@ int SpectrumAnalyser::resample (const float* left, const float* right, int n,
 //==============================================================================
 void SpectrumAnalyser::analyseFrame() noexcept
 {
-    const int start = queueFill - fftSize;
+    const int start = queueBase + queueFill - fftSize;
     jassert (start >= 0);
     const float* inLeft = frameLeft.data() + start;
     const float* inRight = frameRight.data() + start;
     const double* energies = frameEnergyQueue.data() + start;
-    double energy = 0.0;
+    float* outLeft = fftLeft.data();
+    float* outRight = fftRight.data();
+    const double* squares = windowSquares.data();
+    double energy[4] {};
 
     for (int i = 0; i < fftSize; ++i)
     {
         const float w = window[(size_t) i];
-        fftLeft[(size_t) i] = inLeft[i] * w;
-        fftRight[(size_t) i] = inRight[i] * w;
-        energy += (double) w * (double) w * energies[i];
+        outLeft[i] = inLeft[i] * w;
+        outRight[i] = inRight[i] * w;
     }
 
-    frameEnergy = energy / windowPowerSum;
-    std::fill (fftLeft.begin() + fftSize, fftLeft.end(), 0.0f);
-    std::fill (fftRight.begin() + fftSize, fftRight.end(), 0.0f);
+    // Four partial sums in a fixed order: the adder's latency is hidden, results stay the same
+    // on every machine.
+    for (int i = 0; i < fftSize; i += 4)
+        for (int l = 0; l < 4; ++l)
+            energy[l] += squares[i + l] * energies[i + l];
 
+    frameEnergy = ((energy[0] + energy[2]) + (energy[1] + energy[3])) / windowPowerSum;
+
+    // The transform reads the first fftSize values only; the rest of each buffer is its output.
     fft->performRealOnlyForwardTransform (fftLeft.data(), true);
     fft->performRealOnlyForwardTransform (fftRight.data(), true);
 
-    for (int row = 0; row < spectrum::numRows; ++row)
+    computeBinPowers();
+
+    // The map is in band order: each band's sum runs in registers, three rows side by side,
+    // adding its entries in map order.
+    const float* stereo = binPower.data();
+    const float* mid = stereo + spectrum::numBins;
+    const float* side = mid + spectrum::numBins;
+    const BandMapEntry* entry = bandMap.data();
+
+    for (int b = 0; b < spectrum::numBands; ++b)
     {
-        computeRowPower (row);
-        auto& bands = bandPower[(size_t) row];
-        std::array<double, spectrum::numBands> sums {};
+        const BandMapEntry* end = bandMap.data() + bandEnds[(size_t) b];
+        double sum0 = 0.0, sum1 = 0.0, sum2 = 0.0;
 
-        for (const auto& e : bandMap)
-            sums[(size_t) e.band] += (double) e.weight * (double) binPower[(size_t) e.bin];
+        for (; entry != end; ++entry)
+        {
+            const double w = entry->weight;
+            sum0 += w * (double) stereo[entry->bin];
+            sum1 += w * (double) mid[entry->bin];
+            sum2 += w * (double) side[entry->bin];
+        }
 
-        for (size_t b = 0; b < bands.size(); ++b)
-            bands[b] = (float) sums[b];
+        bandPower[0][(size_t) b] = (float) sum0;
+        bandPower[1][(size_t) b] = (float) sum1;
+        bandPower[2][(size_t) b] = (float) sum2;
     }
 
-    const auto keep = (size_t) (queueFill - hop);
-    std::memmove (frameLeft.data(), frameLeft.data() + hop, keep * sizeof (float));
-    std::memmove (frameRight.data(), frameRight.data() + hop, keep * sizeof (float));
-    std::memmove (frameEnergyQueue.data(), frameEnergyQueue.data() + hop, keep * sizeof (double));
+    queueBase += hop;
     queueFill -= hop;
+
+    if (queueBase + fftSize > frameQueueLength)
+    {
+        const auto keep = (size_t) queueFill;
+        std::memmove (frameLeft.data(), frameLeft.data() + queueBase, keep * sizeof (float));
+        std::memmove (frameRight.data(), frameRight.data() + queueBase, keep * sizeof (float));
+        std::memmove (frameEnergyQueue.data(), frameEnergyQueue.data() + queueBase, keep * sizeof (double));
+        queueBase = 0;
+    }
+
     frameAdvance = hop;
 }
 
-void SpectrumAnalyser::computeRowPower (int row) noexcept
+void SpectrumAnalyser::computeBinPowers() noexcept
 {
     const double scale = 2.0 / ((double) fftSize * windowPowerSum);
     const float* xl = fftLeft.data();
     const float* xr = fftRight.data();
+    float* stereo = binPower.data();
+    float* mid = stereo + spectrum::numBins;
+    float* side = mid + spectrum::numBins;
 
     for (int k = firstMappedBin; k <= lastMappedBin; ++k)
     {
         const double lr = xl[2 * k], li = xl[2 * k + 1];
         const double rr = xr[2 * k], ri = xr[2 * k + 1];
-        double p;
-
-        if (row == 0)
-        {
-            p = (lr * lr + li * li) + (rr * rr + ri * ri);
-        }
-        else
-        {
-            const double sign = row == 1 ? 1.0 : -1.0;
-            const double re = (lr + sign * rr) / 2.0, im = (li + sign * ri) / 2.0;
-            p = re * re + im * im;
-        }
-
-        binPower[(size_t) k] = (float) (p * scale);
+        const double midRe = (lr + rr) / 2.0, midIm = (li + ri) / 2.0;
+        const double sideRe = (lr - rr) / 2.0, sideIm = (li - ri) / 2.0;
+        stereo[k] = (float) (((lr * lr + li * li) + (rr * rr + ri * ri)) * scale);
+        mid[k] = (float) ((midRe * midRe + midIm * midIm) * scale);
+        side[k] = (float) ((sideRe * sideRe + sideIm * sideIm) * scale);
     }
 }
 
@@ -467,9 +541,9 @@ void SpectrumAnalyser::feedFrames (const float* left, const float* right, int n,
     for (int i = 0; i < n;)
     {
         const int run = std::min (n - i, hop - samplesSinceFrame);
-        float* ql = frameLeft.data() + queueFill;
-        float* qr = frameRight.data() + queueFill;
-        double* qe = frameEnergyQueue.data() + queueFill;
+        float* ql = frameLeft.data() + queueBase + queueFill;
+        float* qr = frameRight.data() + queueBase + queueFill;
+        double* qe = frameEnergyQueue.data() + queueBase + queueFill;
 
         for (int j = 0; j < run; ++j)
         {

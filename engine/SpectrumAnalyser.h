@@ -149,7 +149,7 @@ private:
 
     void designResampler (double sampleRate);
     void buildWindowAndBandMap();
-    void computeRowPower (int row) noexcept;
+    void computeBinPowers() noexcept;
 
     bool prepared = false;
 
@@ -161,6 +161,7 @@ private:
     int phaseCount = 1;
     int tapCount = 0;
     int halfLength = 0;
+    int tapStride = 0;          // tapCount rounded up to whole vector lanes
     std::vector<float> phaseTable;
     std::vector<float> resampleLeft, resampleRight;
     int inputFill = 0;
@@ -175,8 +176,10 @@ private:
     int hop = spectrum::hop;
     std::unique_ptr<juce::dsp::FFT> fft;
     std::vector<float> window;
+    std::vector<double> windowSquares;
     std::vector<float> frameLeft, frameRight;
     std::vector<double> frameEnergyQueue;
+    int queueBase = 0;          // physical index of the queues' first sample
     int queueFill = 0;
     int samplesSinceFrame = 0;
     int primedSamples = 0;
@@ -187,8 +190,9 @@ private:
 
     // Work buffers
     std::vector<float> fftLeft, fftRight;
-    std::vector<float> binPower;
-    std::vector<BandMapEntry> bandMap;
+    std::vector<float> binPower;        // rows stereo, mid, side of numBins each
+    std::vector<BandMapEntry> bandMap;                  // in band order
+    std::array<int, spectrum::numBands> bandEnds {};    // end of each band's entries
     int firstMappedBin = 1, lastMappedBin = 0;
 
     // Results of the last frame

@@ -74,7 +74,9 @@ TEST (SpectrumResampler, DesignPerRate)
         EXPECT_EQ (a.hasExactPhases(), c.exact);
         EXPECT_EQ (a.getPhaseCount(), c.phases);
         if (! c.bypass)
+        {
             EXPECT_EQ (a.getTapCount(), c.taps);
+        }
     }
 }
 
