@@ -65,8 +65,7 @@ void LiveSpectrumState::reset()
     windows.clear();
     recentWindows.clear();
     recentLoudness.clear();
-    playthroughWindows.clear();
-    playthroughLoudness.clear();
+    clearPlaythrough();
     frameCount = 0;
     loudness.prepare (hostRate);
     recomputeNeeded = true;
@@ -77,15 +76,24 @@ void LiveSpectrumState::setResponseMode (int mode) noexcept
     responseMode = mode;
     averagingCoefficient = 1.0 - std::exp (-hop / (averagingSeconds (mode) * analysisRate));
     recomputeNeeded = true;
+
+    if (mode != playthroughMode)
+        playthroughCells.clear();   // rebuilt when Playthrough is chosen again
 }
 
 void LiveSpectrumState::restartMeasurement()
 {
     windows.clear();
     loudness.prepare (hostRate);
+    clearPlaythrough();
+    recomputeNeeded = true;
+}
+
+void LiveSpectrumState::clearPlaythrough()
+{
     playthroughWindows.clear();
     playthroughLoudness.clear();
-    recomputeNeeded = true;
+    playthroughCells.clear();
 }
 
 void LiveSpectrumState::addFrame (const BandPowers& bandPower, double frameEnergy)
@@ -226,7 +234,7 @@ void LiveSpectrumState::buildFrame (SpectrumFrame& frame, std::uint64_t droppedB
                 if (recentLoudness[i] > silenceLufs && recentLoudness[i] > gate)
                     selected.push_back (&recentWindows[i]);
 
-            recomputePercentiles (selected);
+            recomputeRecentPercentiles (selected);
         }
     }
     else
@@ -236,13 +244,7 @@ void LiveSpectrumState::buildFrame (SpectrumFrame& frame, std::uint64_t droppedB
         if (recomputeNeeded || std::abs (integrated - lastIntegrated) > integratedTolerance)
         {
             lastIntegrated = integrated;
-            const double gate = integrated + playthroughGateLu;
-
-            for (size_t i = 0; i < playthroughWindows.size(); ++i)
-                if (playthroughLoudness[i] > silenceLufs && playthroughLoudness[i] > gate)
-                    selected.push_back (&playthroughWindows[i]);
-
-            recomputePercentiles (selected);
+            recomputePlaythroughPercentiles (integrated + playthroughGateLu);
         }
     }
 
@@ -263,7 +265,7 @@ void LiveSpectrumState::buildFrame (SpectrumFrame& frame, std::uint64_t droppedB
     }
 }
 
-void LiveSpectrumState::recomputePercentiles (const std::vector<const LiveWindow*>& selected)
+void LiveSpectrumState::recomputeRecentPercentiles (const std::vector<const LiveWindow*>& selected)
 {
     selectedCount = (int) selected.size();
     recomputeNeeded = false;
@@ -289,6 +291,29 @@ void LiveSpectrumState::recomputePercentiles (const std::vector<const LiveWindow
         percentileCurves[0][v] = p.p50;
         percentileCurves[1][v] = p.p10;
         percentileCurves[2][v] = p.p90;
+    }
+}
+
+void LiveSpectrumState::recomputePlaythroughPercentiles (double gate)
+{
+    std::vector<std::uint8_t> chosen (playthroughWindows.size());
+
+    for (size_t i = 0; i < chosen.size(); ++i)
+        chosen[i] = playthroughLoudness[i] > silenceLufs && playthroughLoudness[i] > gate ? 1 : 0;
+
+    playthroughCells.update (playthroughWindows, chosen);
+    selectedCount = (int) playthroughCells.size();
+    recomputeNeeded = false;
+
+    if (selectedCount == 0)
+        return;
+
+    for (int v = 0; v < spectrum::numValues; ++v)
+    {
+        const auto p = playthroughCells.percentiles (v);
+        percentileCurves[0][(size_t) v] = p.p50;
+        percentileCurves[1][(size_t) v] = p.p10;
+        percentileCurves[2][(size_t) v] = p.p90;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "LoudnessSection.h"
 #include "SpectrumAnalyser.h"
+#include "SortedWindowCells.h"
 #include "SpectrumFrame.h"
 
 #include <array>
@@ -82,6 +83,7 @@ struct LiveSpectrumState
     std::deque<float> recentLoudness;
     std::vector<LiveWindow> playthroughWindows;
     std::vector<float> playthroughLoudness;
+    SortedWindowCells playthroughCells;     // the gated playthrough windows, sorted per cell
 
     LoudnessSection loudness;
 
@@ -93,7 +95,9 @@ struct LiveSpectrumState
 
 private:
     void takeWindow (const WindowSlot& slot);
-    void recomputePercentiles (const std::vector<const LiveWindow*>& selected);
+    void recomputeRecentPercentiles (const std::vector<const LiveWindow*>& selected);
+    void recomputePlaythroughPercentiles (double gate);
+    void clearPlaythrough();
 };
 
 } // namespace quenlis

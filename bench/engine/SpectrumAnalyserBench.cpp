@@ -65,6 +65,23 @@ void BM_Resample44k1 (benchmark::State& state)
 }
 BENCHMARK (BM_Resample44k1);
 
+// The framework's real forward transform of one 8192-point frame (FFTW or the fallback,
+// whichever the build compiled in).
+void BM_RealForwardFFT8192 (benchmark::State& state)
+{
+    juce::dsp::FFT fft (spectrum::fftOrder);
+    const auto frame = noiseSignal (spectrum::fftSize, 7);
+    std::vector<float> buffer (2 * spectrum::fftSize);
+
+    for (auto _ : state)
+    {
+        std::copy (frame.begin(), frame.end(), buffer.begin());
+        fft.performRealOnlyForwardTransform (buffer.data(), true);
+        benchmark::DoNotOptimize (buffer.data());
+    }
+}
+BENCHMARK (BM_RealForwardFFT8192);
+
 // One time slice's work per second of 44.1 kHz audio with the tonal view and the scope shown
 // (Medium mode: percentiles recomputed once a second).
 void BM_WorkerSlicesPerSecond (benchmark::State& state)
@@ -92,30 +109,68 @@ void BM_WorkerSlicesPerSecond (benchmark::State& state)
 }
 BENCHMARK (BM_WorkerSlicesPerSecond)->Arg (1)->Arg (3)->Unit (benchmark::kMillisecond);
 
-// Playthrough percentiles over a full 3-hour history: the cost of one recomputation.
-void BM_PlaythroughPercentiles (benchmark::State& state)
+// Playthrough percentiles over a long history (600 windows = 10 min, 10800 = 3 hours).
+// Rebuild: the first frame in Playthrough mode sorts every cell. PerSecond: the steady state,
+// one new window per frame.
+void fillPlaythrough (LiveSpectrumState& live, size_t count)
+{
+    std::mt19937 rng (5);
+    std::normal_distribution<float> d (-30.0f, 8.0f), l (-14.0f, 2.0f);
+    live.playthroughWindows.resize (count);
+    live.playthroughLoudness.resize (count);
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        for (auto& v : live.playthroughWindows[i])
+            v = d (rng);
+
+        live.playthroughLoudness[i] = l (rng);
+    }
+}
+
+void BM_PlaythroughRebuild (benchmark::State& state)
 {
     LiveSpectrumState live;
     live.prepare (48000.0, spectrum::hop);
     live.setResponseMode (3);
-    std::mt19937 rng (5);
-    std::normal_distribution<float> d (-30.0f, 8.0f);
-    live.playthroughWindows.resize ((size_t) state.range (0));
-    live.playthroughLoudness.assign ((size_t) state.range (0), -14.0f);
-
-    for (auto& w : live.playthroughWindows)
-        for (auto& v : w)
-            v = d (rng);
-
+    fillPlaythrough (live, (size_t) state.range (0));
     SpectrumFrame frame;
 
     for (auto _ : state)
     {
+        live.playthroughCells.clear();
         live.recomputeNeeded = true;
         live.buildFrame (frame, 0);
         benchmark::DoNotOptimize (frame.curves);
     }
 }
-BENCHMARK (BM_PlaythroughPercentiles)->Arg (600)->Arg (10800)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_PlaythroughRebuild)->Arg (600)->Arg (10800)->Unit (benchmark::kMillisecond);
+
+void BM_PlaythroughPerSecond (benchmark::State& state)
+{
+    LiveSpectrumState live;
+    live.prepare (48000.0, spectrum::hop);
+    live.setResponseMode (3);
+    const auto count = (size_t) state.range (0);
+    fillPlaythrough (live, count + 1000);
+    auto spareWindows = std::vector<LiveSpectrumState::LiveWindow> (live.playthroughWindows.begin() + (long) count, live.playthroughWindows.end());
+    auto spareLoudness = std::vector<float> (live.playthroughLoudness.begin() + (long) count, live.playthroughLoudness.end());
+    live.playthroughWindows.resize (count);
+    live.playthroughLoudness.resize (count);
+    SpectrumFrame frame;
+    live.buildFrame (frame, 0);
+    size_t next = 0;
+
+    for (auto _ : state)
+    {
+        live.playthroughWindows.push_back (spareWindows[next % spareWindows.size()]);
+        live.playthroughLoudness.push_back (spareLoudness[next % spareLoudness.size()]);
+        ++next;
+        live.recomputeNeeded = true;
+        live.buildFrame (frame, 0);
+        benchmark::DoNotOptimize (frame.curves);
+    }
+}
+BENCHMARK (BM_PlaythroughPerSecond)->Arg (600)->Arg (10800)->Unit (benchmark::kMillisecond)->Iterations (200);
 
 } // namespace

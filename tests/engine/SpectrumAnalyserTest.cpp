@@ -350,3 +350,64 @@ TEST (CurvePercentiles, SelectionMatchesSorting)
 
     EXPECT_TRUE (std::isnan (percentileTripleUnsorted (nullptr, 0).p50));
 }
+
+// The playthrough cells follow a growing history and a moving gate by insertion and removal;
+// every step must give what a full sort of the chosen windows gives.
+TEST (SortedWindowCells, FollowsAGrowingHistoryAndAMovingGate)
+{
+    std::mt19937 rng (9);
+    std::normal_distribution<float> value (-30.0f, 8.0f), loud (-14.0f, 3.0f);
+    std::vector<SortedWindowCells::Window> windows;
+    std::vector<float> loudness;
+    SortedWindowCells cells;
+    double gate = -20.0;
+
+    for (int step = 0; step < 120; ++step)
+    {
+        for (int k = 0; k < (step % 7 == 0 ? 40 : 1); ++k)
+        {
+            SortedWindowCells::Window w;
+
+            for (auto& v : w)
+                v = std::round (value (rng) * 2.0f) / 2.0f;
+
+            windows.push_back (w);
+            loudness.push_back (loud (rng));
+        }
+
+        gate += step % 10 == 0 ? 3.0 : (step % 2 == 0 ? 0.2 : -0.15);   // jumps and drift
+        std::vector<std::uint8_t> chosen (windows.size());
+
+        for (size_t i = 0; i < windows.size(); ++i)
+            chosen[i] = loudness[i] > gate ? 1 : 0;
+
+        cells.update (windows, chosen);
+        const auto expectedCount = (size_t) std::count (chosen.begin(), chosen.end(), 1);
+        ASSERT_EQ (cells.size(), expectedCount);
+
+        for (int v : { 0, 137, 719 })
+        {
+            std::vector<float> column;
+
+            for (size_t i = 0; i < windows.size(); ++i)
+                if (chosen[i] != 0)
+                    column.push_back (windows[i][(size_t) v]);
+
+            const auto expected = percentileTriple (column);
+            const auto got = cells.percentiles (v);
+
+            if (expectedCount == 0)
+            {
+                EXPECT_TRUE (std::isnan (got.p50));
+                continue;
+            }
+
+            EXPECT_EQ (got.p10, expected.p10) << step;
+            EXPECT_EQ (got.p50, expected.p50) << step;
+            EXPECT_EQ (got.p90, expected.p90) << step;
+        }
+    }
+
+    cells.clear();
+    EXPECT_EQ (cells.size(), 0u);
+}
