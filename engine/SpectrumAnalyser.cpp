@@ -9,8 +9,11 @@
 #include <limits>
 #include <numeric>
 
-#if defined (__SSE2__) || defined (_M_X64)
- #include <emmintrin.h>
+#if (defined (__x86_64__) || defined (__i386__)) && defined (__GNUC__) && defined (__SSE2__)
+ #define QUENLIS_X86_SIMD 1
+ #include <immintrin.h>
+#else
+ #define QUENLIS_X86_SIMD 0
 #endif
 
 namespace quenlis
@@ -67,14 +70,31 @@ namespace
         return ((half[0] + half[4]) + (half[1] + half[5])) + ((half[2] + half[6]) + (half[3] + half[7]));
     }
 
-    inline void dotTwo (const float* taps, const float* a, const float* b, int count,
-                        float& outA, float& outB) noexcept
+    // Lane l (0..15) of each channel sums taps j + l over j = 0, 16, 32 ...; the lanes are then
+    // added in sumLanes' fixed order. Every variant below computes exactly these sums.
+    void dotTwoPortable (const float* taps, const float* a, const float* b, int count,
+                         float& outA, float& outB) noexcept
     {
-        alignas (16) float sumA[dotLanes], sumB[dotLanes];
+        float sumA[dotLanes] {}, sumB[dotLanes] {};
 
-       #if defined (__SSE2__) || defined (_M_X64)
-        // Four registers of four lanes per channel: lane l of register r takes taps j + 4r + l,
-        // exactly as the portable loop below.
+        for (int j = 0; j < count; j += dotLanes)
+        {
+            for (int l = 0; l < dotLanes; ++l)
+            {
+                sumA[l] += taps[j + l] * a[j + l];
+                sumB[l] += taps[j + l] * b[j + l];
+            }
+        }
+
+        outA = sumLanes (sumA);
+        outB = sumLanes (sumB);
+    }
+
+   #if QUENLIS_X86_SIMD
+    // Four SSE registers per channel: register r holds lanes 4r .. 4r + 3.
+    void dotTwoSse (const float* taps, const float* a, const float* b, int count,
+                    float& outA, float& outB) noexcept
+    {
         __m128 accA[4], accB[4];
 
         for (int r = 0; r < 4; ++r)
@@ -90,28 +110,70 @@ namespace
             }
         }
 
+        alignas (16) float sumA[dotLanes], sumB[dotLanes];
+
         for (int r = 0; r < 4; ++r)
         {
             _mm_store_ps (sumA + 4 * r, accA[r]);
             _mm_store_ps (sumB + 4 * r, accB[r]);
         }
-       #else
-        std::fill (sumA, sumA + dotLanes, 0.0f);
-        std::fill (sumB, sumB + dotLanes, 0.0f);
-
-        for (int j = 0; j < count; j += dotLanes)
-        {
-            for (int l = 0; l < dotLanes; ++l)
-            {
-                sumA[l] += taps[j + l] * a[j + l];
-                sumB[l] += taps[j + l] * b[j + l];
-            }
-        }
-       #endif
 
         outA = sumLanes (sumA);
         outB = sumLanes (sumB);
     }
+
+    // Two AVX registers per channel: register r holds lanes 8r .. 8r + 7. Multiply and add stay
+    // separate operations (no fused multiply-add), so the sums match the other variants.
+    __attribute__ ((target ("avx")))
+    void dotTwoAvx (const float* taps, const float* a, const float* b, int count,
+                    float& outA, float& outB) noexcept
+    {
+        __m256 accA0 = _mm256_setzero_ps(), accA1 = _mm256_setzero_ps();
+        __m256 accB0 = _mm256_setzero_ps(), accB1 = _mm256_setzero_ps();
+
+        for (int j = 0; j < count; j += dotLanes)
+        {
+            const __m256 t0 = _mm256_loadu_ps (taps + j), t1 = _mm256_loadu_ps (taps + j + 8);
+            accA0 = _mm256_add_ps (accA0, _mm256_mul_ps (t0, _mm256_loadu_ps (a + j)));
+            accA1 = _mm256_add_ps (accA1, _mm256_mul_ps (t1, _mm256_loadu_ps (a + j + 8)));
+            accB0 = _mm256_add_ps (accB0, _mm256_mul_ps (t0, _mm256_loadu_ps (b + j)));
+            accB1 = _mm256_add_ps (accB1, _mm256_mul_ps (t1, _mm256_loadu_ps (b + j + 8)));
+        }
+
+        alignas (32) float sumA[dotLanes], sumB[dotLanes];
+        _mm256_store_ps (sumA, accA0);
+        _mm256_store_ps (sumA + 8, accA1);
+        _mm256_store_ps (sumB, accB0);
+        _mm256_store_ps (sumB + 8, accB1);
+        outA = sumLanes (sumA);
+        outB = sumLanes (sumB);
+    }
+   #endif
+
+    using DotTwo = void (*) (const float*, const float*, const float*, int, float&, float&) noexcept;
+
+    DotTwo chooseDotTwo() noexcept
+    {
+       #if QUENLIS_X86_SIMD
+        return __builtin_cpu_supports ("avx") ? dotTwoAvx : dotTwoSse;
+       #else
+        return dotTwoPortable;
+       #endif
+    }
+
+    const DotTwo dotTwo = chooseDotTwo();
+}
+
+void spectrum::resamplerDotProducts (const float* taps, const float* a, const float* b, int count, float* results) noexcept
+{
+    dotTwoPortable (taps, a, b, count, results[0], results[1]);
+   #if QUENLIS_X86_SIMD
+    dotTwoSse (taps, a, b, count, results[2], results[3]);
+    dotTwoAvx (taps, a, b, count, results[4], results[5]);
+   #else
+    for (int i = 2; i < 6; ++i)
+        results[i] = results[i & 1];
+   #endif
 }
 
 bool spectrum::isSupportedRate (double sampleRate) noexcept

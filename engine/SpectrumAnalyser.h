@@ -39,6 +39,10 @@ namespace spectrum
 
     /** True when the analyser accepts this source rate in Hz. */
     bool isSupportedRate (double sampleRate) noexcept;
+
+    /** Runs every compiled variant of the resampler's two-channel dot product (count a multiple
+        of 16) into results: portable, SSE and AVX pairs, which must agree bit for bit. */
+    void resamplerDotProducts (const float* taps, const float* a, const float* b, int count, float* results) noexcept;
 }
 
 /** Power of one analysed frame or window: three rows (stereo, mid, side) of 240 bands. */

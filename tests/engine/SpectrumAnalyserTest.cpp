@@ -411,3 +411,24 @@ TEST (SortedWindowCells, FollowsAGrowingHistoryAndAMovingGate)
     cells.clear();
     EXPECT_EQ (cells.size(), 0u);
 }
+
+// Every machine must resample bit for bit alike, whatever vector unit it has.
+TEST (SpectrumResampler, DotProductVariantsAgreeBitForBit)
+{
+    std::mt19937 rng (13);
+    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+
+    for (int count : { 16, 112, 1568 })
+    {
+        std::vector<float> taps ((size_t) count), a ((size_t) count), b ((size_t) count);
+
+        for (size_t i = 0; i < taps.size(); ++i)
+            taps[i] = d (rng), a[i] = d (rng), b[i] = d (rng) * 1e-3f;
+
+        float results[6];
+        spectrum::resamplerDotProducts (taps.data(), a.data(), b.data(), count, results);
+
+        for (int v = 2; v < 6; ++v)
+            EXPECT_EQ (results[v], results[v & 1]) << count << " " << v;
+    }
+}
