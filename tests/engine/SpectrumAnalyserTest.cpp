@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <limits>
 #include <random>
 
@@ -431,4 +432,79 @@ TEST (SpectrumResampler, DotProductVariantsAgreeBitForBit)
         for (int v = 2; v < 6; ++v)
             EXPECT_EQ (results[v], results[v & 1]) << count << " " << v;
     }
+}
+
+// Whichever engine the framework's FFT uses (FFTW or its own), band powers must agree with an
+// exact transform within float rounding.
+TEST (SpectrumFrame, BandPowersMatchAnExactTransform)
+{
+    SpectrumAnalyser a;
+    ASSERT_TRUE (a.prepare (48000.0));
+    std::mt19937 rng (21);
+    std::normal_distribution<float> d (0.0f, 0.2f);
+    std::vector<float> left (8192), right (8192);
+
+    for (size_t i = 0; i < left.size(); ++i)
+        left[i] = d (rng), right[i] = 0.5f * left[i] + d (rng);
+
+    LiveSpectrumState live;
+    live.prepare (48000.0, a.getHop());
+    ASSERT_TRUE (a.accumulateLive (left.data(), right.data(), 8192, live));
+
+    const int n = 8192;
+    std::vector<double> cosTable (n), sinTable (n), wl (n), wr (n);
+    double windowPower = 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        cosTable[(size_t) i] = std::cos (2.0 * pi * i / n);
+        sinTable[(size_t) i] = std::sin (2.0 * pi * i / n);
+        const auto w = (float) (0.5 - 0.5 * std::cos (2.0 * pi * i / n));
+        wl[(size_t) i] = left[(size_t) i] * w;
+        wr[(size_t) i] = right[(size_t) i] * w;
+        windowPower += (double) w * w;
+    }
+
+    const double scale = 2.0 / (n * windowPower);
+    std::map<int, std::array<double, 3>> binPower;
+    int checked = 0;
+
+    for (const auto& e : a.getBandMap())
+    {
+        if (e.band % 12 != 0)
+            continue;
+
+        if (binPower.count (e.bin) == 0)
+        {
+            double lr = 0, li = 0, rr = 0, ri = 0;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto t = (size_t) (((long) e.bin * i) % n);
+                lr += wl[(size_t) i] * cosTable[t];  li -= wl[(size_t) i] * sinTable[t];
+                rr += wr[(size_t) i] * cosTable[t];  ri -= wr[(size_t) i] * sinTable[t];
+            }
+
+            binPower[e.bin] = { (lr * lr + li * li + rr * rr + ri * ri) * scale,
+                                ((lr + rr) * (lr + rr) + (li + ri) * (li + ri)) / 4 * scale,
+                                ((lr - rr) * (lr - rr) + (li - ri) * (li - ri)) / 4 * scale };
+        }
+    }
+
+    for (int b = 0; b < spectrum::numBands; b += 12)
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            double expected = 0.0;
+
+            for (const auto& e : a.getBandMap())
+                if (e.band == b)
+                    expected += e.weight * binPower[e.bin][(size_t) row];
+
+            EXPECT_NEAR (a.getBandPower()[(size_t) row][(size_t) b] / expected, 1.0, 2e-5) << b << " " << row;
+            ++checked;
+        }
+    }
+
+    EXPECT_EQ (checked, 60);
 }
