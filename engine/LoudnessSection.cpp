@@ -1,53 +1,134 @@
 #include "LoudnessSection.h"
+#include "Decibels.h"
 
+#include <algorithm>
 #include <cmath>
-#include <numeric>
+#include <limits>
 
 namespace quenlis
 {
 
+namespace
+{
+    constexpr double minusInf = -std::numeric_limits<double>::infinity();
+
+    // Energy of the window to enter: positive, finite and above the absolute gate.
+    bool entersHistogram (double meanEnergy, double loudness) noexcept
+    {
+        return meanEnergy > 0.0 && std::isfinite (meanEnergy) && loudness > absoluteGateLufs;
+    }
+}
+
+LoudnessSection::LoudnessSection()
+    : momentary (minusInf), shortTerm (minusInf), integrated (minusInf),
+      maxMomentary (minusInf), maxShortTerm (minusInf)
+{
+}
+
+void LoudnessSection::clearMeasurements() noexcept
+{
+    momentaryHistogram.clear();
+    shortTermHistogram.clear();
+    integrated = maxMomentary = maxShortTerm = minusInf;
+    loudnessRange = 0.0;
+}
+
 void LoudnessSection::prepare (double sampleRate) noexcept
 {
-    const auto k = designKWeighting (sampleRate);
+    const auto coefficients = designKWeighting (sampleRate);
 
     for (auto& f : filters)
-        f.setCoefficients (k);
+        f.setCoefficients (coefficients);
 
-    subBlockLength = std::max (1, (int) std::lround (sampleRate / 100.0));
+    subBlockLength = tenMillisecondSamples (sampleRate);
     subBlockFill = 0;
     subBlockEnergy = 0.0;
     energyRing.fill (0.0);
-    ringIndex = subBlockCount = 0;
-    momentaryHistogram.clear();
-    momentary = integrated = -std::numeric_limits<double>::infinity();
+    ringIndex = 0;
+    subBlockCount = 0;
+    entryPhase = 0;
+    momentary = shortTerm = minusInf;
+    clearMeasurements();
+}
+
+void LoudnessSection::resetMeasurements() noexcept
+{
+    clearMeasurements();
+
+    // A partly filled sub-block holds audio from before the reset: it must not count toward
+    // the first 400 ms.
+    subBlockCount = subBlockFill != 0 ? -1 : 0;
+    entryPhase = subBlockCount;
 }
 
 void LoudnessSection::process (const float* left, const float* right, int n) noexcept
 {
+    auto& fl = filters[0];
+    auto& fr = filters[1];
+
     for (int i = 0; i < n; ++i)
     {
-        const double yl = filters[0].process (left[i]);
-        const double yr = filters[1].process (right[i]);
+        const double yl = fl.process ((double) left[i]);
+        const double yr = fr.process ((double) right[i]);
         subBlockEnergy += yl * yl + yr * yr;
 
-        if (++subBlockFill < subBlockLength)
-            continue;
+        if (++subBlockFill >= subBlockLength)
+            closeSubBlock();
+    }
+}
 
-        energyRing[(size_t) ringIndex] = subBlockEnergy;
-        ringIndex = (ringIndex + 1) % (int) energyRing.size();
-        subBlockEnergy = 0.0;
-        subBlockFill = 0;
-        const int old = subBlockCount++;
-        const double m = std::accumulate (energyRing.begin(), energyRing.end(), 0.0) / (40.0 * subBlockLength);
-        momentary = loudnessOfEnergy (m);
+void LoudnessSection::closeSubBlock() noexcept
+{
+    energyRing[(size_t) ringIndex] = subBlockEnergy;
+    ringIndex = (ringIndex + 1) % ringLength;
+    subBlockEnergy = 0.0;
+    subBlockFill = 0;
 
-        if (measuring && old >= 39 && subBlockCount % 10 == 0)
+    const int old = subBlockCount;
+    subBlockCount = std::min (old, subBlockCountLimit - 1) + 1;
+    // The 100 ms cadence has its own counter: once subBlockCount saturates it no longer
+    // passes through multiples of 10.
+    entryPhase = (entryPhase + 1) % entryInterval;
+
+    double momentarySum = 0.0;
+    for (int k = 1; k <= momentarySubBlocks; ++k)
+        momentarySum += energyRing[(size_t) ((ringIndex - k + ringLength) % ringLength)];
+
+    double shortTermSum = 0.0;
+    for (double e : energyRing)
+        shortTermSum += e;
+
+    const double m = momentarySum / (momentarySubBlocks * (double) subBlockLength);
+    const double s = shortTermSum / (ringLength * (double) subBlockLength);
+    momentary = loudnessOfEnergy (m);
+    shortTerm = loudnessOfEnergy (s);
+
+    if (! measuring || old < momentarySubBlocks - 1)
+        return;
+
+    maxMomentary = std::max (maxMomentary, momentary);
+    const bool shortTermValid = old >= ringLength - 1;
+
+    if (entryPhase == 0)
+    {
+        if (entersHistogram (m, momentary))
+            momentaryHistogram.add (momentary, m);
+
+        integrated = momentaryHistogram.integratedLoudness();
+
+        if (shortTermValid)
         {
-            if (m > 0.0 && momentary > absoluteGateLufs)
-                momentaryHistogram.add (momentary, m);
+            maxShortTerm = std::max (maxShortTerm, shortTerm);
 
-            integrated = momentaryHistogram.integratedLoudness();
+            if (entersHistogram (s, shortTerm))
+                shortTermHistogram.add (shortTerm, s);
+
+            loudnessRange = shortTermHistogram.loudnessRange();
         }
+    }
+    else if (shortTermValid)
+    {
+        maxShortTerm = std::max (maxShortTerm, shortTerm);
     }
 }
 
