@@ -2,6 +2,7 @@
 #include "HalfFloat.h"
 #include "LiveSpectrumState.h"
 #include "LoudnessHistogram.h"
+#include "WindowedSinc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,8 @@ namespace quenlis
 namespace
 {
     constexpr double kaiserBeta = 11.16326;
+    constexpr int besselTerms = 59;
+    constexpr double besselStopRatio = 1e-17;
     constexpr double kaiserLengthFactor = 14.357078426905355;
     constexpr double stopbandAttenuationDb = 102.0;
     constexpr double passbandFraction = 0.465;        // of the lower of the two Nyquist-doubled rates
@@ -36,24 +39,6 @@ namespace
     constexpr double bypassTolerance = 1e-9;          // Hz
     constexpr float minBandHz = 20.0f;
     constexpr double bandsPerOctave = 24.0;
-
-    /** Zeroth-order modified Bessel function of the first kind, by its power series. */
-    double besselI0 (double x) noexcept
-    {
-        double sum = 1.0, term = 1.0;
-
-        for (int k = 1; k <= 59; ++k)
-        {
-            const double t = x / (2.0 * k);
-            term *= t * t;
-            sum += term;
-
-            if (term < 1e-17 * sum)
-                break;
-        }
-
-        return sum;
-    }
 
     // Sixteen independent partial sums per channel in a fixed pattern: the compiler vectorises
     // them with enough chains to hide the adder latency, and every machine adds in the same
@@ -289,7 +274,7 @@ void SpectrumAnalyser::designResampler (double sampleRate)
     }
 
     const double cutoff = h / sampleRate;
-    const double i0Beta = besselI0 (kaiserBeta);
+    const double i0Beta = besselI0 (kaiserBeta, besselTerms, besselStopRatio);
     // Rows are padded with zero taps to a whole number of lanes.
     phaseTable.assign ((size_t) (phaseCount + 1) * (size_t) tapStride, 0.0f);
     std::vector<double> row ((size_t) tapCount);
@@ -305,7 +290,7 @@ void SpectrumAnalyser::designResampler (double sampleRate)
             const double arg = juce::MathConstants<double>::pi * cutoff * x;
             const double sinc = std::abs (cutoff * x) < 1e-12 ? 1.0 : std::sin (arg) / arg;
             const double r = x / halfLength;
-            const double w = std::abs (r) < 1.0 ? besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / i0Beta : 0.0;
+            const double w = std::abs (r) < 1.0 ? besselI0 (kaiserBeta * std::sqrt (1.0 - r * r), besselTerms, besselStopRatio) / i0Beta : 0.0;
             row[(size_t) j] = sinc * cutoff * w;
             sum += row[(size_t) j];
         }
