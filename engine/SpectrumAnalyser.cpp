@@ -391,8 +391,8 @@ void SpectrumAnalyser::reset() noexcept
 int SpectrumAnalyser::resample (const float* left, const float* right, int n,
                                 float* outLeft, float* outRight) noexcept
 {
-    jassert (prepared && n <= spectrum::maxResampleInput);
-    n = juce::jlimit (0, spectrum::maxResampleInput, n);
+    jassert (n <= spectrum::maxResampleInput);
+    n = prepared ? juce::jlimit (0, spectrum::maxResampleInput, n) : 0;
 
     if (bypass)
     {
@@ -583,7 +583,9 @@ void SpectrumAnalyser::computeBinPowers() noexcept
 template <typename OnFrame>
 void SpectrumAnalyser::feedFrames (const float* left, const float* right, int n, OnFrame&& onFrame)
 {
-    jassert (prepared);
+    // An analyser whose rate was refused takes nothing.
+    if (! prepared)
+        return;
 
     for (int i = 0; i < n;)
     {
@@ -658,6 +660,9 @@ bool SpectrumAnalyser::accumulateLive (const float* left, const float* right, in
 template <typename Accumulate>
 void SpectrumAnalyser::feedAnyRate (const float* left, const float* right, int n, Accumulate&& accumulate)
 {
+    if (! prepared)
+        return;
+
     if (bypass)
     {
         accumulate (left, right, n);

@@ -90,7 +90,20 @@ TEST (SpectrumResampler, RefusesBrokenRates)
         EXPECT_FALSE (a.prepare (rate)) << rate;
         EXPECT_FALSE (a.isPrepared());
         EXPECT_FALSE (spectrum::isSupportedRate (rate));
+
+        // A refused analyser takes audio without effect.
+        const std::vector<float> audio (48000 * 4, 0.5f);
+        WindowAccumulator acc;
+        ReferenceCurve curve;
+        a.feedOffline (audio.data(), audio.data(), (int) audio.size(), acc, curve);
+        EXPECT_TRUE (curve.windows.empty());
     }
+
+    // A rate refused after a good one leaves nothing of the old set-up in use.
+    SpectrumAnalyser a;
+    ASSERT_TRUE (a.prepare (44100.0));
+    EXPECT_FALSE (a.prepare (-1.0));
+    EXPECT_FALSE (a.isPrepared());
 
     EXPECT_TRUE (spectrum::isSupportedRate (8000.0));
     EXPECT_TRUE (spectrum::isSupportedRate (768000.0));

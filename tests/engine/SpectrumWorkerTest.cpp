@@ -50,13 +50,19 @@ struct ManualWorker
         int frames = 0;
 
         while (worker.useTimeSlice() != SpectrumWorker::emptySliceMs)
-            if (worker.spectrumFrames.takeNew() != nullptr)
+        {
+            if (auto* f = worker.spectrumFrames.takeNew())
+            {
+                newest = f;
                 ++frames;
+            }
+        }
 
         return frames;
     }
 
     SpectrumWorker worker;
+    const SpectrumFrame* newest = nullptr;   // the last frame taken
 };
 }
 
@@ -182,11 +188,8 @@ TEST (SpectrumWorker, RangeAfterThreeWindowsAndResets)
     auto runSecond = [&]
     {
         m.push (second, second);
-
-        while (w.useTimeSlice() != SpectrumWorker::emptySliceMs)
-            if (auto* f = w.spectrumFrames.takeNew())
-                last = f;
-
+        m.drain();
+        last = m.newest;
         ++seconds;
     };
 
@@ -235,11 +238,8 @@ TEST (SpectrumWorker, RangeAfterThreeWindowsAndResets)
     m.push (second, second);
     m.drain();
     m.push (second, second);
-
-    while (w.useTimeSlice() != SpectrumWorker::emptySliceMs)
-        if (auto* f = w.spectrumFrames.takeNew())
-            last = f;
-
+    m.drain();
+    last = m.newest;
     EXPECT_EQ (last->frameCount, (2 * 48000 - 8192) / 2048 + 1);
 }
 
@@ -252,12 +252,8 @@ TEST (SpectrumWorker, PlaythroughHoldsWhileTheHostIsStopped)
     const auto audio = noise (48000 * 7, 0.3f, 4);
     w.meterMeasuring = false;
     m.push (audio, audio);
-    const SpectrumFrame* last = nullptr;
-
-    while (w.useTimeSlice() != SpectrumWorker::emptySliceMs)
-        if (auto* f = w.spectrumFrames.takeNew())
-            last = f;
-
+    m.drain();
+    const SpectrumFrame* last = m.newest;
     ASSERT_NE (last, nullptr);
     EXPECT_EQ (last->windowCount, 0);
     EXPECT_EQ (last->hasRange, 0);
@@ -279,23 +275,11 @@ TEST (SpectrumWorker, DiscontinuityRestartsFrames)
     EXPECT_FALSE (w.feed.push (audio.data(), audio.data(), 512));
     EXPECT_EQ (m.drain(), 32);   // a frame taken after each slice of 4096
     m.push ({ audio.begin(), audio.begin() + 8191 }, { audio.begin(), audio.begin() + 8191 });
-    const SpectrumFrame* last = nullptr;
-    int frames = 0;
-
-    while (w.useTimeSlice() != SpectrumWorker::emptySliceMs)
-        if (auto* f = w.spectrumFrames.takeNew())
-            last = f, ++frames;
-
-    EXPECT_EQ (frames, 0);   // 8191 samples after the restart make no frame yet
+    EXPECT_EQ (m.drain(), 0);   // 8191 samples after the restart make no frame yet
     m.push ({ audio.begin(), audio.begin() + 1 }, { audio.begin(), audio.begin() + 1 });
-
-    while (w.useTimeSlice() != SpectrumWorker::emptySliceMs)
-        if (auto* f = w.spectrumFrames.takeNew())
-            last = f, ++frames;
-
-    ASSERT_EQ (frames, 1);
-    EXPECT_EQ (last->droppedBlocks, 1);
-    EXPECT_EQ (last->frameCount, (9000 + 131072 - 8192) / 2048 + 1 + 1);
+    ASSERT_EQ (m.drain(), 1);
+    EXPECT_EQ (m.newest->droppedBlocks, 1);
+    EXPECT_EQ (m.newest->frameCount, (9000 + 131072 - 8192) / 2048 + 1 + 1);
 }
 
 TEST (SpectrumWorker, ScopeDecimationAndPoints)
@@ -350,12 +334,8 @@ TEST (SpectrumWorker, NonFiniteSamplesAreSilenced)
     std::vector<float> bad (48000 * 4, std::numeric_limits<float>::quiet_NaN());
     bad[10] = std::numeric_limits<float>::infinity();
     m.push (bad, bad);
-    const SpectrumFrame* last = nullptr;
-
-    while (w.useTimeSlice() != SpectrumWorker::emptySliceMs)
-        if (auto* f = w.spectrumFrames.takeNew())
-            last = f;
-
+    m.drain();
+    const SpectrumFrame* last = m.newest;
     ASSERT_NE (last, nullptr);
     EXPECT_EQ (last->silent, 1);
     EXPECT_TRUE (std::isinf (last->loudness));
