@@ -166,6 +166,28 @@ TEST (SpectrumResampler, NothingAboveNyquistFoldsBack)
     }
 }
 
+// Between 24 and 27.5 kHz the filter is still rolling off, but what folds back lands between
+// 20.5 and 24 kHz, above the last band: no band sees anything from above 24 kHz.
+TEST (SpectrumResampler, NoBandSeesAnythingFromAbove24k)
+{
+    for (double hz : { 24100.0, 25000.0, 27000.0, 33000.0 })
+    {
+        SCOPED_TRACE (hz);
+        SpectrumAnalyser a;
+        ASSERT_TRUE (a.prepare (96000.0));
+        LiveSpectrumState live;
+        live.prepare (96000.0, a.getHop());
+        const auto s = sine (96000.0, hz, 1.0, 96000);
+        ASSERT_TRUE (a.feedLive (s.data(), s.data(), (int) s.size(), live));
+        double total = 0.0;
+
+        for (auto p : a.getBandPower()[0])
+            total += p;
+
+        EXPECT_LT (10.0 * std::log10 (total + 1e-30), -100.0);   // full scale would read 0 dB
+    }
+}
+
 TEST (SpectrumResampler, ResetRestartsTheSameStream)
 {
     SpectrumAnalyser a;
