@@ -245,6 +245,7 @@ public:
 
         lengthInSamples = length;
         resetBuffer();
+        streamEnd = -1;
         return true;
     }
 
@@ -261,7 +262,7 @@ public:
         {
             const auto position = startSampleInFile + done;
 
-            if (! covers (position))
+            if (! covers (position) && (streamEnd < 0 || position < streamEnd))
             {
                 const bool decodeForward = ! atEnd && bufferCount > 0 && position >= bufferEnd()
                                         && position - bufferEnd() <= forwardLimit;
@@ -315,6 +316,8 @@ private:
     bool integerOutput = false;
     bool draining = false;
     bool atEnd = false;
+    bool reachedEof = false;
+    juce::int64 streamEnd = -1; // where the decoded audio ends, once a read got there
 
     // Decoded samples [bufferStart, bufferStart + bufferCount) as 32-bit words per channel
     // (floats or left-justified integers, as the reader reports).
@@ -409,7 +412,10 @@ private:
             }
 
             if (received == AVERROR_EOF || draining)
+            {
+                reachedEof = received == AVERROR_EOF;
                 return false;
+            }
 
             if (received != AVERROR (EAGAIN))
             {
@@ -486,9 +492,15 @@ private:
         if (atEnd)
             return false;
 
+        reachedEof = false;
+
         if (! receiveFrame())
         {
             atEnd = true;
+
+            if (reachedEof && bufferCount > 0)
+                streamEnd = bufferEnd();
+
             return false;
         }
 

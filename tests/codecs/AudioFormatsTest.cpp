@@ -26,7 +26,7 @@ struct Source
     int rate = 44100;
     int channels = 2;
     int bits = 16;
-    juce::int64 length = 132437; // not a multiple of any codec's frame
+    juce::int64 length = 66157; // not a multiple of any codec's frame
 };
 
 bool runTool (const juce::StringArray& args)
@@ -166,8 +166,8 @@ juce::StringArray titled (juce::StringArray options)
 std::vector<Case> allCases()
 {
     const Source stereo44;
-    const Source mono48 { 48000, 1, 16, 150001 };
-    const Source stereo96x24 { 96000, 2, 24, 288007 };
+    const Source mono48 { 48000, 1, 16, 72001 };
+    const Source stereo96x24 { 96000, 2, 24, 144007 };
 
     return {
         { "wav", "tone.wav", stereo44, {}, "WAV file", true, false, 16, false },
@@ -415,6 +415,7 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         juce::String name;
         juce::MemoryBlock bytes;
         bool mustFail; // only FFmpeg's formats promise to refuse
+        bool halfLength = false; // a reader that reports about the half that is left
     };
 
     std::vector<Broken> cases;
@@ -437,27 +438,28 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
 
     if (haveFfmpeg())
     {
+        // Each file cut to half and to a sliver of its head.
         const auto add = [&] (const juce::String& name, const juce::StringArray& options, bool mustFail,
-                              std::initializer_list<double> keepFractions)
+                              bool halfReads, double sliver)
         {
             const auto encoded = space.encode (wav, "whole-" + name, options);
             juce::MemoryBlock bytes;
             EXPECT_TRUE (encoded.loadFileAsData (bytes)) << name;
 
-            for (const auto fraction : keepFractions)
+            for (const auto fraction : { 0.5, sliver })
                 cases.push_back ({ "cut" + juce::String (fraction) + "-" + name,
                                    juce::MemoryBlock (bytes.getData(), static_cast<size_t> (bytes.getSize() * fraction)),
-                                   mustFail });
+                                   mustFail, halfReads && fraction == 0.5 });
 
             return bytes;
         };
 
-        add ("tone.m4a", { "-c:a", "aac" }, true, { 0.5, 0.02 }); // index at the end: nothing to read
-        add ("faststart.m4a", { "-c:a", "aac", "-movflags", "+faststart" }, false, { 0.5, 0.05 });
-        add ("tone.aac", { "-c:a", "aac" }, false, { 0.5, 0.001 });
-        add ("tone.mp3", { "-c:a", "libmp3lame" }, false, { 0.5, 0.001 });
-        const auto caf = add ("tone.caf", { "-c:a", "pcm_s16be" }, false, { 0.5, 0.001 });
-        add ("alac.caf", { "-c:a", "alac" }, false, { 0.5, 0.01 });
+        add ("tone.m4a", { "-c:a", "aac" }, true, false, 0.02); // index at the end: nothing to read
+        add ("faststart.m4a", { "-c:a", "aac", "-movflags", "+faststart" }, false, true, 0.05);
+        add ("tone.aac", { "-c:a", "aac" }, false, true, 0.001);
+        add ("tone.mp3", { "-c:a", "libmp3lame" }, false, false, 0.001);
+        const auto caf = add ("tone.caf", { "-c:a", "pcm_s16be" }, false, true, 0.001);
+        add ("alac.caf", { "-c:a", "alac" }, false, false, 0.01); // packet table at the end
 
         // A CAF header that claims an absurd rate or channel count: the 'desc' chunk holds the
         // rate as a big-endian double at byte 20 and the channel count at byte 44.
@@ -501,6 +503,12 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         if (broken.mustFail)
         {
             EXPECT_EQ (reader, nullptr);
+        }
+
+        if (broken.halfLength)
+        {
+            ASSERT_NE (reader, nullptr);
+            EXPECT_NEAR (static_cast<double> (reader->lengthInSamples), source.length / 2.0, source.length / 10.0);
         }
 
         if (reader == nullptr)
