@@ -1,12 +1,11 @@
 #pragma once
 
+#include "engine/ReferenceCurve.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace quenlis
 {
 
-/** The audio files the system reads, by extension without dots, separated by ";". */
-inline constexpr const char* audioFileExtensions = "wav;aif;aiff;flac;mp3;m4a;aac;caf";
 
 /** Registers every audio format the system decodes: JUCE's own readers (WAV as the default,
     AIFF, FLAC, Ogg Vorbis, MP3) and the FFmpeg readers for AAC/M4A and CAF. Every part that

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ReferenceCurve.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -17,8 +18,6 @@ struct TooltipSpot
     juce::String text;
 };
 
-/** Extensions of the audio files the plug-in can analyse, separated by ";". */
-inline constexpr const char* audioFileExtensions = "wav;aif;aiff;flac;mp3;m4a;aac;caf";
 
 /** The file-chooser pattern list of the audio formats: "*.wav;*.aif;..." */
 juce::String audioFileWildcard();
