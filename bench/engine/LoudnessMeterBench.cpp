@@ -1,0 +1,98 @@
+#include "engine/BandSoloFilter.h"
+#include "engine/LoudnessMeter.h"
+#include "engine/TruePeakDetector.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+using namespace quenlis;
+
+namespace
+{
+
+constexpr int blockFrames = 512;
+
+std::vector<float> noise (size_t n, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+    std::vector<float> v (n);
+    for (auto& x : v)
+        x = d (rng);
+    return v;
+}
+
+// Reports "cpu_pct": percent of one core per second of audio.
+void reportLoad (benchmark::State& state, double sampleRate, int framesPerIteration)
+{
+    const double audioSeconds = (double) state.iterations() * framesPerIteration / sampleRate;
+    state.counters["cpu_pct"] = benchmark::Counter (audioSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// args: sample rate, 1 = the CPU's widest kernel, 0 = SSE2 only
+void BM_LoudnessMeterProcess (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    auto meter = std::make_unique<LoudnessMeter>();
+    meter->prepare (rate);
+
+    if (state.range (1) == 0)
+        for (auto& tp : meter->truePeak)
+            tp.wideKernel = false;
+
+    const auto left = noise (blockFrames * 64, 1), right = noise (blockFrames * 64, 2);
+    size_t offset = 0;
+
+    for (auto _ : state)
+    {
+        meter->process (left.data() + offset, right.data() + offset, blockFrames, 0);
+        offset = (offset + blockFrames) % left.size();
+    }
+
+    benchmark::DoNotOptimize (meter->loudness.momentary);
+    reportLoad (state, rate, blockFrames);
+}
+
+BENCHMARK (BM_LoudnessMeterProcess)->ArgsProduct ({ { 44100, 48000 }, { 1, 0 } });
+
+void BM_TruePeakDetectorStereo (benchmark::State& state)
+{
+    TruePeakDetector left, right;
+    const auto input = noise (blockFrames, 3);
+
+    for (auto _ : state)
+    {
+        float peak = 0.0f;
+        for (float x : input)
+            peak = std::max (peak, std::max (left.process (x), right.process (-x)));
+        benchmark::DoNotOptimize (peak);
+    }
+
+    reportLoad (state, 48000.0, blockFrames);
+}
+
+BENCHMARK (BM_TruePeakDetectorStereo);
+
+void BM_BandSoloFilterSoloed (benchmark::State& state)
+{
+    BandSoloFilter filter;
+    const float crossovers[] = { 100.0f, 400.0f, 1500.0f, 5000.0f, 12000.0f };
+    filter.setRequest (2, 5, crossovers);
+    filter.prepare (48000.0);
+    auto left = noise (blockFrames, 4), right = noise (blockFrames, 5);
+
+    for (auto _ : state)
+    {
+        filter.process (left.data(), right.data(), blockFrames);
+        benchmark::DoNotOptimize (left.data());
+    }
+
+    reportLoad (state, 48000.0, blockFrames);
+}
+
+BENCHMARK (BM_BandSoloFilterSoloed);
+
+} // namespace

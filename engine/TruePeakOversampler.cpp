@@ -1,0 +1,190 @@
+#include "TruePeakOversampler.h"
+#include "WindowedSinc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <limits>
+
+#include <immintrin.h>
+
+namespace quenlis
+{
+
+namespace
+{
+    constexpr int taps = TruePeakOversampler::tapsPerPhase;
+    constexpr int lanesStride = TruePeakOversampler::maxFactor;
+    constexpr double kaiserBeta = 7.0;
+    constexpr int besselMaxTerms = 63;
+    constexpr double besselStopRatio = 1.0e-17;
+    constexpr int highRateFactor = 4;
+    constexpr double highRate = 96000.0;
+
+    // Largest |y| over `Lanes` phases and n outputs; output i uses hist[i .. i + 47]. The
+    // samples are the vector lanes, so the 48-tap sums of eight phases run side by side with
+    // one broadcast coefficient per phase and tap. A NaN output leaves the peak unchanged
+    // (maxps returns its second operand when either is NaN).
+    template <int Lanes>
+    float polyphasePeakSse2 (const float* hist, int n, const float* splat) noexcept
+    {
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 index = _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f);
+        __m128 peak = _mm_setzero_ps();
+
+        for (int i = 0; i < n; i += 4)
+        {
+            __m128 acc[(size_t) Lanes];
+            for (int j = 0; j < Lanes; ++j)
+                acc[j] = _mm_setzero_ps();
+
+            for (int t = 0; t < taps; ++t)
+            {
+                const __m128 x = _mm_loadu_ps (hist + i + t);
+                const float* c = splat + t * lanesStride * 4;
+
+                for (int j = 0; j < Lanes; ++j)
+                    acc[j] = _mm_add_ps (acc[j], _mm_mul_ps (_mm_load_ps (c + 4 * j), x));
+            }
+
+            __m128 m = _mm_setzero_ps();
+            for (int j = 0; j < Lanes; ++j)
+                m = _mm_max_ps (_mm_and_ps (acc[j], absMask), m);
+
+            // Outputs past the end of the chunk are computed from padding: mask them out.
+            m = _mm_and_ps (m, _mm_cmplt_ps (index, _mm_set1_ps ((float) (n - i))));
+            peak = _mm_max_ps (m, peak);
+        }
+
+        alignas (16) float out[4];
+        _mm_store_ps (out, peak);
+        return std::max (std::max (out[0], out[1]), std::max (out[2], out[3]));
+    }
+
+    template <int Lanes>
+    __attribute__ ((target ("avx2,fma")))
+    float polyphasePeakAvx2 (const float* hist, int n, const float* coefficients) noexcept
+    {
+        const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        const __m256 index = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+        __m256 peak = _mm256_setzero_ps();
+
+        for (int i = 0; i < n; i += 8)
+        {
+            __m256 acc[(size_t) Lanes];
+            for (int j = 0; j < Lanes; ++j)
+                acc[j] = _mm256_setzero_ps();
+
+            for (int t = 0; t < taps; ++t)
+            {
+                const __m256 x = _mm256_loadu_ps (hist + i + t);
+                const float* c = coefficients + t * lanesStride;
+
+                for (int j = 0; j < Lanes; ++j)
+                    acc[j] = _mm256_fmadd_ps (_mm256_broadcast_ss (c + j), x, acc[j]);
+            }
+
+            __m256 m = _mm256_setzero_ps();
+            for (int j = 0; j < Lanes; ++j)
+                m = _mm256_max_ps (_mm256_and_ps (acc[j], absMask), m);
+
+            m = _mm256_and_ps (m, _mm256_cmp_ps (index, _mm256_set1_ps ((float) (n - i)), _CMP_LT_OQ));
+            peak = _mm256_max_ps (m, peak);
+        }
+
+        const __m128 half = _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1));
+        alignas (16) float out[4];
+        _mm_store_ps (out, half);
+        return std::max (std::max (out[0], out[1]), std::max (out[2], out[3]));
+    }
+
+    bool cpuHasAvx2Fma() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+    }
+}
+
+TruePeakOversampler::TruePeakOversampler() noexcept
+{
+    design (48000.0);
+}
+
+void TruePeakOversampler::design (double sampleRate) noexcept
+{
+    factor = sampleRate < highRate ? maxFactor : highRateFactor;
+    wideKernel = cpuHasAvx2Fma();
+
+    const int length = taps * factor;
+    const double half = length / 2.0;
+    const double windowNorm = besselI0 (kaiserBeta, besselMaxTerms, besselStopRatio);
+    double prototype[taps * maxFactor];
+
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = (i - half) / factor;
+        const double r = (i - half) / half;
+        const double w = besselI0 (kaiserBeta * std::sqrt (std::max (0.0, 1.0 - r * r)), besselMaxTerms, besselStopRatio)
+                         / windowNorm;
+        prototype[i] = normalisedSinc (t) * w;
+    }
+
+    std::fill (std::begin (coefficients), std::end (coefficients), 0.0f);
+
+    for (int j = 0; j < factor; ++j)
+    {
+        double sum = 0.0;
+        for (int k = 0; k < taps; ++k)
+            sum += prototype[j + k * factor];
+
+        // Tap 47 meets the newest sample; each phase has unit gain at 0 Hz.
+        for (int k = 0; k < taps; ++k)
+            coefficients[(taps - 1 - k) * maxFactor + j] = (float) (prototype[j + k * factor] / sum);
+    }
+
+    for (int c = 0; c < taps * maxFactor; ++c)
+        for (int r = 0; r < 4; ++r)
+            splatCoefficients[c * 4 + r] = coefficients[c];
+
+    std::fill (std::begin (history), std::end (history), 0.0f);
+}
+
+float TruePeakOversampler::blockPeak (const float* samples, int n) noexcept
+{
+    float peak = 0.0f;
+    bool nonFinite = false;
+    float* chunk = history + historyLength;
+
+    for (int start = 0; start < n; start += chunkLength)
+    {
+        const int count = std::min (chunkLength, n - start);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = samples[start + i];
+            chunk[i] = x;
+            nonFinite |= ! std::isfinite (x);
+            peak = std::max (peak, std::abs (x));
+        }
+
+        float filtered;
+
+        if (wideKernel)
+            filtered = factor == maxFactor ? polyphasePeakAvx2<maxFactor> (history, count, coefficients)
+                                           : polyphasePeakAvx2<highRateFactor> (history, count, coefficients);
+        else
+            filtered = factor == maxFactor ? polyphasePeakSse2<maxFactor> (history, count, splatCoefficients)
+                                           : polyphasePeakSse2<highRateFactor> (history, count, splatCoefficients);
+
+        peak = std::max (peak, filtered);
+        std::memmove (history, history + count, sizeof (float) * historyLength);
+    }
+
+    if (nonFinite || ! std::isfinite (peak))
+        return std::numeric_limits<float>::infinity();
+
+    return peak;
+}
+
+} // namespace quenlis

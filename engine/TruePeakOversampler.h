@@ -1,0 +1,41 @@
+#pragma once
+
+namespace quenlis
+{
+
+/** The true peak of one channel, block by block: a polyphase interpolator at 8x (4x from 96 kHz
+    up) with 48 taps per phase. The filter runs in SIMD (SSE2, or AVX2 with FMA where the CPU has
+    it). Fixed arrays only: real-time safe after design(). Used by one meter on its thread. */
+class TruePeakOversampler
+{
+public:
+    static constexpr int tapsPerPhase = 48;
+    static constexpr int maxFactor = 8;
+    static constexpr int historyLength = tapsPerPhase - 1;  // previous samples kept: 47
+    static constexpr int chunkLength = 512;
+    static constexpr int simdPadding = 8;                   // readable slack after the chunk
+
+    TruePeakOversampler() noexcept;
+
+    /** Designs the interpolator for the rate and clears the history. */
+    void design (double sampleRate) noexcept;
+
+    /** Linear true peak of n samples: the largest of the interpolated values and the samples
+        themselves; 0 for an empty block, +inf when a sample (or the peak) is not finite. */
+    float blockPeak (const float* samples, int n) noexcept;
+
+    /** The interpolator's coefficient of tap t (0 oldest, 47 newest) for phase j. */
+    float coefficient (int tap, int phase) const noexcept { return coefficients[tap * maxFactor + phase]; }
+
+    int factor = 8;
+
+    /** True when the AVX2 kernel runs; design() sets it from the CPU, tests may clear it. */
+    bool wideKernel = false;
+
+private:
+    alignas (32) float coefficients[tapsPerPhase * maxFactor];   // tap-major: t * 8 + phase
+    alignas (16) float splatCoefficients[tapsPerPhase * maxFactor * 4]; // each repeated 4 times
+    alignas (32) float history[historyLength + chunkLength + simdPadding];
+};
+
+} // namespace quenlis

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+
+namespace quenlis
+{
+
+/** A VU needle of one channel (second-order, 99 % of a step in 0.3 s) with its 3 s long-term
+    average, a VU peak follower and their maxima. Real-time safe after design(). Used by one
+    meter on that meter's thread. */
+class VuBallistics
+{
+public:
+    static constexpr int ringLength = 300;  // 3 s of 10 ms sub-blocks
+    static constexpr double damping = 0.8007485777191357;
+    static constexpr double sineRmsScale = 1.1107207345395915;  // pi / (2 sqrt 2)
+    static constexpr double riseTimeSeconds = 0.3;
+
+    VuBallistics() noexcept;
+
+    /** Sets the needle for the rate and clears every state, maximum and reading. */
+    void design (double sampleRate) noexcept;
+
+    /** Moves the needle over n finite samples; readings change every 10 ms. */
+    void process (const float* samples, int n) noexcept;
+
+    /** Clears the VU and VU-peak maxima. */
+    void clearMaxima() noexcept;
+
+    /** Time at which the unit-step response of the needle at natural frequency 1 reaches 99 %. */
+    static double unitStepTime99() noexcept;
+
+    double dt = 1.0 / 48000.0, omega = 0.0;
+    double needle = 0.0, velocity = 0.0;
+    double peakEnvelope = 0.0, vuPeakLevel = 0.0;
+    double peakAttack = 0.0, peakDecay = 0.0;
+    int subBlockLength = 480, sampleCounter = 0;
+    std::array<double, ringLength> needleRing {};
+    double needleRingSum = 0.0;
+    int needleRingIndex = 0;
+    double vuMaxLinear = 0.0, vuPeakMaxLinear = 0.0;
+    bool measuring = true;
+
+    //  Readings in dB.
+    float vu, vuLongTerm, vuMax, vuPeak, vuPeakMax;
+
+private:
+    void closeSubBlock() noexcept;
+};
+
+} // namespace quenlis

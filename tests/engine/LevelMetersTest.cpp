@@ -1,0 +1,224 @@
+#include "MeterTestSignals.h"
+#include "engine/WindowedSinc.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+using namespace quenlis;
+using namespace quenlis::test;
+
+namespace
+{
+constexpr float infF = std::numeric_limits<float>::infinity();
+
+// The interpolator evaluated directly in double from its coefficients over the whole signal.
+double referenceTruePeak (const TruePeakOversampler& tp, const std::vector<float>& x)
+{
+    double peak = 0.0;
+
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        peak = std::max (peak, (double) std::abs (x[i]));
+
+        for (int j = 0; j < tp.factor; ++j)
+        {
+            double y = 0.0;
+            for (int t = 0; t < TruePeakOversampler::tapsPerPhase; ++t)
+            {
+                const auto at = (long) i - (TruePeakOversampler::tapsPerPhase - 1) + t;
+                y += at >= 0 ? (double) tp.coefficient (t, j) * x[(size_t) at] : 0.0;
+            }
+            peak = std::max (peak, std::abs (y));
+        }
+    }
+
+    return peak;
+}
+
+std::vector<float> noise (size_t n, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
+    std::vector<float> v (n);
+    for (auto& s : v)
+        s = d (rng);
+    return v;
+}
+}
+
+TEST (TruePeakOversampler, FactorAndPhasesFollowTheRate)
+{
+    for (const auto& [rate, factor] : { std::pair { 44100.0, 8 }, std::pair { 48000.0, 8 }, std::pair { 96000.0, 4 }, std::pair { 192000.0, 4 } })
+    {
+        TruePeakOversampler tp;
+        tp.design (rate);
+        ASSERT_EQ (tp.factor, factor) << rate;
+
+        for (int j = 0; j < TruePeakOversampler::maxFactor; ++j)
+        {
+            double sum = 0.0;
+            for (int t = 0; t < TruePeakOversampler::tapsPerPhase; ++t)
+                sum += tp.coefficient (t, j);
+            EXPECT_NEAR (sum, j < factor ? 1.0 : 0.0, 1e-5) << rate << " phase " << j;
+        }
+
+        // Phase 0 is a pure delay of 24 samples.
+        EXPECT_NEAR (tp.coefficient (TruePeakOversampler::tapsPerPhase / 2 - 1, 0), 1.0f, 1e-6f);
+    }
+}
+
+TEST (TruePeakOversampler, BothKernelsMatchTheDirectSum)
+{
+    // Block sizes that split chunks and SIMD groups unevenly.
+    const auto x = noise (3000, 7);
+
+    for (double rate : { 48000.0, 96000.0 })
+    {
+        for (bool wide : { false, true })
+        {
+            TruePeakOversampler tp;
+            tp.design (rate);
+            if (wide && ! tp.wideKernel)
+                continue;  // this CPU has no AVX2
+            tp.wideKernel = wide;
+
+            float peak = 0.0f;
+            size_t at = 0;
+            for (int n : { 1, 7, 511, 513, 1024, 3, 941 })
+            {
+                peak = std::max (peak, tp.blockPeak (x.data() + at, n));
+                at += (size_t) n;
+            }
+            ASSERT_EQ (at, x.size());
+
+            TruePeakOversampler reference;
+            reference.design (rate);
+            EXPECT_NEAR (peak, referenceTruePeak (reference, x), 1e-5) << rate << (wide ? " avx2" : " sse2");
+        }
+    }
+}
+
+TEST (TruePeakOversampler, EmptyAndNonFiniteBlocks)
+{
+    TruePeakOversampler tp;
+    tp.design (48000.0);
+    EXPECT_EQ (tp.blockPeak (nullptr, 0), 0.0f);
+
+    std::vector<float> x (600, 0.25f);
+    x[550] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ (tp.blockPeak (x.data(), (int) x.size()), infF);
+
+    x[550] = -infF;
+    tp.design (48000.0);
+    EXPECT_EQ (tp.blockPeak (x.data(), (int) x.size()), infF);
+
+    // Finite input that overflows the filter still reads +inf, never NaN.
+    std::vector<float> huge (64, 3.0e38f);
+    for (size_t i = 1; i < huge.size(); i += 2)
+        huge[i] = -3.0e38f;
+    tp.design (48000.0);
+    EXPECT_EQ (tp.blockPeak (huge.data(), (int) huge.size()), infF);
+}
+
+TEST (LevelWindow, FullScaleSine)
+{
+    LevelWindow w;
+    w.prepare (48000.0);
+    EXPECT_EQ (w.peak, -infF);
+    EXPECT_EQ (w.rms, -infF);
+    EXPECT_EQ (w.peakMax, -infF);
+    EXPECT_EQ (w.crest, 0.0f);
+
+    const auto sine = sineSegments (48000.0, 1000.0, { { 0.0, 4.0 } });
+    w.process (sine.data(), (int) sine.size());
+    EXPECT_NEAR (w.peak, 0.0f, 0.01f);
+    EXPECT_NEAR (w.rms, -3.01f, 0.01f);
+    EXPECT_NEAR (w.rmsHold, -3.01f, 0.01f);
+    EXPECT_NEAR (w.crest, 3.01f, 0.01f);
+    EXPECT_NEAR (w.peakMax, 0.0f, 0.01f);
+
+    w.clearMaxima();
+    EXPECT_EQ (w.peakMax, -infF);
+    EXPECT_EQ (w.rmsMax, -infF);
+    EXPECT_NEAR (w.rms, -3.01f, 0.01f);
+}
+
+TEST (LevelWindow, HoldTimesOfAClick)
+{
+    LevelWindow w;
+    w.prepare (48000.0);
+    std::vector<float> x (48000 * 4, 0.0f);
+    x[100] = 0.5f;
+
+    const auto readAfter = [&] (double seconds)
+    {
+        LevelWindow copy = w;
+        copy.process (x.data(), (int) std::lround (seconds * 48000.0));
+        return copy;
+    };
+
+    EXPECT_NEAR (readAfter (0.045).peak, -6.02f, 0.01f);
+    EXPECT_EQ (readAfter (0.06).peak, -infF);
+    EXPECT_NEAR (readAfter (0.06).peakHold, -6.02f, 0.01f);
+    EXPECT_NEAR (readAfter (1.99).peakHold, -6.02f, 0.01f);
+    EXPECT_EQ (readAfter (2.02).peakHold, -infF);
+    EXPECT_GT (readAfter (2.9).crest, 20.0f);
+    EXPECT_EQ (readAfter (3.02).crest, 0.0f);  // the last 3 s are silent
+    EXPECT_NEAR (readAfter (3.5).peakMax, -6.02f, 0.01f);
+}
+
+TEST (VuBallistics, NeedleRisesTo99PercentIn300ms)
+{
+    VuBallistics vu;
+    vu.design (48000.0);
+    EXPECT_NEAR (vu.omega, 13.1255, 1e-3);
+    EXPECT_EQ (vu.vu, -infF);
+
+    // A constant level steps the needle without ripple; its rest value is 1.
+    const std::vector<float> step (48000, (float) (1.0 / VuBallistics::sineRmsScale));
+    vu.process (step.data(), 14400);
+    EXPECT_NEAR (vu.needle, 0.99, 0.002);
+    vu.process (step.data(), 48000);
+    EXPECT_NEAR (vu.needle, 1.0, 1e-4);
+}
+
+TEST (VuBallistics, SineSettlesAtItsRms)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        VuBallistics vu;
+        vu.design (rate);
+        const auto sine = sineSegments (rate, 1000.0, { { 0.0, 4.0 } });
+        vu.process (sine.data(), (int) sine.size());
+        EXPECT_NEAR (vu.vu, -3.01f, 0.05f) << rate;
+        EXPECT_NEAR (vu.vuLongTerm, -3.01f, 0.05f) << rate;
+        EXPECT_NEAR (vu.vuPeak, 0.0f, 0.05f) << rate;
+        EXPECT_NEAR (vu.vuMax, -2.89f, 0.05f) << rate;  // the needle overshoots by about 1.5 %
+
+        vu.clearMaxima();
+        EXPECT_EQ (vu.vuMax, -infF);
+        EXPECT_EQ (vu.vuPeakMax, -infF);
+    }
+}
+
+TEST (VuBallistics, SilenceSettlesAndNonFiniteStateClears)
+{
+    VuBallistics vu;
+    vu.design (48000.0);
+    const auto sine = sineSegments (48000.0, 1000.0, { { 0.0, 1.0 } });
+    vu.process (sine.data(), (int) sine.size());
+
+    const std::vector<float> silence (48000 * 4, 0.0f);
+    vu.process (silence.data(), (int) silence.size());
+    EXPECT_EQ (vu.needle, 0.0);
+    EXPECT_EQ (vu.vu, -infF);
+    EXPECT_NEAR (vu.vuPeak, -4.0f * 20.0f / 1.7f, 0.2f);  // the peak follower falls 11.76 dB/s
+
+    const float huge[] = { 3.0e38f, 3.0e38f };
+    for (int i = 0; i < 50; ++i)
+        vu.process (huge, 2);
+    EXPECT_TRUE (std::isfinite (vu.needle));
+    EXPECT_TRUE (std::isfinite (vu.vuPeakLevel));
+}
