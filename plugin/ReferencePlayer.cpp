@@ -606,18 +606,21 @@ void ReferencePlayer::publishPosition (double value) noexcept
         publishedPosition = expected;
 }
 
+void ReferencePlayer::dropStreams() noexcept
+{
+    streams[0].inUse.store (false);
+    streams[1].inUse.store (false);
+    currentStream = fadingStream = -1;
+    ended.store (false);
+}
+
 void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, bool wanted, bool transportStopped) noexcept
 {
     numFrames = juce::jlimit (0, maxSubBlockFrames, numFrames);
     const auto rate = sampleRate.load (std::memory_order_relaxed);
 
     if (resetStreams.exchange (false))
-    {
-        streams[0].inUse.store (false);
-        streams[1].inUse.store (false);
-        currentStream = fadingStream = -1;
-        ended.store (false);
-    }
+        dropStreams();
 
     constexpr std::int64_t idleCap = std::int64_t (1) << 40;
     idleSamples = wanted ? 0 : std::min (idleSamples + numFrames, idleCap);
@@ -629,6 +632,11 @@ void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, 
     auto k = offeredStream.load();
     if (k >= 0 && k != currentStream && fadingStream < 0 && offeredStream.compare_exchange_strong (k, -1))
     {
+        // The worker stores a reset before it offers the next stream: a reset that became
+        // visible only now is older than this stream and must not drop it in the next block.
+        if (resetStreams.exchange (false))
+            dropStreams();
+
         auto& claimed = streams[k];
         claimed.inUse.store (true);
         claimed.readOffset = 0;

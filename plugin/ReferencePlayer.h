@@ -153,6 +153,7 @@ private:
     // Audio thread
     int readStream (PlayerStream& stream, float* left, float* right, int numFrames, double* newPosition) noexcept;
     void publishPosition (double value) noexcept;
+    void dropStreams() noexcept;
 
     std::unique_ptr<Worker> worker;
     juce::WaitableEvent wakeEvent;

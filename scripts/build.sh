@@ -2,6 +2,7 @@
 # Configures and builds one build folder.
 #   scripts/build.sh release   build/          plug-in formats, Standalone app, tests, benchmarks
 #   scripts/build.sh asan      build-asan/     unit tests under AddressSanitizer and UBSan
+#   scripts/build.sh tsan      build-tsan/     the threaded player and controller tests under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,8 +23,13 @@ case "$kind" in
               -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}"
         cmake --build build-asan -j "$jobs"
         ;;
+    tsan)
+        cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLIS_SANITIZE_THREAD=ON \
+              -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+        cmake --build build-tsan -j "$jobs" --target quenlis_plugin_tests
+        ;;
     *)
-        echo "usage: $0 [release|asan]" >&2
+        echo "usage: $0 [release|asan|tsan]" >&2
         exit 2
         ;;
 esac

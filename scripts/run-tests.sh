@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build (with the plug-in
-# host check), then the unit tests again under AddressSanitizer and UBSan.
+# host check), then the unit tests again under AddressSanitizer and UBSan, and the reference
+# player's and listen controller's threaded tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,7 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 scripts/build.sh asan
 (cd build-asan && ctest --output-on-failure -j "$jobs")
+
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+scripts/build.sh tsan
+build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*'

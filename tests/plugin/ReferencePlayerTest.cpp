@@ -404,10 +404,18 @@ TEST_F (PlayerFixture, ClearedPositionStaysCleared)
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (3);
         while (player.getPosition() < 0.0 && std::chrono::steady_clock::now() < until)
             std::this_thread::yield();
-        ASSERT_GE (player.getPosition(), 0.0);
+        if (player.getPosition() < 0.0)
+        {
+            running = false;
+            audio.join();
+            FAIL() << "no playback, iteration " << i;
+        }
         player.clear();
+        const auto cleared = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        while (player.getPosition() >= 0.0 && std::chrono::steady_clock::now() < cleared)
+            std::this_thread::yield();
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        ASSERT_EQ (player.getPosition(), -1.0) << "iteration " << i;
+        EXPECT_EQ (player.getPosition(), -1.0) << "iteration " << i;
     }
     running = false;
     audio.join();
