@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build (with the plug-in
-# host check), the unit tests again under AddressSanitizer and UBSan, and the threaded engine
-# tests under ThreadSanitizer.
+# host check), the unit tests again under AddressSanitizer and UBSan, and the threaded engine,
+# player and controller tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +19,4 @@ scripts/build.sh asan
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 scripts/build.sh tsan
 build-tsan/tests/engine/quenlis_engine_tests --gtest_filter='SpectrumWorker*:FrameTriple*:AnalysisFeed*'
+build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*'
