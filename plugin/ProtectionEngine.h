@@ -3,10 +3,17 @@
 #include "engine/TruePeakDetector.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace quenlis
 {
+
+/** count + more for non-negative counts, stopping at the largest int instead of wrapping. */
+constexpr int saturatingAdd (int count, int more) noexcept
+{
+    return more > std::numeric_limits<int>::max() - count ? std::numeric_limits<int>::max() : count + more;
+}
 
 /** The overload guard at the end of the block path: mutes the output for good (until re-armed)
     once a sample or its true-peak estimate goes over the limit. With lookahead the signal runs

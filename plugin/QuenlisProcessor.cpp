@@ -183,9 +183,7 @@ void QuenlisProcessor::publishProtection() noexcept
 void QuenlisProcessor::addClampedSamples (int count) noexcept
 {
     // Only the audio thread adds, so a load and a store keep the count from wrapping.
-    const int current = clampedSamples.load (std::memory_order_relaxed);
-    clampedSamples.store (count > std::numeric_limits<int>::max() - current ? std::numeric_limits<int>::max() : current + count,
-                          std::memory_order_relaxed);
+    clampedSamples.store (saturatingAdd (clampedSamples.load (std::memory_order_relaxed), count), std::memory_order_relaxed);
 }
 
 void QuenlisProcessor::levelMatch (int n, bool transportStopped) noexcept
