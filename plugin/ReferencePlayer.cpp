@@ -110,6 +110,7 @@ void ReferencePlayer::prepare (double newSampleRate)
     fillStream = -1;
     offeredSinceStart = false;
     publishedPosition = position.load();
+    seenResets = resetStreams.load();
 
     // Playback resumes where it was, at the new rate.
     if (reader != nullptr)
@@ -246,7 +247,7 @@ void ReferencePlayer::workerPass (bool& startPending, PlayRequest& startRequest,
         fillStream = -1;
         // The reset is stored first: an audio thread that sees the -1 also sees the reset, and
         // its position write-back can't replace the -1 (see publishPosition).
-        resetStreams.store (true);
+        resetStreams.fetch_add (1);
         position.store (-1.0);
         startPending = false;
     }
@@ -290,7 +291,7 @@ void ReferencePlayer::workerPass (bool& startPending, PlayRequest& startRequest,
             startPending = false;
             revokeOffer();
             fillStream = -1;
-            resetStreams.store (true);
+            resetStreams.fetch_add (1);
         }
     }
 
@@ -360,6 +361,7 @@ void ReferencePlayer::workerPass (bool& startPending, PlayRequest& startRequest,
             stream.readCount.store (0);
             stream.parkedUntil.store (0);
             stream.resume = resumeNext;
+            stream.resets = resetStreams.load();
             resumeNext = false;
 
             current = startRequest;
@@ -614,13 +616,62 @@ void ReferencePlayer::dropStreams() noexcept
     ended.store (false);
 }
 
+void ReferencePlayer::claimStream (int k, double positionNow, double rate) noexcept
+{
+    auto& claimed = streams[k];
+    claimed.inUse.store (true);
+    publishedPosition = positionNow;
+    claimed.readOffset = 0;
+    claimed.ended = false;
+
+    // A restart after parking joins the running playback where it has got to.
+    const auto r = claimed.readCount.load (std::memory_order_relaxed);
+    if (claimed.resume && currentStream >= 0 && r != claimed.writeCount.load (std::memory_order_acquire))
+    {
+        auto d = std::llround ((positionNow - claimed.blocks[(size_t) (r & claimed.mask)].position) * rate);
+        if (d > 0 && d < (long long) (maxCatchUpSeconds * rate))
+        {
+            while (d > 0)
+            {
+                const auto rc = claimed.readCount.load (std::memory_order_relaxed);
+                if (rc == claimed.writeCount.load (std::memory_order_acquire))
+                    break;
+                const auto& block = claimed.blocks[(size_t) (rc & claimed.mask)];
+                if (block.endOfStream)
+                    break;
+                const auto n = (int) std::min<long long> (block.frameCount - claimed.readOffset, d);
+                claimed.readOffset += n;
+                d -= n;
+                if (claimed.readOffset >= block.frameCount)
+                {
+                    claimed.readOffset = 0;
+                    claimed.readCount.store (rc + 1, std::memory_order_release);
+                }
+            }
+        }
+    }
+
+    if (currentStream >= 0)
+    {
+        fadingStream = currentStream;
+        fadePosition = 0;
+        fadeLength = std::max (1, (int) std::lround (streamCrossfadeSeconds * rate));
+    }
+
+    currentStream = k;
+    ended.store (false);
+}
+
 void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, bool wanted, bool transportStopped) noexcept
 {
     numFrames = juce::jlimit (0, maxSubBlockFrames, numFrames);
     const auto rate = sampleRate.load (std::memory_order_relaxed);
 
-    if (resetStreams.exchange (false))
+    if (const auto resets = resetStreams.load(); resets != seenResets)
+    {
         dropStreams();
+        seenResets = resets;
+    }
 
     constexpr std::int64_t idleCap = std::int64_t (1) << 40;
     idleSamples = wanted ? 0 : std::min (idleSamples + numFrames, idleCap);
@@ -632,53 +683,21 @@ void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, 
     auto k = offeredStream.load();
     if (k >= 0 && k != currentStream && fadingStream < 0 && offeredStream.compare_exchange_strong (k, -1))
     {
-        // The worker stores a reset before it offers the next stream: a reset that became
-        // visible only now is older than this stream and must not drop it in the next block.
-        if (resetStreams.exchange (false))
+        // Position first, then the reset count: a -1 read here belongs to a reset that the count
+        // read after it includes, so a stream that started after that reset may overwrite it.
+        const auto positionNow = position.load();
+        const auto resets = resetStreams.load();
+        if (resets != seenResets)
+        {
             dropStreams();
-
+            seenResets = resets;
+        }
         auto& claimed = streams[k];
-        claimed.inUse.store (true);
-        claimed.readOffset = 0;
-        claimed.ended = false;
-
-        // A restart after parking joins the running playback where it has got to.
-        const auto r = claimed.readCount.load (std::memory_order_relaxed);
-        if (claimed.resume && currentStream >= 0 && r != claimed.writeCount.load (std::memory_order_acquire))
-        {
-            auto d = std::llround ((position.load() - claimed.blocks[(size_t) (r & claimed.mask)].position) * rate);
-            if (d > 0 && d < (long long) (maxCatchUpSeconds * rate))
-            {
-                while (d > 0)
-                {
-                    const auto rc = claimed.readCount.load (std::memory_order_relaxed);
-                    if (rc == claimed.writeCount.load (std::memory_order_acquire))
-                        break;
-                    const auto& block = claimed.blocks[(size_t) (rc & claimed.mask)];
-                    if (block.endOfStream)
-                        break;
-                    const auto n = (int) std::min<long long> (block.frameCount - claimed.readOffset, d);
-                    claimed.readOffset += n;
-                    d -= n;
-                    if (claimed.readOffset >= block.frameCount)
-                    {
-                        claimed.readOffset = 0;
-                        claimed.readCount.store (rc + 1, std::memory_order_release);
-                    }
-                }
-            }
-        }
-
-        if (currentStream >= 0)
-        {
-            fadingStream = currentStream;
-            fadePosition = 0;
-            fadeLength = std::max (1, (int) std::lround (streamCrossfadeSeconds * rate));
-        }
-
-        currentStream = k;
-        ended.store (false);
+        if (claimed.resets == resets)
+            claimStream (k, positionNow, rate);
+        // else: offered before a clear or a failed load; it is never played.
     }
+
 
     if (transportStopped || currentStream < 0)
         return;

@@ -52,6 +52,7 @@ struct PlayerStream
     std::atomic<bool> inUse { false };
     std::atomic<std::uint64_t> parkedUntil { 0 };
     bool resume = false;        // continues the playback that ran before parking
+    std::uint32_t resets = 0;   // the player's reset count when the stream started
     std::int32_t readOffset = 0;
     bool ended = false;
 };
@@ -154,6 +155,7 @@ private:
     int readStream (PlayerStream& stream, float* left, float* right, int numFrames, double* newPosition) noexcept;
     void publishPosition (double value) noexcept;
     void dropStreams() noexcept;
+    void claimStream (int index, double positionNow, double rate) noexcept;
 
     std::unique_ptr<Worker> worker;
     juce::WaitableEvent wakeEvent;
@@ -180,7 +182,9 @@ private:
     // Worker to audio
     PlayerStream streams[2];
     std::atomic<int> offeredStream { -1 };
-    std::atomic<bool> resetStreams { false };
+    // Counts the requests to drop both streams (a clear, a failed load); each stream carries
+    // the count at its start, so a stream offered before a drop is never played after it.
+    std::atomic<std::uint32_t> resetStreams { 0 };
 
     // Audio to worker
     std::atomic<bool> keepAlive { true };
@@ -198,6 +202,7 @@ private:
     int fadePosition = 0, fadeLength = 1;
     std::int64_t idleSamples = 0;
     double publishedPosition = -1.0;    // the value this thread last stored in position
+    std::uint32_t seenResets = 0;
     std::vector<float> fadeScratch;
 
     JUCE_DECLARE_NON_COPYABLE (ReferencePlayer)

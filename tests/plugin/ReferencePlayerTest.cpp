@@ -149,6 +149,8 @@ TEST_F (PlayerFixture, NewLoadCrossfadesStreamsOverTwelveMilliseconds)
     driver.run (24000, 480);
     std::this_thread::sleep_for (std::chrono::milliseconds (40));   // the worker tops the stream up
     player.load (second, {});
+    for (int i = 0; i < 3000 && ! player.hasOffer(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     driver.run (24000, 480);
 
     size_t s = 0;
@@ -162,7 +164,7 @@ TEST_F (PlayerFixture, NewLoadCrossfadesStreamsOverTwelveMilliseconds)
     {
         const double theta = juce::MathConstants<double>::halfPi * (j + 1) / (L + 1);
         const double expected = (0.5 + indexValue (j)) * std::sin (theta) + indexValue ((int64_t) s + j) * std::cos (theta);
-        ASSERT_NEAR (driver.left[s + (size_t) j], expected, 1e-6) << "fade frame " << j << " s " << s << " prev " << driver.left[s + j - 1] * 4194304.0 << " this " << driver.left[s + j] * 4194304.0;
+        ASSERT_NEAR (driver.left[s + (size_t) j], expected, 1e-6) << "fade frame " << j;
     }
     for (size_t k = s + L; k < driver.left.size(); ++k)
         ASSERT_EQ (driver.left[k], 0.5f + indexValue ((int64_t) (k - s))) << "frame " << k;
@@ -232,7 +234,7 @@ TEST_F (PlayerFixture, UpsamplesWithUnityGainAndExactTiming)
         const double t = (double) k / rate48;
         maxError = std::max (maxError, std::abs (driver.left[k] - 0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t)));
     }
-    EXPECT_LT (maxError, 2e-3) << driver.left[3000] << " " << driver.left[3001] << " " << 0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * 3000 / rate48);
+    EXPECT_LT (maxError, 2e-3);
     EXPECT_NEAR (player.getPosition(), 1.0, 1e-9);
     EXPECT_EQ (player.getFileSampleRate(), 44100.0);
 }
