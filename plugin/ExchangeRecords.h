@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProtectionStatus.h"
 #include "SequenceLocked.h"
 
 #include <cstdint>
@@ -47,18 +48,6 @@ struct ProtectionRecord
 };
 
 static_assert (sizeof (ProtectionRecord) == 10 * sizeof (std::uint32_t));
-
-/** What the editor shows of the overload protection. */
-struct ProtectionStatus
-{
-    int state = 1;                  // 0 off, 1 armed, 2 tripped
-    float limitDb = 0.0f;
-    float peak = 0.0f;              // linear
-    double hostTimeSeconds = -1.0;
-    std::int64_t tripTimeMs = 0;
-    int lookaheadSamples = 0;
-    bool lookaheadOn = true;
-};
 
 /** The band solo configuration from the message thread to the audio thread: seven words. */
 struct BandSplit
