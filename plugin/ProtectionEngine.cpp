@@ -50,9 +50,67 @@ void ProtectionEngine::clearDelay() noexcept
     std::fill (delayLeft.begin(), delayLeft.end(), 0.0f);
     std::fill (delayRight.begin(), delayRight.end(), 0.0f);
     writeIndex = 0;
+    clearDetectors();
+    holdSamples = fadeLength = fadePosition = 0;
+}
+
+void ProtectionEngine::clearDetectors() noexcept
+{
     detectorLeft.prepare();
     detectorRight.prepare();
-    holdSamples = fadeLength = fadePosition = 0;
+    std::fill (std::begin (recentLeft), std::end (recentLeft), 0.0f);
+    std::fill (std::begin (recentRight), std::end (recentRight), 0.0f);
+    recentIndex = 0;
+    samplesSinceLoud = TruePeakDetector::numTaps;
+    detectorsCurrent = true;
+
+    float largest = 0.0f;
+
+    for (int p = 0; p < TruePeakDetector::numPhases; ++p)
+    {
+        float sum = 0.0f;
+
+        for (int t = 0; t < TruePeakDetector::numTaps; ++t)
+            sum += std::abs (detectorLeft.tap (t, p));
+
+        largest = std::max (largest, sum);
+    }
+
+    detectorGain = largest;
+}
+
+float ProtectionEngine::truePeak (float x, float y) noexcept
+{
+    constexpr int taps = TruePeakDetector::numTaps;
+    recentLeft[recentIndex] = x;
+    recentRight[recentIndex] = y;
+    recentIndex = (recentIndex + 1) & (taps - 1);
+
+    if (! (std::abs (x) <= safeLevel && std::abs (y) <= safeLevel))
+        samplesSinceLoud = 0;
+    else if (samplesSinceLoud < taps)
+        ++samplesSinceLoud;
+
+    if (state == off || (state == armed && samplesSinceLoud >= taps))
+    {
+        detectorsCurrent = false;
+        return 0.0f;    // unused, or under the limit by the bound
+    }
+
+    if (! detectorsCurrent)
+    {
+        // Bring the detectors' histories up to date with the last 15 samples first.
+        for (int k = 1; k < taps; ++k)
+        {
+            const int i = (recentIndex + k - 1) & (taps - 1);
+            detectorLeft.process (recentLeft[i]);
+            detectorRight.process (recentRight[i]);
+        }
+
+        detectorsCurrent = true;
+    }
+
+    return std::max (detectorLeft.process (x), detectorRight.process (y));
 }
 
 bool ProtectionEngine::applyLookahead (bool on, double ms) noexcept
@@ -85,6 +143,7 @@ void ProtectionEngine::setLimitDb (float limitDb) noexcept
 {
     const float db = std::isfinite (limitDb) ? std::clamp (limitDb, -6.0f, 24.0f) : 0.0f;
     limitLinear = std::pow (10.0f, db / 20.0f);
+    safeLevel = 0.999f * limitLinear * truePeakTolerance / std::max (1.0f, detectorGain);
 }
 
 void ProtectionEngine::rearm() noexcept
@@ -123,7 +182,7 @@ void ProtectionEngine::processLookahead (float* left, float* right, int n, bool 
     for (int i = 0; i < n; ++i)
     {
         const float x = left[i], y = right[i];
-        const float tp = std::max (detectorLeft.process (x), detectorRight.process (y));
+        const float tp = truePeak (x, y);
         const float ax = std::abs (x), ay = std::abs (y), atp = std::abs (tp);
 
         if (state == tripped)

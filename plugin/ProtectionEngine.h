@@ -68,6 +68,16 @@ public:
     int writeIndex = 0;
     std::vector<float> delayLeft, delayRight;
     TruePeakDetector detectorLeft, detectorRight;
+
+    // The detector's estimate can exceed the last 16 samples' largest magnitude by at most
+    // detectorGain. While every one of them lies under safeLevel no trip is possible and the
+    // estimate is not needed: its history is then kept here and replayed when it is.
+    float detectorGain = 1.0f;
+    float safeLevel = 0.0f;
+    float recentLeft[TruePeakDetector::numTaps] {}, recentRight[TruePeakDetector::numTaps] {};
+    int recentIndex = 0;
+    int samplesSinceLoud = TruePeakDetector::numTaps;
+    bool detectorsCurrent = true;
     float gainAtTrip = 1.0f;
     int fadeLength = 0;
     int fadePosition = 0;
@@ -78,6 +88,8 @@ private:
     void clearDelay() noexcept;
     void processLookahead (float* left, float* right, int n, bool monoHere) noexcept;
     void processDirect (float* left, float* right, int n, bool monoHere) noexcept;
+    float truePeak (float x, float y) noexcept;
+    void clearDetectors() noexcept;
 };
 
 } // namespace quenlis

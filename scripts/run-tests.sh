@@ -19,10 +19,13 @@ scripts/build.sh asan
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 scripts/build.sh tsan
 build-tsan/tests/engine/quenlis_engine_tests --gtest_filter='SpectrumWorker*:FrameTriple*:AnalysisFeed*'
-build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*'
+build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*:SequenceLocked*:ProcessorRealTime*'
 
 # New inputs go to the scratch folder first; the committed seed corpus stays as it is.
 scripts/build.sh fuzz
 mkdir -p build-fuzz/corpus/curvefile
 build-fuzz/quenlis_fuzz_curvefile -max_total_time="${QUENLIS_FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
     -malloc_limit_mb=256 -print_final_stats=1 build-fuzz/corpus/curvefile tests/fuzz/corpus/curvefile
+mkdir -p build-fuzz/corpus/session
+build-fuzz/quenlis_fuzz_session -max_total_time="${QUENLIS_FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
+    -malloc_limit_mb=512 -print_final_stats=1 build-fuzz/corpus/session tests/fuzz/corpus/session

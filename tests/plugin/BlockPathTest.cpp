@@ -3,6 +3,7 @@
 #include "engine/CurveFile.h"
 #include "library/LibraryService.h"
 #include "plugin/ABMix.h"
+#include "plugin/ProtectionEngine.h"
 #include "support/CurveFixtures.h"
 
 using namespace quenlis;
@@ -423,6 +424,75 @@ TEST (LevelMatchGain, CapsAndCeilings)
     EXPECT_FLOAT_EQ (levelMatchGain ({ -14.0, false, -20.0f, 2.0f, true, 0.0f }).gainDb, -2.1f);
     EXPECT_EQ (followLoudness (nan, -20.0, 480, 48000.0), -20.0);
     EXPECT_EQ (followLoudness (-20.0, -70.0, 480, 48000.0), -20.0);
+}
+
+} // namespace
+
+namespace
+{
+
+// A tone at a quarter of the rate, sampled 45 degrees off its crests: every sample is 0.707 of
+// the true peak. The guard trips on the reconstructed peak, not on the samples.
+TEST (ProtectionEngineKernel, InterSamplePeakTripsWhileSamplesStayUnderTheLimit)
+{
+    for (const float amplitude : { 1.2f, 0.95f })
+    {
+        ProtectionEngine engine;
+        engine.prepare (48000.0, true, 1.0);
+        engine.setLimitDb (0.0f);
+        std::vector<float> l (4800), r (4800);
+
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            const float quiet = i < 2000 ? 0.05f : 1.0f;
+            l[i] = r[i] = quiet * amplitude * (float) std::sin (juce::MathConstants<double>::halfPi * (double) i + juce::MathConstants<double>::pi / 4.0);
+        }
+
+        engine.process (l.data(), r.data(), (int) l.size(), false);
+        EXPECT_EQ (engine.state == ProtectionEngine::tripped, amplitude > 1.0f) << amplitude;
+
+        if (amplitude > 1.0f)
+        {
+            EXPECT_NEAR (engine.tripPeak, amplitude, 0.1f);
+        }
+    }
+}
+
+// The detectors skip work while the signal is far under the limit; the outcome must be the
+// same as with an always-exact detector on a signal that approaches the limit slowly.
+TEST (ProtectionEngineKernel, TripsAtTheSameSampleAsAnExactDetector)
+{
+    ProtectionEngine engine;
+    engine.prepare (48000.0, true, 1.0);
+    engine.setLimitDb (-1.0f);
+    const float lim = engine.limitLinear;
+    TruePeakDetector exactL, exactR;
+    std::vector<float> l (48000), r (48000);
+    int expectedTrip = -1;
+
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        const float envelope = (float) i / 30000.0f;
+        l[i] = envelope * (float) std::sin (0.9 * (double) i);
+        r[i] = -0.5f * l[i];
+        const float tp = std::max (exactL.process (l[i]), exactR.process (r[i]));
+
+        if (expectedTrip < 0 && ! (lim >= std::abs (l[i]) && lim >= std::abs (r[i]) && lim >= tp / 1.0001f))
+            expectedTrip = (int) i;
+    }
+
+    ASSERT_GT (expectedTrip, 0);
+    int tripAt = -1;
+
+    for (int i = 0; i < (int) l.size() && tripAt < 0; i += 64)
+    {
+        engine.process (l.data() + i, r.data() + i, 64, false);
+
+        if (engine.state == ProtectionEngine::tripped)
+            tripAt = i;
+    }
+
+    EXPECT_EQ (tripAt, expectedTrip / 64 * 64);
 }
 
 } // namespace
