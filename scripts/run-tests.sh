@@ -19,7 +19,7 @@ scripts/build.sh asan
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 scripts/build.sh tsan
 build-tsan/tests/engine/quenlis_engine_tests --gtest_filter='SpectrumWorker*:FrameTriple*:AnalysisFeed*'
-build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*:SequenceLocked*:ProcessorRealTime*'
+build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*:SequenceLocked*:ProcessorRealTime*:WithReference*'
 
 # New inputs go to the scratch folder first; the committed seed corpus stays as it is.
 scripts/build.sh fuzz
