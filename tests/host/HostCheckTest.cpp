@@ -1,13 +1,9 @@
+#include "library/LibraryTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstdlib>
 #include <memory>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -41,7 +37,9 @@ float testSample (int channel, juce::int64 n)
     return (float) (0.1 * std::sin (0.013 * t * (channel + 1)) + 0.05 * std::sin (0.31 * t + channel));
 }
 
-class HostCheck : public ::testing::TestWithParam<FormatCase>
+// The plug-in's settings and library go to a temporary home folder.
+class HostCheck : public quenlis::testing::TempHome,
+                  public ::testing::WithParamInterface<FormatCase>
 {
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load (double rate, int blockSize)
@@ -60,15 +58,6 @@ protected:
         auto instance = format->createInstanceFromDescription (*types[0], rate, blockSize, error);
         EXPECT_TRUE (error.isEmpty()) << error;
         return instance;
-    }
-
-    static void pumpMessages (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
     }
 
     static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -90,7 +79,7 @@ protected:
         juce::MidiBuffer midi;
         silence.clear();
         plugin.processBlock (silence, midi);
-        pumpMessages (50);
+        quenlis::testing::pumpMessages (50);
         return plugin.getLatencySamples();
     }
 
@@ -141,27 +130,13 @@ protected:
         EXPECT_EQ (mismatches, 0) << "at " << rate << " Hz, latency " << latency;
     }
 
-    // The plug-in's settings and library go to a temporary home folder.
     void SetUp() override
     {
-        if (const char* old = std::getenv ("HOME"))
-            oldHome = old;
-
-        home = juce::File::createTempFile ("home");
-        ASSERT_TRUE (home.createDirectory());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        TempHome::SetUp();
         format = GetParam().makeFormat();
     }
 
-    void TearDown() override
-    {
-        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
     std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::File home;
-    juce::String oldHome;
 };
 
 TEST_P (HostCheck, LoadsTwoInstancesPassesAudioAndRoundTripsState)
