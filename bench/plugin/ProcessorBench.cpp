@@ -46,7 +46,7 @@ void writeReference()
 
 /** The whole processBlock at 48 kHz in 512-frame blocks; range(0): editor open (live analysis
     fed), range(1): B (the reference playing, level-matched). Protection armed with its 1 ms
-    lookahead and true-peak detector, as by default. rt_load is the share of the block's
+    lookahead and true-peak detector, as by default. cpu_pct is the share of the block's
     real-time budget spent in processBlock (thread CPU time). */
 void BM_ProcessBlock (benchmark::State& state)
 {
@@ -96,7 +96,7 @@ void BM_ProcessBlock (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
     }
 
-    state.counters["rt_load_pct"] = 100.0 * busySeconds / ((double) state.iterations() * blockFrames / blockRate);
+    state.counters["cpu_pct"] = 100.0 * busySeconds / ((double) state.iterations() * blockFrames / blockRate);
     std::string label = editorOpen ? "editor open" : "editor closed";
     label += listenB ? ", B" : ", A";
 

@@ -34,7 +34,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& folder, 
     return format.createInstanceFromDescription (*types[0], blockRate, blockFrames, error);
 }
 
-/** processBlock of a hosted instance at 48 kHz in 512-frame blocks; rt_load as in
+/** processBlock of a hosted instance at 48 kHz in 512-frame blocks; cpu_pct as in
     BM_ProcessBlock. */
 void runHosted (benchmark::State& state, const juce::String& folder, const juce::String& uri)
 {
@@ -74,7 +74,7 @@ void runHosted (benchmark::State& state, const juce::String& folder, const juce:
     }
 
     plugin->releaseResources();
-    state.counters["rt_load_pct"] = 100.0 * busySeconds / ((double) state.iterations() * blockFrames / blockRate);
+    state.counters["cpu_pct"] = 100.0 * busySeconds / ((double) state.iterations() * blockFrames / blockRate);
 }
 
 void BM_Hosted_Quenlis (benchmark::State& state)    { runHosted (state, juce::File (QUENLIS_LV2_BUNDLE).getParentDirectory().getFullPathName(), QUENLIS_LV2_URI); }
