@@ -165,7 +165,12 @@ namespace
             if (length == 0 || record[0] == markerArray)
                 continue;
 
-            properties.set (juce::Identifier (name), decodeRecord (record, (size_t) length));
+            // The framework writes a void value with length 0; other unknown kinds read as void
+            // and are skipped the same way, so a saved state always reads back as itself.
+            auto value = decodeRecord (record, (size_t) length);
+
+            if (! value.isVoid())
+                properties.set (juce::Identifier (name), std::move (value));
         }
 
         return properties;

@@ -94,9 +94,10 @@ TEST (SessionReader, HeaderWithoutPropertiesGivesDefaultsAndArraysAndEmptyRecord
     EXPECT_TRUE (s->protectionArmed);
     EXPECT_EQ (s->view.tilt, 4.5);
 
-    const auto odd = RawBlob().text ("QuenlisSession").compressed (3)
+    const auto odd = RawBlob().text ("QuenlisSession").compressed (4)
                          .text ("tilt").compressed (0)
                          .text ("mystery").compressed (3).bytes ({ 7, 0, 0 })
+                         .text ("unknownKind").compressed (4).bytes ({ 0x73, 1, 2, 3 })
                          .text ("mono").compressed (1).bytes ({ 2 }).block();
     const auto t = readSession (odd.getData(), odd.getSize());
     ASSERT_TRUE (t.has_value());
