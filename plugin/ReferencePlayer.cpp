@@ -63,20 +63,14 @@ ReferencePlayer::ReferencePlayer()
 
 ReferencePlayer::~ReferencePlayer()
 {
-    if (worker != nullptr)
-    {
-        worker->signalThreadShouldExit();
-        wakeEvent.signal();
-        worker->stopThread (stopTimeoutMs);
-        worker.reset();
-    }
+    stopWorker();
 
     converter.reset();
     loopConverter.reset();
     reader.reset();
 }
 
-void ReferencePlayer::prepare (double newSampleRate)
+void ReferencePlayer::stopWorker()
 {
     if (worker != nullptr)
     {
@@ -85,6 +79,11 @@ void ReferencePlayer::prepare (double newSampleRate)
         worker->stopThread (stopTimeoutMs);
         worker.reset();
     }
+}
+
+void ReferencePlayer::prepare (double newSampleRate)
+{
+    stopWorker();
 
     const auto rate = newSampleRate > 0.0 ? newSampleRate : defaultSampleRate;
     sampleRate.store (rate);
