@@ -1,5 +1,7 @@
 #include "ReferencePlayer.h"
 
+#include "library/AudioFormats.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,11 +22,6 @@ namespace
         return n;
     }
 
-    /** The one place where the player's decoders are registered. */
-    void registerFormats (juce::AudioFormatManager& manager)
-    {
-        manager.registerBasicFormats();
-    }
 }
 
 //==============================================================================
@@ -58,7 +55,7 @@ private:
 ReferencePlayer::ReferencePlayer()
     : loopScratch (4 * (size_t) PlayerBlock::frames, 0.0f)
 {
-    registerFormats (formatManager);
+    registerAudioFormats (formatManager);
 }
 
 ReferencePlayer::~ReferencePlayer()
