@@ -156,8 +156,7 @@ void LoudnessMeter::runStages (const float* left, const float* right, int n) noe
     loudness.process (left, right, n);
     level[0].process (left, n);
     level[1].process (right, n);
-    vu[0].process (left, n);
-    vu[1].process (right, n);
+    VuBallistics::processStereo (vu[0], vu[1], left, right, n);
 
     const double a = stereoCoefficient;
     double ll = meanLL, rr = meanRR, lr = meanLR;

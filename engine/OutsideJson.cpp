@@ -65,8 +65,8 @@ namespace
 
             switch (peek())
             {
-                case '{':  return object (depth);
-                case '[':  return array (depth);
+                case '{':  return container (depth, '}', true);
+                case '[':  return container (depth, ']', false);
                 case '"':  return string();
                 case 't':  return literal ("true");
                 case 'f':  return literal ("false");
@@ -75,12 +75,13 @@ namespace
             }
         }
 
-        bool object (int depth)
+        /** An object ({ "key": value, ... }) or an array ([ value, ... ]). */
+        bool container (int depth, unsigned char close, bool withKeys)
         {
             ++p;
             skipWhitespace();
 
-            if (peek() == '}')
+            if (peek() == close)
             {
                 ++p;
                 return true;
@@ -90,42 +91,19 @@ namespace
             {
                 skipWhitespace();
 
-                if (peek() != '"' || ! string())
-                    return false;
+                if (withKeys)
+                {
+                    if (peek() != '"' || ! string())
+                        return false;
 
-                skipWhitespace();
+                    skipWhitespace();
 
-                if (peek() != ':')
-                    return false;
+                    if (peek() != ':')
+                        return false;
 
-                ++p;
-                skipWhitespace();
-
-                if (! value (depth + 1))
-                    return false;
-
-                skipWhitespace();
-
-                if (peek() == ',') { ++p; continue; }
-                if (peek() == '}') { ++p; return true; }
-                return false;
-            }
-        }
-
-        bool array (int depth)
-        {
-            ++p;
-            skipWhitespace();
-
-            if (peek() == ']')
-            {
-                ++p;
-                return true;
-            }
-
-            for (;;)
-            {
-                skipWhitespace();
+                    ++p;
+                    skipWhitespace();
+                }
 
                 if (! value (depth + 1))
                     return false;
@@ -133,7 +111,7 @@ namespace
                 skipWhitespace();
 
                 if (peek() == ',') { ++p; continue; }
-                if (peek() == ']') { ++p; return true; }
+                if (peek() == close) { ++p; return true; }
                 return false;
             }
         }

@@ -71,29 +71,47 @@ void VuBallistics::clearMaxima() noexcept
     vuMax = vuPeakMax = amplitudeToDb (0.0);
 }
 
-void VuBallistics::process (const float* samples, int n) noexcept
+inline void VuBallistics::advance (float x) noexcept
 {
+    const double r = std::abs ((double) x);
     const double stiffness = omega * omega;
-    const double friction = 2.0 * damping * omega;
+    peakEnvelope = std::max (peakEnvelope * peakDecay, r);
+    velocity += dt * ((sineRmsScale * r - needle) * stiffness - 2.0 * damping * omega * velocity);
+    needle += dt * velocity;
 
-    for (int i = 0; i < n; ++i)
-    {
-        const double r = std::abs ((double) samples[i]);
-        peakEnvelope = std::max (peakEnvelope * peakDecay, r);
-        velocity += dt * ((sineRmsScale * r - needle) * stiffness - friction * velocity);
-        needle += dt * velocity;
+    if (peakEnvelope > vuPeakLevel)
+        vuPeakLevel += (peakEnvelope - vuPeakLevel) * peakAttack;
+    else
+        vuPeakLevel = peakEnvelope;
 
-        if (peakEnvelope > vuPeakLevel)
-            vuPeakLevel += (peakEnvelope - vuPeakLevel) * peakAttack;
-        else
-            vuPeakLevel = peakEnvelope;
+    if (++sampleCounter >= subBlockLength)
+        closeSubBlock();
+}
 
-        if (++sampleCounter >= subBlockLength)
-            closeSubBlock();
-    }
-
+void VuBallistics::clearNonFiniteState() noexcept
+{
     if (! std::isfinite (needle) || ! std::isfinite (vuPeakLevel) || ! std::isfinite (peakEnvelope))
         needle = velocity = peakEnvelope = vuPeakLevel = 0.0;
+}
+
+void VuBallistics::process (const float* samples, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        advance (samples[i]);
+
+    clearNonFiniteState();
+}
+
+void VuBallistics::processStereo (VuBallistics& left, VuBallistics& right, const float* l, const float* r, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        left.advance (l[i]);
+        right.advance (r[i]);
+    }
+
+    left.clearNonFiniteState();
+    right.clearNonFiniteState();
 }
 
 void VuBallistics::closeSubBlock() noexcept

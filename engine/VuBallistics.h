@@ -24,6 +24,10 @@ public:
     /** Moves the needle over n finite samples; readings change every 10 ms. */
     void process (const float* samples, int n) noexcept;
 
+    /** The same as left.process, then right.process, with both needles moved in one loop so
+        their sample-to-sample dependency chains overlap. */
+    static void processStereo (VuBallistics& left, VuBallistics& right, const float* l, const float* r, int n) noexcept;
+
     /** Clears the VU and VU-peak maxima. */
     void clearMaxima() noexcept;
 
@@ -45,7 +49,9 @@ public:
     float vu, vuLongTerm, vuMax, vuPeak, vuPeakMax;
 
 private:
+    void advance (float x) noexcept;
     void closeSubBlock() noexcept;
+    void clearNonFiniteState() noexcept;
 };
 
 } // namespace quenlis

@@ -3,6 +3,7 @@
 #   scripts/build.sh release   build/          plug-in formats, Standalone app, tests, benchmarks
 #   scripts/build.sh asan      build-asan/     unit tests under AddressSanitizer and UBSan
 #   scripts/build.sh tsan      build-tsan/     the threaded player and controller tests under ThreadSanitizer
+#   scripts/build.sh fuzz      build-fuzz/     libFuzzer targets (clang) under ASan and UBSan
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,8 +29,13 @@ case "$kind" in
               -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}"
         cmake --build build-tsan -j "$jobs" --target quenlis_plugin_tests
         ;;
+    fuzz)
+        CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+              "${launcher[@]}"
+        cmake --build build-fuzz -j "$jobs"
+        ;;
     *)
-        echo "usage: $0 [release|asan|tsan]" >&2
+        echo "usage: $0 [release|asan|tsan|fuzz]" >&2
         exit 2
         ;;
 esac

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build (with the plug-in
-# host check), then the unit tests again under AddressSanitizer and UBSan, and the reference
-# player's and listen controller's threaded tests under ThreadSanitizer.
+# host check), then the unit tests again under AddressSanitizer and UBSan, a bounded fuzz
+# run of the curve-file reader, and the reference player's and listen controller's threaded
+# tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,12 @@ export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 scripts/build.sh asan
 (cd build-asan && ctest --output-on-failure -j "$jobs")
+
+# New inputs go to the scratch folder first; the committed seed corpus stays as it is.
+scripts/build.sh fuzz
+mkdir -p build-fuzz/corpus/curvefile
+build-fuzz/quenlis_fuzz_curvefile -max_total_time="${QUENLIS_FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
+    -malloc_limit_mb=256 -print_final_stats=1 build-fuzz/corpus/curvefile tests/fuzz/corpus/curvefile
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 scripts/build.sh tsan

@@ -1,39 +1,17 @@
 #include "engine/CurveStatistics.h"
-#include "engine/HalfFloat.h"
+#include "tests/support/CurveFixtures.h"
 
 #include <benchmark/benchmark.h>
-
-#include <random>
 
 using namespace quenlis;
 
 namespace
 {
 
-ReferenceCurve makeCurve (int windowCount)
-{
-    ReferenceCurve curve;
-    curve.integrated = -12.0;
-    std::mt19937 rng (1);
-    std::normal_distribution<float> tonal (-30.0f, 8.0f), loudness (-13.0f, 4.0f);
-
-    for (int j = 0; j < windowCount; ++j)
-    {
-        curve.windowLoudness.push_back (loudness (rng));
-        WindowRecord record;
-
-        for (auto& v : record.values)
-            v = floatToHalf (tonal (rng));
-
-        curve.windows.push_back (record);
-    }
-
-    return curve;
-}
-
 void BM_ComputeGatedCurves (benchmark::State& state)
 {
-    auto curve = makeCurve ((int) state.range (0));
+    // A track of n + 2 seconds holds n 3 s windows.
+    auto curve = fixtures::makeAnalysedCurve ((double) state.range (0) + 2.0);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (computeGatedCurves (curve, -70.0, -10.0));

@@ -1,6 +1,7 @@
 #include "engine/BandSoloFilter.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/TruePeakDetector.h"
+#include "tests/engine/MeterTestSignals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,21 +10,13 @@
 #include <vector>
 
 using namespace quenlis;
+using quenlis::test::uniformNoise;
 
 namespace
 {
 
 constexpr int blockFrames = 512;
 
-std::vector<float> noise (size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-    std::vector<float> v (n);
-    for (auto& x : v)
-        x = d (rng);
-    return v;
-}
 
 // Reports "cpu_pct": percent of one core per second of audio.
 void reportLoad (benchmark::State& state, double sampleRate, int framesPerIteration)
@@ -43,7 +36,7 @@ void BM_LoudnessMeterProcess (benchmark::State& state)
         for (auto& tp : meter->truePeak)
             tp.wideKernel = false;
 
-    const auto left = noise (blockFrames * 64, 1), right = noise (blockFrames * 64, 2);
+    const auto left = uniformNoise (blockFrames * 64, 1, 0.5f), right = uniformNoise (blockFrames * 64, 2, 0.5f);
     size_t offset = 0;
 
     for (auto _ : state)
@@ -58,10 +51,28 @@ void BM_LoudnessMeterProcess (benchmark::State& state)
 
 BENCHMARK (BM_LoudnessMeterProcess)->ArgsProduct ({ { 44100, 48000 }, { 1, 0 } });
 
+// The meter's true-peak part alone, both channels; args: sample rate, kernel as above.
+void BM_TruePeakOversamplerStereo (benchmark::State& state)
+{
+    const auto rate = (double) state.range (0);
+    TruePeakOversampler left, right;
+    left.design (rate);
+    right.design (rate);
+    left.wideKernel = right.wideKernel = left.wideKernel && state.range (1) == 1;
+    const auto l = uniformNoise (blockFrames, 6, 0.5f), r = uniformNoise (blockFrames, 7, 0.5f);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (left.blockPeak (l.data(), blockFrames) + right.blockPeak (r.data(), blockFrames));
+
+    reportLoad (state, rate, blockFrames);
+}
+
+BENCHMARK (BM_TruePeakOversamplerStereo)->ArgsProduct ({ { 48000 }, { 1, 0 } });
+
 void BM_TruePeakDetectorStereo (benchmark::State& state)
 {
     TruePeakDetector left, right;
-    const auto input = noise (blockFrames, 3);
+    const auto input = uniformNoise (blockFrames, 3);
 
     for (auto _ : state)
     {
@@ -82,7 +93,7 @@ void BM_BandSoloFilterSoloed (benchmark::State& state)
     const float crossovers[] = { 100.0f, 400.0f, 1500.0f, 5000.0f, 12000.0f };
     filter.setRequest (2, 5, crossovers);
     filter.prepare (48000.0);
-    auto left = noise (blockFrames, 4), right = noise (blockFrames, 5);
+    auto left = uniformNoise (blockFrames, 4), right = uniformNoise (blockFrames, 5);
 
     for (auto _ : state)
     {

@@ -1,3 +1,4 @@
+#include "MeterTestSignals.h"
 #include "engine/BandSoloFilter.h"
 
 #include <gtest/gtest.h>
@@ -10,20 +11,12 @@
 #include <vector>
 
 using namespace quenlis;
+using namespace quenlis::test;
 
 namespace
 {
 const float threeCrossovers[] = { 120.0f, 500.0f, 4000.0f, 8000.0f, 12000.0f };
 
-std::vector<float> noise (size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-    std::vector<float> v (n);
-    for (auto& s : v)
-        s = d (rng);
-    return v;
-}
 
 void run (BandSoloFilter& f, std::vector<float>& left, std::vector<float>& right, int block = 256)
 {
@@ -46,7 +39,7 @@ TEST (BandSoloFilter, SoloOffIsBitExact)
     BandSoloFilter f;
     f.prepare (48000.0);
     f.setRequest (-1, 3, threeCrossovers);
-    const auto inL = noise (5000, 1), inR = noise (5000, 2);
+    const auto inL = uniformNoise (5000, 1), inR = uniformNoise (5000, 2);
     auto l = inL, r = inR;
     run (f, l, r);
     EXPECT_EQ (std::memcmp (l.data(), inL.data(), l.size() * sizeof (float)), 0);
@@ -143,13 +136,13 @@ TEST (BandSoloFilter, UnusableCrossoversNeverTurnTheOutputToNaN)
         BandSoloFilter f;
         f.prepare (48000.0);
         f.setRequest (1, 3, threeCrossovers);
-        auto l = noise (4800, 3), r = noise (4800, 4);
+        auto l = uniformNoise (4800, 3), r = uniformNoise (4800, 4);
         run (f, l, r);
 
         // Moving to unusable values glides toward the 10 Hz floor.
         f.setRequest (1, 3, request);
-        l = noise (48000, 5);
-        r = noise (48000, 6);
+        l = uniformNoise (48000, 5);
+        r = uniformNoise (48000, 6);
         run (f, l, r);
 
         for (size_t i = 0; i < l.size(); ++i)

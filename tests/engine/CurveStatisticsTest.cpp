@@ -310,7 +310,9 @@ TEST (SmoothCurve, WidthsAndEnds)
     for (size_t b = 0; b < curve.size(); ++b)
     {
         if (b != 10)
+        {
             EXPECT_NEAR (out[b], curve[b], 1e-5) << b;
+        }
     }
 
     EXPECT_EQ (out[10], curve[10]);     // no power: the input is copied

@@ -37,15 +37,6 @@ double referenceTruePeak (const TruePeakOversampler& tp, const std::vector<float
     return peak;
 }
 
-std::vector<float> noise (size_t n, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> d (-1.0f, 1.0f);
-    std::vector<float> v (n);
-    for (auto& s : v)
-        s = d (rng);
-    return v;
-}
 }
 
 TEST (TruePeakOversampler, FactorAndPhasesFollowTheRate)
@@ -72,7 +63,7 @@ TEST (TruePeakOversampler, FactorAndPhasesFollowTheRate)
 TEST (TruePeakOversampler, BothKernelsMatchTheDirectSum)
 {
     // Block sizes that split chunks and SIMD groups unevenly.
-    const auto x = noise (3000, 7);
+    const auto x = uniformNoise (3000, 7);
 
     for (double rate : { 48000.0, 96000.0 })
     {

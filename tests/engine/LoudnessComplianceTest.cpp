@@ -64,12 +64,7 @@ TEST_P (LoudnessCompliance, IntegratedGating)
 TEST_P (LoudnessCompliance, ShortTermOfAlternatingTonesIsConstant)
 {
     // 1.34 s at -20 dBFS, 1.66 s at -30 dBFS, 20 times: every 3 s window reads -23 LUFS.
-    std::vector<float> signal;
-    for (int i = 0; i < 20; ++i)
-    {
-        const auto part = sineSegments (rate(), 1000.0, { { -20.0, 1.34 }, { -30.0, 1.66 } });
-        signal.insert (signal.end(), part.begin(), part.end());
-    }
+    const auto signal = repeatedSegments (rate(), 1000.0, { { -20.0, 1.34 }, { -30.0, 1.66 } }, 20);
 
     auto meter = prepared();
     int checked = 0;
@@ -87,12 +82,7 @@ TEST_P (LoudnessCompliance, ShortTermOfAlternatingTonesIsConstant)
 TEST_P (LoudnessCompliance, MomentaryOfAlternatingTonesIsConstant)
 {
     // 0.18 s at -20 dBFS, 0.22 s at -30 dBFS, repeated: every 400 ms window reads -23 LUFS.
-    std::vector<float> signal;
-    for (int i = 0; i < 50; ++i)
-    {
-        const auto part = sineSegments (rate(), 1000.0, { { -20.0, 0.18 }, { -30.0, 0.22 } });
-        signal.insert (signal.end(), part.begin(), part.end());
-    }
+    const auto signal = repeatedSegments (rate(), 1000.0, { { -20.0, 0.18 }, { -30.0, 0.22 } }, 50);
 
     auto meter = prepared();
     feedMeter (meter, signal, signal, subBlock(), 0, [&] (size_t done)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace quenlis::test
@@ -20,12 +21,24 @@ struct SineSegment
 };
 
 /** A sine whose phase runs on across the segments, identical in both channels. */
+inline std::vector<float> repeatedSegments (double sampleRate, double hz, std::initializer_list<SineSegment> segments, int times);
+
 inline std::vector<float> sineSegments (double sampleRate, double hz, std::initializer_list<SineSegment> segments)
 {
+    return repeatedSegments (sampleRate, hz, segments, 1);
+}
+
+/** The sine segments played `times` times in a row, the phase running on. */
+inline std::vector<float> repeatedSegments (double sampleRate, double hz, std::initializer_list<SineSegment> segments, int times)
+{
+    std::vector<SineSegment> all;
+    for (int i = 0; i < times; ++i)
+        all.insert (all.end(), segments.begin(), segments.end());
+
     std::vector<float> out;
     double phase = 0.0;
 
-    for (const auto& s : segments)
+    for (const auto& s : all)
     {
         const double amplitude = std::pow (10.0, s.dbfs / 20.0);
         const auto n = (size_t) std::llround (s.seconds * sampleRate);
@@ -38,6 +51,17 @@ inline std::vector<float> sineSegments (double sampleRate, double hz, std::initi
     }
 
     return out;
+}
+
+/** Uniform white noise in -peak..peak. */
+inline std::vector<float> uniformNoise (size_t n, unsigned seed, float peak = 1.0f)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> d (-peak, peak);
+    std::vector<float> v (n);
+    for (auto& s : v)
+        s = d (rng);
+    return v;
 }
 
 /** Feeds the same signal to both channels in blocks, calling `after` after each block with the
