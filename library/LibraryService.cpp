@@ -3,6 +3,8 @@
 #include "FileStatus.h"
 #include "engine/CurveFile.h"
 
+#include <cmath>
+
 namespace quenlis
 {
 
@@ -80,7 +82,7 @@ std::shared_ptr<LibraryService> LibraryService::instance()
 
 LibraryService::LibraryService()
     : settings (Settings::load (Settings::file())),
-      displayTimer ([this] { flushDisplayDefaults(); }),
+      displayTimer ([this] { displayTimerFired(); }),
       settingsSignature (fileSignature (Settings::file().getFullPathName())),
       library (settings.libraryFolder),
       sharedFolder (Settings::productFolder())
@@ -161,7 +163,20 @@ void LibraryService::setDisplayDefaults (const juce::var& defaults)
 {
     settings.displayDefaults = defaults;
     pendingDisplayDefaults = defaults;
+    displayDeadlineMs = juce::Time::getMillisecondCounterHiRes() + displayDefaultsDelayMs;
     displayTimer.startTimer (displayDefaultsDelayMs);
+}
+
+void LibraryService::displayTimerFired()
+{
+    // A restarted framework timer may fire early (it counts from its thread's last wake-up):
+    // wait out the rest of the delay.
+    const auto remainingMs = displayDeadlineMs - juce::Time::getMillisecondCounterHiRes();
+
+    if (remainingMs >= 1.0)
+        displayTimer.startTimer ((int) std::ceil (remainingMs));
+    else
+        flushDisplayDefaults();
 }
 
 void LibraryService::flushDisplayDefaults()
@@ -214,6 +229,13 @@ void LibraryService::dropCachedCurve (const juce::String& id)
 
 std::optional<juce::File> LibraryService::importCurveFile (const juce::File& file, const juce::String& folder, juce::String& error)
 {
+    // A pipe or device dropped in place of a file would be read forever.
+    if (FileStatus::of (file).exists && ! FileStatus::of (file).isRegularFile)
+    {
+        error = "can't read " + file.getFullPathName();
+        return std::nullopt;
+    }
+
     auto curve = loadCurveFile (file, &error);
 
     if (! curve)

@@ -106,8 +106,11 @@ public:
 private:
     class Job;
 
+    void displayTimerFired();
     void useLibraryFolder (const juce::File& folder);
     void deliver (int id, AnalysisResult result);
+
+    double displayDeadlineMs = 0;      // high-resolution ms counter of the pending write
 
     std::shared_ptr<JobRegistry> registry = std::make_shared<JobRegistry>();
     juce::ThreadPool pool { jobThreads };

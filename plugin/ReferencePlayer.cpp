@@ -1,5 +1,7 @@
 #include "ReferencePlayer.h"
 
+#include "library/AudioFormats.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,11 +22,6 @@ namespace
         return n;
     }
 
-    /** The one place where the player's decoders are registered. */
-    void registerFormats (juce::AudioFormatManager& manager)
-    {
-        manager.registerBasicFormats();
-    }
 }
 
 //==============================================================================
@@ -58,25 +55,19 @@ private:
 ReferencePlayer::ReferencePlayer()
     : loopScratch (4 * (size_t) PlayerBlock::frames, 0.0f)
 {
-    registerFormats (formatManager);
+    registerAudioFormats (formatManager);
 }
 
 ReferencePlayer::~ReferencePlayer()
 {
-    if (worker != nullptr)
-    {
-        worker->signalThreadShouldExit();
-        wakeEvent.signal();
-        worker->stopThread (stopTimeoutMs);
-        worker.reset();
-    }
+    stopWorker();
 
     converter.reset();
     loopConverter.reset();
     reader.reset();
 }
 
-void ReferencePlayer::prepare (double newSampleRate)
+void ReferencePlayer::stopWorker()
 {
     if (worker != nullptr)
     {
@@ -85,6 +76,11 @@ void ReferencePlayer::prepare (double newSampleRate)
         worker->stopThread (stopTimeoutMs);
         worker.reset();
     }
+}
+
+void ReferencePlayer::prepare (double newSampleRate)
+{
+    stopWorker();
 
     const auto rate = newSampleRate > 0.0 ? newSampleRate : defaultSampleRate;
     sampleRate.store (rate);

@@ -143,6 +143,8 @@ private:
     class Worker;
     friend class Worker;
 
+    void stopWorker();
+
     // Worker thread
     void workerPass (bool& startPending, PlayRequest& startRequest, bool& renderedIntoRoom);
     void revokeOffer() noexcept;

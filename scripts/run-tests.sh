@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build (with the plug-in
 # host check), the unit tests again under AddressSanitizer and UBSan, the threaded engine,
-# player and controller tests under ThreadSanitizer, then bounded fuzz runs.
+# player, controller and processor tests under ThreadSanitizer, then bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
