@@ -169,8 +169,18 @@ namespace
             // and are skipped the same way, so a saved state always reads back as itself.
             auto value = decodeRecord (record, (size_t) length);
 
-            if (! value.isVoid())
-                properties.set (juce::Identifier (name), std::move (value));
+            if (value.isVoid())
+                continue;
+
+            // A repeated name replaces the earlier value in its place. Assigned directly: the
+            // framework's set() compares the two values first, which it cannot do safely for
+            // two empty memory blocks.
+            const juce::Identifier id (name);
+
+            if (auto* existing = properties.getVarPointer (id))
+                *existing = std::move (value);
+            else
+                properties.set (id, std::move (value));
         }
 
         return properties;

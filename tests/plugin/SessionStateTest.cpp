@@ -105,6 +105,25 @@ TEST (SessionReader, HeaderWithoutPropertiesGivesDefaultsAndArraysAndEmptyRecord
     EXPECT_EQ (t->extraProperties.size(), 0);
 }
 
+TEST (SessionReader, RepeatedNamesKeepTheirPlaceAndTheLastValue)
+{
+    const auto blob = RawBlob().text ("QuenlisSession").compressed (4)
+                          .text ("blob").compressed (1).bytes ({ 8 })
+                          .text ("other").compressed (2).bytes ({ 5, 0 })
+                          .text ("blob").compressed (1).bytes ({ 8 })
+                          .text ("blob").compressed (3).bytes ({ 8, 1, 2 }).block();
+    const auto s = readSession (blob.getData(), blob.getSize());
+    ASSERT_TRUE (s.has_value());
+    ASSERT_EQ (s->extraProperties.size(), 2);
+    EXPECT_EQ (s->extraProperties.getName (0).toString(), "blob");
+    EXPECT_EQ (s->extraProperties["blob"].getBinaryData()->getSize(), 2u);
+
+    juce::MemoryBlock written, again;
+    writeSession (*s, written);
+    writeSession (*readSession (written.getData(), written.getSize()), again);
+    EXPECT_EQ (again, written);
+}
+
 TEST (SessionReader, ValuesAreTypeCheckedAndClamped)
 {
     struct Case { juce::ValueTree tree; std::function<void (const SessionState&)> check; };
