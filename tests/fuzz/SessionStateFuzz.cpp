@@ -14,14 +14,14 @@ namespace
     // The processor's library service makes folders under HOME: keep them out of the real one.
     quenlis::QuenlisProcessor& fuzzedProcessor()
     {
+        static char home[] = "/tmp/quenlis-fuzz-home-XXXXXX";
         static const bool homeSet = []
         {
-            char pattern[] = "/tmp/quenlis-fuzz-home-XXXXXX";
-
-            if (::mkdtemp (pattern) == nullptr)
+            if (::mkdtemp (home) == nullptr)
                 std::abort();
 
-            ::setenv ("HOME", pattern, 1);
+            ::setenv ("HOME", home, 1);
+            std::atexit ([] { juce::File (home).deleteRecursively(); });
             return true;
         }();
 
