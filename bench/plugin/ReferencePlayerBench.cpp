@@ -1,3 +1,4 @@
+#include "library/AudioFormats.h"
 #include "plugin/ReferencePlayer.h"
 
 #include <benchmark/benchmark.h>
@@ -46,7 +47,7 @@ juce::File benchFile (double rate)
 void workerSecond (benchmark::State& state, double fileRate, double hostRate)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerAudioFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (benchFile (fileRate)));
     RateConverter converter (*reader, hostRate);
     converter.seek (0.0);

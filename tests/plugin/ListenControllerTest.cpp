@@ -150,6 +150,7 @@ TEST_F (ListenControllerTest, RegionOfAnotherReferenceIsClearedAndAReloadKeepsIt
 TEST_F (ListenControllerTest, SeeksOutsideTheRangeClearTheSelectionAndLevels)
 {
     activate ("7");
+    EXPECT_NEAR (startedAt(), 0.0, 1e-9);   // the load's own start, before any seek
     const auto wholeTrack = controller->referenceIntegrated.load();
     EXPECT_FLOAT_EQ (wholeTrack, (float) controller->getCurve()->integrated);
 
