@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/ReferenceCurve.h"
+#include "engine/ReferenceCurve.h"     // audioFileExtensions: the audio files the system reads
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace quenlis
 {
-
 
 /** Registers every audio format the system decodes: JUCE's own readers (WAV as the default,
     AIFF, FLAC, Ogg Vorbis, MP3) and the FFmpeg readers for AAC/M4A and CAF. Every part that

@@ -1,34 +1,76 @@
 #include "QuenlisProcessor.h"
 
+#include "DisplayDefaults.h"
+#include "SessionState.h"
+#include "library/LibraryService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace quenlis
 {
+
+namespace
+{
+    constexpr float maxSampleRateMismatchHz = 0.5f;
+
+    double usableRate (double rate) noexcept
+    {
+        return rate > 0.0 && std::isfinite (rate) ? rate : QuenlisProcessor::defaultSampleRate;
+    }
+}
+
+juce::String QuenlisProcessor::listenBText (bool b)
+{
+    return b ? "B (reference)" : "A (mix)";
+}
 
 QuenlisProcessor::QuenlisProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      libraryService (LibraryService::instance()),
+      referenceBuffer (2, referenceScratchFrames)
 {
+    meterRecord.write (MeterSnapshot {});
+    protectionRecord.write (ProtectionRecord {});
+
+    player.prepare (defaultSampleRate);
+
+    appliedBandSplit = { -1, 3, { 120.0f, 500.0f, 4000.0f, 8000.0f, 12000.0f } };
+    bandSplitRecord.write (appliedBandSplit);
+
+    listenBParameter = new juce::AudioParameterBool (juce::ParameterID ("listenB", 1), "A/B", false,
+                                                      juce::AudioParameterBoolAttributes()
+                                                          .withStringFromValueFunction ([] (bool b, int) { return listenBText (b); }));
+    addParameter (listenBParameter);
+
+    listenController = std::make_unique<ListenController> (
+        *libraryService, player,
+        [this] { return getReferenceId(); },
+        [this] { return getView(); },
+        [this] (const EditorModel::View& v) { applyView (v); });
+
+    const auto& settings = libraryService->settings;
+    protectionArmed.store (settings.protectionArmedByDefault);
+
+    auto initial = getView();
+    applyDisplayDefaults (settings.displayDefaults, initial);
+    applyView (initial);
+
+    applyProtectionSettings (true);
+    libraryService->addChangeListener (this);
 }
 
-QuenlisProcessor::~QuenlisProcessor() = default;
+QuenlisProcessor::~QuenlisProcessor()
+{
+    libraryService->removeChangeListener (this);
+    listenController.reset();
+}
 
+//==============================================================================
 const juce::String QuenlisProcessor::getName() const  { return "Quenlis"; }
-
-void QuenlisProcessor::prepareToPlay (double, int) {}
-void QuenlisProcessor::releaseResources() {}
-
-void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    // Outputs without a matching input carry silence.
-    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
-}
-
-void QuenlisProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    processBlock (buffer, midi);
-}
-
 double QuenlisProcessor::getTailLengthSeconds() const  { return 0.0; }
 bool QuenlisProcessor::acceptsMidi() const             { return false; }
 bool QuenlisProcessor::producesMidi() const            { return false; }
@@ -45,20 +87,438 @@ int QuenlisProcessor::getCurrentProgram()                               { return
 void QuenlisProcessor::setCurrentProgram (int)                          {}
 const juce::String QuenlisProcessor::getProgramName (int)               { return {}; }
 void QuenlisProcessor::changeProgramName (int, const juce::String&)     {}
-
-void QuenlisProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    juce::ValueTree state ("QuenlisSession");
-    juce::MemoryOutputStream stream (destData, false);
-    state.writeToStream (stream);
-}
-
-void QuenlisProcessor::setStateInformation (const void*, int) {}
+void QuenlisProcessor::releaseResources()                               {}
 
 bool QuenlisProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
         && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================
+void QuenlisProcessor::settingsChanged()
+{
+    applyProtectionSettings (true);
+}
+
+void QuenlisProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    settingsChanged();
+}
+
+void QuenlisProcessor::applyProtectionSettings (bool reportLatency)
+{
+    const auto& settings = libraryService->settings;
+    limitDb.store (settings.protectionLimitDb);
+
+    const bool on = settings.protectionLookahead;
+    const double ms = settings.lookaheadMs;
+    const bool wasOn = lookaheadOn.load() != 0;
+
+    if (on == wasOn && (! on || ms == lookaheadMs.load()))
+        return;
+
+    lookaheadMs.store (ms);
+    lookaheadOn.store (on ? 1 : 0);
+
+    if (reportLatency)
+        setLatencySamples (ProtectionEngine::lookaheadSamplesFor (on, ms, sampleRate.load()));
+}
+
+void QuenlisProcessor::prepareToPlay (double newSampleRate, int)
+{
+    const double rate = usableRate (newSampleRate);
+
+    meter.prepare (rate);
+    meterRecord.write (makeMeterSnapshot (meter));
+    sampleRate.store (rate);
+
+    spectrumWorker.prepare (rate);
+    spectrumWorker.responseMode.store (getView().response);
+
+    protectionEngine.prepare (rate, lookaheadOn.load() != 0, lookaheadMs.load());
+    updateProtection();
+    setLatencySamples (protectionEngine.lookaheadSamples);
+
+    bypassDelay.setSize (2, ProtectionEngine::capacityFor (rate));
+    bypassDelay.clear();
+    bypassDelayIndex = 0;
+    publishProtection();
+
+    player.prepare (rate);
+    abMix.prepare (rate);
+
+    BandSplit split = appliedBandSplit;
+    bandSplitRecord.read (split);
+    appliedBandSplit = split.sanitised();
+    bandSoloFilter.setRequest (appliedBandSplit.solo, appliedBandSplit.count, appliedBandSplit.edges);
+    bandSoloFilter.prepare (rate);
+}
+
+//==============================================================================
+void QuenlisProcessor::updateProtection() noexcept
+{
+    auto& engine = protectionEngine;
+
+    if (engine.applyLookahead (lookaheadOn.load() != 0, lookaheadMs.load()))
+    {
+        bypassDelay.clear();
+        bypassDelayIndex = 0;
+    }
+
+    engine.applyArming (protectionArmed.load());
+    engine.setLimitDb (limitDb.load());
+
+    if (rearmRequested.exchange (false))
+        engine.rearm();
+}
+
+void QuenlisProcessor::publishProtection() noexcept
+{
+    const auto& e = protectionEngine;
+    protectionRecord.write ({ e.state, limitDb.load(), e.tripPeak, 0, e.tripHostTime, e.tripTimeMs,
+                              e.lookaheadSamples, clampedSamples.load (std::memory_order_relaxed) });
+}
+
+void QuenlisProcessor::addClampedSamples (int count) noexcept
+{
+    // Only the audio thread adds, so a load and a store keep the count from wrapping.
+    clampedSamples.store (saturatingAdd (clampedSamples.load (std::memory_order_relaxed), count), std::memory_order_relaxed);
+}
+
+void QuenlisProcessor::levelMatch (int n, bool transportStopped) noexcept
+{
+    const double rate = protectionEngine.sampleRate;
+
+    if (! transportStopped)
+        matchedLoudness = followLoudness (matchedLoudness, meter.loudness.shortTerm, n, rate);
+
+    const bool sameRate = std::abs (player.getFileSampleRate() - rate) <= maxSampleRateMismatchHz;
+    const auto gain = levelMatchGain ({ matchedLoudness, matchLevel.load(),
+                                        listenController->referenceIntegrated.load(),
+                                        sameRate ? listenController->referenceSamplePeakMax.load()
+                                                 : listenController->referenceTruePeakMax.load(),
+                                        protectionEngine.state != ProtectionEngine::off,
+                                        limitDb.load() });
+
+    levelMatchGainDb.store (gain.gainDb);
+    levelMatchLimited.store (gain.limited);
+    hostPlaying.store (! transportStopped);
+}
+
+void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    if (resetMetersRequested.exchange (false))
+        meter.resetMeasurements();
+
+    const int n = buffer.getNumSamples();
+
+    if (getTotalNumInputChannels() < 2 || buffer.getNumChannels() < 2 || n <= 0)
+        return;
+
+    int transportFlags = 0;
+    protectionEngine.blockHostTime = -1.0;
+
+    if (auto* head = getPlayHead())
+    {
+        if (const auto position = head->getPosition())
+        {
+            transportFlags |= LoudnessMeter::transportHasInfo;
+
+            if (position->getIsPlaying())
+                transportFlags |= LoudnessMeter::transportPlaying;
+
+            if (const auto seconds = position->getTimeInSeconds())
+                protectionEngine.blockHostTime = *seconds;
+        }
+    }
+
+    const bool transportStopped = (transportFlags & LoudnessMeter::transportHasInfo) != 0
+                               && (transportFlags & LoudnessMeter::transportPlaying) == 0;
+
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+
+    meter.process (left, right, n, transportFlags);
+    meterRecord.write (makeMeterSnapshot (meter));
+    spectrumWorker.meterResetCount.store (meter.resetCount);
+    spectrumWorker.meterMeasuring.store (meter.measuring);
+
+    if (spectrumWorker.analysisWanted.load())
+        spectrumWorker.feed.push (left, right, n);
+
+    levelMatch (n, transportStopped);
+
+    bool wanted;
+
+    if (listenBParameter->get() && player.getState() == ReferencePlayer::ready)
+    {
+        wanted = true;
+        abMix.bSelected = player.isLive();
+    }
+    else
+    {
+        abMix.bSelected = false;
+        wanted = abMix.position != 0.0f;
+    }
+
+    const float targetGain = std::pow (10.0f, levelMatchGainDb.load() / 20.0f);
+    float* referenceLeft = referenceBuffer.getWritePointer (0);
+    float* referenceRight = referenceBuffer.getWritePointer (1);
+
+    for (int offset = 0; offset < n;)
+    {
+        const int m = std::min (n - offset, referenceScratchFrames);
+        player.renderSubBlock (referenceLeft, referenceRight, m, wanted, transportStopped);
+        abMix.process (left + offset, right + offset, referenceLeft, referenceRight, m, targetGain);
+        offset += m;
+    }
+
+    updateProtection();
+
+    if (BandSplit split; bandSplitRecord.read (split))
+    {
+        appliedBandSplit = split.sanitised();
+        bandSoloFilter.setRequest (appliedBandSplit.solo, appliedBandSplit.count, appliedBandSplit.edges);
+    }
+
+    const bool monoNow = mono.load();
+    const bool soloIdle = bandSoloFilter.getCurrentBand() == -1 && ! bandSoloFilter.isCrossfading()
+                       && appliedBandSplit.solo == -1;
+
+    if (! soloIdle && monoNow)
+    {
+        for (int i = 0; i < n; ++i)
+            left[i] = right[i] = (left[i] + right[i]) * 0.5f;
+    }
+
+    bandSoloFilter.process (left, right, n);   // only counts the samples while idle
+
+    protectionEngine.process (left, right, n, soloIdle && monoNow);
+
+    if (protectionEngine.state != ProtectionEngine::off)
+    {
+        const float lim = protectionEngine.limitLinear;
+        int clamped = 0;
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        {
+            float* data = buffer.getWritePointer (ch);
+
+            for (int i = 0; i < n; ++i)
+            {
+                if (! (std::abs (data[i]) <= lim))
+                {
+                    data[i] = 0.0f;
+                    ++clamped;
+                }
+            }
+        }
+
+        if (clamped > 0)
+            addClampedSamples (clamped);
+    }
+
+    publishProtection();
+
+    for (int ch = getTotalNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
+        buffer.clear (ch, 0, n);
+}
+
+void QuenlisProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const int d = std::min (protectionEngine.lookaheadSamples, bypassDelay.getNumSamples());
+
+    if (buffer.getNumChannels() < 2 || d <= 0)
+        return;
+
+    if (bypassDelayIndex >= d)
+        bypassDelayIndex = 0;
+
+    float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+    float* delays[2] = { bypassDelay.getWritePointer (0), bypassDelay.getWritePointer (1) };
+    const int n = buffer.getNumSamples();
+
+    for (int i = 0; i < n; ++i)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            std::swap (channels[ch][i], delays[ch][bypassDelayIndex]);
+
+        if (++bypassDelayIndex >= d)
+            bypassDelayIndex = 0;
+    }
+}
+
+//==============================================================================
+ProtectionStatus QuenlisProcessor::getProtectionStatus() const noexcept
+{
+    ProtectionRecord record;
+    const bool ok = protectionRecord.read (record);
+    return makeProtectionStatus (ok ? &record : nullptr, protectionArmed.load(), lookaheadOn.load() != 0);
+}
+
+ListenState QuenlisProcessor::listenState() const
+{
+    ListenState s;
+    const int playerState = player.getState();
+
+    if (playerState >= ReferencePlayer::idle && playerState <= ReferencePlayer::unreadable)
+        s.state = playerState;
+
+    s.sourcePath = listenController->getSourceFile().getFullPathName();
+
+    if (const auto& curve = listenController->getCurve(); curve != nullptr && curve->sourceType == "capture" && s.sourcePath.isEmpty())
+        s.state = 5;
+
+    s.bSelected = listenBParameter->get();
+    s.hostPlaying = hostPlaying.load();
+    s.gainDb = levelMatchGainDb.load();
+    s.gainLimited = levelMatchLimited.load();
+    s.position = player.getPosition();
+    s.ended = player.isEnded();
+    s.referenceLoudness = listenController->referenceIntegrated.load();
+    return s;
+}
+
+void QuenlisProcessor::setListenB (bool b)
+{
+    if (b == listenBParameter->get())
+        return;
+
+    listenBParameter->beginChangeGesture();
+    listenBParameter->setValueNotifyingHost (b ? 1.0f : 0.0f);
+    listenBParameter->endChangeGesture();
+}
+
+void QuenlisProcessor::publishBandSplit()
+{
+    const juce::SpinLock::ScopedLockType writeLock (bandSplitWriteLock);
+    const auto crossovers = getView().crossovers;
+
+    BandSplit split;
+    const int size = (int) crossovers.size();
+    split.count = size <= 1 ? 1 : std::min (size, BandSplit::maxEdges);
+
+    for (int k = 0; k < BandSplit::maxEdges; ++k)
+        split.edges[k] = k < size ? (float) crossovers[(size_t) k] : BandSplit::defaultEdges[k];
+
+    split.solo = requestedSoloBand.load();
+
+    if (split.solo > split.count)
+    {
+        split.solo = -1;
+        requestedSoloBand.store (-1);
+    }
+
+    bandSplitRecord.write (split);
+}
+
+void QuenlisProcessor::setEditorOpen (bool open)
+{
+    editorOpen.store (open);
+    applyView (getView());
+}
+
+void QuenlisProcessor::applyView (const EditorModel::View& v)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (viewLock);
+        view = v;
+    }
+
+    spectrumWorker.responseMode.store (v.response);
+
+    const bool open = editorOpen.load();
+    const bool spectrum = open && v.showTonal;
+    const bool scope = open && v.showMeters && ! v.stereoCollapsed;
+    spectrumWorker.spectrumWanted.store (spectrum);
+    spectrumWorker.scopeWanted.store (scope);
+    spectrumWorker.analysisWanted.store (spectrum || scope);
+
+    matchLevel.store (v.matchLevel);
+    publishBandSplit();
+}
+
+EditorModel::View QuenlisProcessor::getView() const
+{
+    const juce::SpinLock::ScopedLockType lock (viewLock);
+    return view;
+}
+
+void QuenlisProcessor::setSoloBand (int band)
+{
+    requestedSoloBand.store (band);
+    publishBandSplit();
+}
+
+juce::String QuenlisProcessor::getReferenceId() const
+{
+    const juce::SpinLock::ScopedLockType lock (referenceLock);
+    return referenceId;
+}
+
+juce::String QuenlisProcessor::getReferenceName() const
+{
+    const juce::SpinLock::ScopedLockType lock (referenceLock);
+    return referenceName;
+}
+
+void QuenlisProcessor::setReference (const juce::String& id, const juce::String& name)
+{
+    const juce::SpinLock::ScopedLockType lock (referenceLock);
+    referenceId = id;
+    referenceName = name;
+}
+
+//==============================================================================
+void QuenlisProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    SessionState state;
+    state.mono = mono.load();
+    state.protectionArmed = protectionArmed.load();
+
+    {
+        // One lock for both, so a save never pairs one reference's id with another's name.
+        const juce::SpinLock::ScopedLockType lock (referenceLock);
+        state.referenceId = referenceId;
+        state.referenceName = referenceName;
+    }
+
+    {
+        const juce::SpinLock::ScopedLockType lock (viewLock);
+        state.view = view;
+        state.extraProperties = extraProperties;
+    }
+
+    state.listenB = listenBParameter->get();
+    state.listenPosition = player.getPosition();
+    writeSession (state, destData);
+}
+
+void QuenlisProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto restored = readSession (data, (size_t) std::max (sizeInBytes, 0));
+
+    if (! restored.has_value())
+        return;
+
+    mono.store (restored->mono);
+    protectionArmed.store (restored->protectionArmed);
+    setReference (restored->referenceId, restored->referenceName);
+
+    if (restored->listenB != listenBParameter->get())
+        listenBParameter->setValueNotifyingHost (restored->listenB ? 1.0f : 0.0f);
+
+    listenController->setPendingPosition (restored->listenPosition);
+
+    {
+        const juce::SpinLock::ScopedLockType lock (viewLock);
+        extraProperties = restored->extraProperties;
+    }
+
+    applyView (restored->view);
 }
 
 } // namespace quenlis

@@ -1,17 +1,41 @@
 #pragma once
 
+#include "ABMix.h"
+#include "ExchangeRecords.h"
+#include "ListenController.h"
+#include "ListenState.h"
+#include "ProtectionEngine.h"
+#include "ReferencePlayer.h"
+#include "engine/BandSoloFilter.h"
+#include "engine/LoudnessMeter.h"
+#include "engine/SpectrumWorker.h"
+#include "ui/shell/EditorModel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <limits>
+#include <memory>
 
 namespace quenlis
 {
 
-/** The host-facing audio processor, one per plug-in instance. Created and deleted on the
-    host's thread; processBlock runs on the host's audio thread.
+class LibraryService;
 
-    For now it passes stereo audio through unchanged. */
-class QuenlisProcessor : public juce::AudioProcessor
+/** The host-facing audio processor, one per plug-in instance. Created, prepared and deleted on
+    the host's threads; processBlock and processBlockBypassed run on the host's audio thread,
+    which reaches everything it shares through atomics, sequence-locked records and rings.
+
+    It meters the mix, feeds the live analysis, plays the level-matched reference in place of
+    the mix (A/B), sums to mono, solos a band and guards the output against overloads. */
+class QuenlisProcessor : public juce::AudioProcessor,
+                         public juce::ChangeListener
 {
 public:
+    static constexpr int referenceScratchFrames = ReferencePlayer::maxSubBlockFrames;
+    static constexpr double defaultSampleRate = 48000.0;
+    static constexpr double bandCrossfadeSeconds = 0.02;
+
     QuenlisProcessor();
     ~QuenlisProcessor() override;
 
@@ -35,7 +59,114 @@ public:
     void setStateInformation (const void*, int) override;
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
+    /** Re-reads the protection settings (limit, lookahead) and reports a changed latency. */
+    virtual void settingsChanged();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    //==============================================================================
+    // Message thread: what the editor and the listen controller reach.
+
+    bool getMeterSnapshot (MeterSnapshot& out) const noexcept  { return meterRecord.read (out); }
+    ProtectionStatus getProtectionStatus() const noexcept;
+    ListenState listenState() const;
+    void setListenB (bool b);
+    void publishBandSplit();
+    void setEditorOpen (bool open);
+    bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
+    void applyView (const EditorModel::View& v);
+    EditorModel::View getView() const;
+    void setProtectionArmed (bool armed) noexcept       { protectionArmed.store (armed); }
+    void resetProtection() noexcept                     { rearmRequested.store (true); }
+    void setMono (bool m) noexcept                      { mono.store (m); }
+    bool isMono() const noexcept                        { return mono.load(); }
+    void resetMeters() noexcept                         { resetMetersRequested.store (true); }
+    int getSoloBand() const noexcept                    { return requestedSoloBand.load(); }
+    void setSoloBand (int band);
+    juce::String getReferenceId() const;
+    juce::String getReferenceName() const;
+    void setReference (const juce::String& id, const juce::String& name);
+
+    LibraryService& getLibraryService() const noexcept  { return *libraryService; }
+    SpectrumWorker& getSpectrumWorker() noexcept        { return spectrumWorker; }
+    ReferencePlayer& getPlayer() noexcept               { return player; }
+    ListenController& getListenController() noexcept    { return *listenController; }
+    juce::AudioParameterBool& getListenBParameter() const noexcept  { return *listenBParameter; }
+
+    /** Published by the audio thread. */
+    float getLevelMatchGainDb() const noexcept          { return levelMatchGainDb.load(); }
+    bool isLevelMatchLimited() const noexcept           { return levelMatchLimited.load(); }
+    bool isHostPlaying() const noexcept                 { return hostPlaying.load(); }
+    int getClampedSamples() const noexcept              { return clampedSamples.load(); }
+
+    /** The band split the audio thread reads; for tests. */
+    bool readBandSplit (BandSplit& out) const noexcept  { return bandSplitRecord.read (out); }
+
+    /** The "listenB" value text: "B (reference)" or "A (mix)". */
+    static juce::String listenBText (bool b);
+
 private:
+    void applyProtectionSettings (bool reportLatency);
+    void updateProtection() noexcept;
+    void publishProtection() noexcept;
+    void levelMatch (int n, bool transportStopped) noexcept;
+    void addClampedSamples (int count) noexcept;
+
+    std::shared_ptr<LibraryService> libraryService;
+
+    mutable juce::SpinLock referenceLock;
+    juce::String referenceId, referenceName;
+
+    LoudnessMeter meter;
+    SequenceLocked<MeterSnapshot> meterRecord;
+
+    SpectrumWorker spectrumWorker;
+
+    mutable juce::SpinLock viewLock;
+    EditorModel::View view;
+    juce::NamedValueSet extraProperties;
+
+    std::atomic<bool> editorOpen { false };
+    std::atomic<bool> resetMetersRequested { false };
+
+    ProtectionEngine protectionEngine;
+    SequenceLocked<ProtectionRecord> protectionRecord;
+
+    std::atomic<bool> protectionArmed { true };
+    std::atomic<bool> rearmRequested { false };
+    std::atomic<bool> mono { false };
+    std::atomic<float> limitDb { 0.0f };
+    std::atomic<int> lookaheadOn { 1 };
+    std::atomic<double> lookaheadMs { 1.0 };
+    std::atomic<double> sampleRate { defaultSampleRate };
+    std::atomic<int> clampedSamples { 0 };
+
+    juce::AudioBuffer<float> bypassDelay;
+
+    juce::AudioParameterBool* listenBParameter = nullptr;
+
+    ReferencePlayer player;
+
+    ABMix abMix;
+
+    BandSoloFilter bandSoloFilter;
+    SequenceLocked<BandSplit> bandSplitRecord;
+    BandSplit appliedBandSplit {};       // audio thread: the last split read
+
+    std::atomic<int> requestedSoloBand { -1 };
+    juce::SpinLock bandSplitWriteLock;
+
+    std::unique_ptr<ListenController> listenController;
+
+    juce::AudioBuffer<float> referenceBuffer;
+
+    double matchedLoudness = std::numeric_limits<double>::quiet_NaN();    // audio thread
+    std::atomic<float> levelMatchGainDb { 0.0f };
+    std::atomic<bool> levelMatchLimited { false };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<bool> matchLevel { true };
+
+    int bypassDelayIndex = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlisProcessor)
 };
 

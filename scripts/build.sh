@@ -2,7 +2,7 @@
 # Configures and builds one build folder.
 #   scripts/build.sh release   build/          plug-in formats, Standalone app, tests, benchmarks
 #   scripts/build.sh asan      build-asan/     unit tests under AddressSanitizer and UBSan
-#   scripts/build.sh tsan      build-tsan/     the engine tests under ThreadSanitizer
+#   scripts/build.sh tsan      build-tsan/     the threaded engine, player, controller and processor tests under ThreadSanitizer
 #   scripts/build.sh fuzz      build-fuzz/     libFuzzer targets (clang) under ASan and UBSan
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +27,7 @@ case "$kind" in
     tsan)
         cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLIS_SANITIZE_THREAD=ON \
               -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}"
-        cmake --build build-tsan -j "$jobs" --target quenlis_engine_tests
+        cmake --build build-tsan -j "$jobs" --target quenlis_engine_tests quenlis_plugin_tests
         ;;
     fuzz)
         CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,3 +1,5 @@
+#include "library/LibraryTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -35,7 +37,9 @@ float testSample (int channel, juce::int64 n)
     return (float) (0.1 * std::sin (0.013 * t * (channel + 1)) + 0.05 * std::sin (0.31 * t + channel));
 }
 
-class HostCheck : public ::testing::TestWithParam<FormatCase>
+// The plug-in's settings and library go to a temporary home folder.
+class HostCheck : public quenlis::testing::TempHome,
+                  public ::testing::WithParamInterface<FormatCase>
 {
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load (double rate, int blockSize)
@@ -56,14 +60,36 @@ protected:
         return instance;
     }
 
-    // Runs the signal through in blocks of the given sizes and checks that the output is the
-    // input delayed by the reported latency.
-    static void checkPassThrough (juce::AudioPluginInstance& plugin, double rate)
+    static juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& plugin, const juce::String& name)
     {
-        const int blockSizes[] { 1, 37, 512, 4096 };
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+
+        return nullptr;
+    }
+
+    // Prepares and runs a little silence so the format has passed the latency on (LV2 reports
+    // it from a port after a run, VST3 by a restart message).
+    static int prepare (juce::AudioPluginInstance& plugin, double rate)
+    {
         plugin.setPlayConfigDetails (2, 2, rate, 4096);
         plugin.prepareToPlay (rate, 4096);
-        const int latency = plugin.getLatencySamples();
+        juce::AudioBuffer<float> silence (2, 64);
+        juce::MidiBuffer midi;
+        silence.clear();
+        plugin.processBlock (silence, midi);
+        quenlis::testing::pumpMessages (50);
+        return plugin.getLatencySamples();
+    }
+
+    // Runs the signal through in blocks of the given sizes and checks that the output is the
+    // input delayed by the reported latency.
+    static void checkPassThrough (juce::AudioPluginInstance& plugin, double rate, int expectedLatency)
+    {
+        const int blockSizes[] { 1, 37, 512, 4096 };
+        const int latency = prepare (plugin, rate);
+        EXPECT_EQ (latency, expectedLatency);
 
         juce::AudioBuffer<float> buffer (2, 4096);
         juce::MidiBuffer midi;
@@ -104,7 +130,11 @@ protected:
         EXPECT_EQ (mismatches, 0) << "at " << rate << " Hz, latency " << latency;
     }
 
-    void SetUp() override  { format = GetParam().makeFormat(); }
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        format = GetParam().makeFormat();
+    }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
 };
@@ -119,13 +149,26 @@ TEST_P (HostCheck, LoadsTwoInstancesPassesAudioAndRoundTripsState)
     EXPECT_EQ (first->getTotalNumInputChannels(), 2);
     EXPECT_EQ (first->getTotalNumOutputChannels(), 2);
 
-    checkPassThrough (*first, 44100.0);
-    checkPassThrough (*second, 48000.0);
+    checkPassThrough (*first, 44100.0, 44);
+    checkPassThrough (*second, 48000.0, 48);
+
+    // A/B through the parameter: without a playable reference B is not ready, so the mix stays.
+    auto* listenB = findParameter (*first, "A/B");
+    ASSERT_NE (listenB, nullptr);
+    EXPECT_EQ (listenB->getText (1.0f, 100), "B (reference)");
+    listenB->setValueNotifyingHost (1.0f);
+    checkPassThrough (*first, 44100.0, 44);
+    EXPECT_GE (listenB->getValue(), 0.5f);
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
     EXPECT_GT (state.getSize(), 0u);
     second->setStateInformation (state.getData(), (int) state.getSize());
+    prepare (*second, 48000.0);     // LV2 passes parameter changes on after a run
+
+    auto* secondListenB = findParameter (*second, "A/B");
+    ASSERT_NE (secondListenB, nullptr);
+    EXPECT_GE (secondListenB->getValue(), 0.5f);
 
     juce::MemoryBlock restored;
     second->getStateInformation (restored);

@@ -1,0 +1,88 @@
+#include "ABMix.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+
+namespace quenlis
+{
+
+namespace
+{
+    constexpr float maxMatchDb = 40.0f;
+    constexpr float limitMarginDb = 0.1f;
+    constexpr double followerSeconds = 2.0;
+    constexpr double silentLoudness = -70.0;    // LUFS: readings at or below do not count
+}
+
+void ABMix::prepare (double sampleRate) noexcept
+{
+    step = (float) (1.0 / std::max (1.0, crossfadeSeconds * sampleRate));
+    gainCoefficient = (float) (1.0 - std::exp (-1.0 / std::max (1.0, gainGlideSeconds * sampleRate)));
+}
+
+void ABMix::process (float* left, float* right, const float* bLeft, const float* bRight, int m, float targetGain) noexcept
+{
+    if (! gainInitialised || (position == 0.0f && ! bSelected))
+    {
+        gain = targetGain;
+        gainInitialised = true;
+    }
+
+    const float target = bSelected ? 1.0f : 0.0f;
+
+    if (position == 0.0f && target == 0.0f)
+        return;
+
+    constexpr float halfPi = juce::MathConstants<float>::halfPi;
+
+    for (int i = 0; i < m; ++i)
+    {
+        if (position != target)
+            position = target > position ? std::min (target, position + step) : std::max (target, position - step);
+
+        gain += (targetGain - gain) * gainCoefficient;
+
+        if (position == 1.0f)
+        {
+            left[i] = gain * bLeft[i];
+            right[i] = gain * bRight[i];
+        }
+        else
+        {
+            const float s = std::sin (position * halfPi), c = std::cos (position * halfPi);
+            left[i] = left[i] * c + bLeft[i] * gain * s;
+            right[i] = right[i] * c + bRight[i] * gain * s;
+        }
+    }
+}
+
+LevelMatchGain levelMatchGain (const LevelMatchInput& in) noexcept
+{
+    LevelMatchGain out;
+
+    if (in.matchLevel && std::isfinite (in.referenceLoudness) && std::isfinite (in.matchedLoudness))
+        out.gainDb = std::clamp ((float) in.matchedLoudness - in.referenceLoudness, -maxMatchDb, maxMatchDb);
+
+    if (std::isfinite (in.referencePeak) && in.protectionActive)
+    {
+        const float ceiling = in.limitDb - limitMarginDb - in.referencePeak;
+        out.limited = out.gainDb > ceiling;
+        out.gainDb = std::min (out.gainDb, ceiling);
+    }
+
+    return out;
+}
+
+double followLoudness (double matched, double shortTerm, int n, double sampleRate) noexcept
+{
+    if (! (std::isfinite (shortTerm) && shortTerm > silentLoudness))
+        return matched;
+
+    if (! std::isfinite (matched))
+        return shortTerm;
+
+    return matched + (1.0 - std::exp (-n / (followerSeconds * sampleRate))) * (shortTerm - matched);
+}
+
+} // namespace quenlis

@@ -1,0 +1,91 @@
+#include "DisplayDefaults.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenlis
+{
+
+namespace
+{
+    std::optional<double> numeric (const juce::var& v)
+    {
+        if (v.isDouble() || v.isInt() || v.isInt64())
+        {
+            const auto d = (double) v;
+
+            if (std::isfinite (d))
+                return d;
+        }
+
+        return std::nullopt;
+    }
+
+    std::optional<bool> boolean (const juce::var& v)
+    {
+        if (v.isBool() || v.isInt() || v.isInt64())
+            return (bool) v;
+
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<double>> usableCrossovers (std::vector<double> hz)
+{
+    hz.erase (std::remove_if (hz.begin(), hz.end(), [] (double f) { return ! (f >= minCrossoverHz && f <= maxCrossoverHz); }), hz.end());
+    std::sort (hz.begin(), hz.end());
+    hz.erase (std::unique (hz.begin(), hz.end()), hz.end());
+
+    if (hz.empty() || (int) hz.size() > maxStoredCrossovers)
+        return std::nullopt;
+
+    return hz;
+}
+
+void applyDisplayDefaults (const juce::var& defaults, EditorModel::View& view)
+{
+    auto* object = defaults.getDynamicObject();
+
+    if (object == nullptr || defaults.isArray())
+        return;
+
+    const auto& props = object->getProperties();
+    const auto get = [&props] (const char* key) { return props[juce::Identifier (key)]; };
+
+    const auto setNumber = [&] (const char* key, double lo, double hi, auto apply)
+    {
+        if (const auto d = numeric (get (key)))
+            apply (std::clamp (*d, lo, hi));
+    };
+
+    const auto setFlag = [&] (const char* key, bool& field)
+    {
+        if (const auto b = boolean (get (key)))
+            field = *b;
+    };
+
+    setNumber ("smoothingOctaves", 1.0 / 3.0, 3.0, [&] (double d) { view.smoothingOctaves = d; });
+    setNumber ("tilt", 0.0, 6.0, [&] (double d) { view.tilt = d; });
+    setFlag ("showMixRange", view.showMixRange);
+    setFlag ("showReferenceMedian", view.showReferenceMedian);
+    setFlag ("showDeltaArea", view.showDeltaArea);
+    setNumber ("response", 0.0, 3.0, [&] (double d) { view.response = (int) d; });
+    setNumber ("channel", 0.0, 2.0, [&] (double d) { view.channel = (int) d; });
+    setFlag ("vuView", view.vuView);
+    setFlag ("combinedBars", view.combinedBars);
+    setNumber ("meterScale", 0.0, 64.0, [&] (double d) { view.meterScale = (int) d; });
+
+    if (const auto* list = get ("crossovers").getArray())
+    {
+        std::vector<double> hz;
+
+        for (const auto& element : *list)
+            if (const auto d = numeric (element))
+                hz.push_back (*d);
+
+        if (auto usable = usableCrossovers (std::move (hz)))
+            view.crossovers = std::move (*usable);
+    }
+}
+
+} // namespace quenlis

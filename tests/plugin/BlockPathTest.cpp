@@ -1,0 +1,498 @@
+#include "ProcessorTestSupport.h"
+
+#include "engine/CurveFile.h"
+#include "library/LibraryService.h"
+#include "plugin/ABMix.h"
+#include "plugin/ProtectionEngine.h"
+#include "support/CurveFixtures.h"
+
+using namespace quenlis;
+using namespace quenlis::test;
+
+namespace
+{
+
+struct BlockPath : ProcessorFixture
+{
+    /** Index of the first sample at or after from where pred holds; -1 when none. */
+    template <typename Pred>
+    static std::int64_t firstWhere (const std::vector<float>& v, std::int64_t from, Pred pred)
+    {
+        for (auto i = from; i < (std::int64_t) v.size(); ++i)
+            if (pred (v[(size_t) i]))
+                return i;
+
+        return -1;
+    }
+};
+
+TEST_F (BlockPath, PassesAudioDelayedByTheReportedLatency)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto& p = create (rate, 512);
+        const int latency = p.getLatencySamples();
+        left.clear(); right.clear(); inputFrames = 0;
+
+        for (int blockSize : { 1, 37, 512, 4096 })
+            run (4000, blockSize, testSignal);
+
+        int mismatches = 0;
+
+        for (std::int64_t i = 0; i < (std::int64_t) left.size(); ++i)
+        {
+            const auto source = i - latency;
+            mismatches += left[(size_t) i] != (source >= 0 ? testSignal (0, source) : 0.0f);
+            mismatches += right[(size_t) i] != (source >= 0 ? testSignal (1, source) : 0.0f);
+        }
+
+        EXPECT_EQ (mismatches, 0) << "latency " << latency;
+        processor.reset();
+    }
+}
+
+TEST_F (BlockPath, BypassDelaysByTheLatencyToo)
+{
+    create (48000.0, 512);
+    bypassed = true;
+    run (3000, 100, testSignal);
+
+    for (std::int64_t i = 0; i < 3000; ++i)
+        ASSERT_EQ (left[(size_t) i], i >= 48 ? testSignal (0, i - 48) : 0.0f) << i;
+}
+
+TEST_F (BlockPath, ZeroSampleBlockConsumesAPendingMeterResetAndReturns)
+{
+    auto& p = create();
+    run (4800, 480, testSignal);
+    MeterSnapshot before, after;
+    ASSERT_TRUE (p.getMeterSnapshot (before));
+
+    p.resetMeters();
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p.processBlock (empty, midi);
+    ASSERT_TRUE (p.getMeterSnapshot (after));
+    EXPECT_EQ (after.blockCount, before.blockCount);
+
+    run (480, 480, testSignal);
+    ASSERT_TRUE (p.getMeterSnapshot (after));
+    EXPECT_EQ (after.resetCount, before.resetCount + 1);
+    EXPECT_EQ (after.blockCount, before.blockCount + 1);
+}
+
+TEST_F (BlockPath, FeedRingDropsWhatDoesNotFitAndMarksTheNextBlock)
+{
+    auto& p = create();
+    p.setEditorOpen (true);
+    auto& worker = p.getSpectrumWorker();
+    AnalysisThread::getShared()->removeTimeSliceClient (&worker);   // nobody drains the ring
+    auto& feed = worker.feed;
+
+    run (AnalysisFeed::capacity, 1024, testSignal);
+    EXPECT_EQ (feed.getWritePosition(), (std::uint64_t) AnalysisFeed::capacity);
+    EXPECT_EQ (feed.getDroppedBlocks(), 0u);
+
+    run (3 * 512, 512, testSignal);
+    EXPECT_EQ (feed.getDroppedBlocks(), 3u);
+
+    std::vector<float> l (AnalysisFeed::maxReadFrames), r (AnalysisFeed::maxReadFrames);
+    bool discontinuity = false;
+
+    while (feed.getReadPosition() < feed.getWritePosition())
+        feed.read (l.data(), r.data(), AnalysisFeed::maxReadFrames, discontinuity);
+
+    run (512, 512, testSignal);
+    EXPECT_EQ (feed.read (l.data(), r.data(), AnalysisFeed::maxReadFrames, discontinuity), 512);
+    EXPECT_TRUE (discontinuity);
+}
+
+//==============================================================================
+// Protection
+
+struct Protection : BlockPath
+{
+    static float quiet (int, std::int64_t n)  { return 0.25f * (float) std::sin (0.05 * (double) n); }
+};
+
+TEST_F (Protection, LookaheadFadesOutBeforeTheOverloadingSampleAndStaysSilent)
+{
+    auto& p = create();
+    const std::int64_t overload = 1000;
+    run (3000, 256, [] (int ch, std::int64_t n) { return n == overload ? 2.0f : quiet (ch, n); });
+
+    const auto status = p.getProtectionStatus();
+    EXPECT_EQ (status.state, 2);
+    EXPECT_NEAR (status.peak, 2.0f, 0.3f);
+
+    // The overloading sample leaves the delay at overload + 48; silence is reached 16 earlier.
+    const auto tripSeenAt = overload;
+    for (std::int64_t i = 0; i < tripSeenAt; ++i)
+        ASSERT_EQ (left[(size_t) i], i >= 48 ? quiet (0, i - 48) : 0.0f) << i;
+
+    for (std::int64_t k = 0; k < 32; ++k)
+    {
+        const float g = 0.5f * std::cos (juce::MathConstants<float>::pi * (float) k / 32.0f) + 0.5f;
+        ASSERT_NEAR (left[(size_t) (tripSeenAt + k)], quiet (0, tripSeenAt + k - 48) * g, 1.0e-6f) << k;
+    }
+
+    for (auto i = tripSeenAt + 32; i < 3000; ++i)
+        ASSERT_EQ (left[(size_t) i], 0.0f) << i;
+
+    EXPECT_EQ (std::find (left.begin(), left.end(), 2.0f), left.end());
+}
+
+TEST_F (Protection, WithoutLookaheadTheOverloadAndAllAfterAreZeroUntilRearmedThenRamps)
+{
+    writeSettings ([] (Settings& s) { s.protectionLookahead = false; });
+    auto& p = create();
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    run (2000, 256, [] (int ch, std::int64_t n) { return n == 1000 ? -1.5f : quiet (ch, n); });
+
+    for (std::int64_t i = 0; i < 1000; ++i)
+        ASSERT_EQ (left[(size_t) i], quiet (0, i)) << i;
+    for (std::int64_t i = 1000; i < 2000; ++i)
+        ASSERT_EQ (left[(size_t) i], 0.0f) << i;
+
+    p.resetProtection();
+    run (4800, 480, [] (int, std::int64_t) { return 0.5f; });
+    EXPECT_EQ (p.getProtectionStatus().state, 1);
+    EXPECT_EQ (left[2000], 0.0f);                               // the gain rises from 0
+    EXPECT_NEAR (left[2000 + 1200], 0.25f, 0.001f);             // half-way after 25 ms
+    EXPECT_EQ (left[2000 + 2400], 0.5f);                        // full after 50 ms
+}
+
+TEST_F (Protection, RearmWithLookaheadHoldsSilenceWhileTheDelayRefills)
+{
+    auto& p = create();
+    run (1000, 500, [] (int, std::int64_t n) { return n == 500 ? 3.0f : 0.1f; });
+    ASSERT_EQ (p.getProtectionStatus().state, 2);
+
+    p.resetProtection();
+    run (2449, 2449, [] (int, std::int64_t) { return 0.5f; });
+    for (int i = 0; i < 49; ++i)
+        ASSERT_EQ (left[(size_t) (1000 + i)], 0.0f) << i;
+    EXPECT_GT (left[1000 + 49], 0.0f);
+    EXPECT_FLOAT_EQ (left.back(), 0.5f);
+}
+
+TEST_F (Protection, NaNTripsAnArmedGuardWithInfinitePeakAndPassesWhenOff)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    auto& p = create();
+    run (600, 200, [nan] (int, std::int64_t n) { return n == 300 ? nan : 0.1f; });
+    EXPECT_EQ (p.getProtectionStatus().state, 2);
+    EXPECT_TRUE (std::isinf (p.getProtectionStatus().peak));
+    EXPECT_TRUE (std::none_of (left.begin(), left.end(), [] (float x) { return std::isnan (x); }));
+
+    processor.reset();
+    writeSettings ([] (Settings& s) { s.protectionArmedByDefault = false; s.protectionLookahead = false; });
+    create();
+    left.clear(); inputFrames = 0;
+    run (600, 200, [nan] (int, std::int64_t n) { return n == 300 ? nan : 0.1f; });
+    EXPECT_TRUE (std::isnan (left[300]));
+    EXPECT_EQ (processor->getProtectionStatus().state, 0);
+}
+
+TEST (ClampedSampleCount, SaturatesInsteadOfWrapping)
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    EXPECT_EQ (saturatingAdd (5, 7), 12);
+    EXPECT_EQ (saturatingAdd (most - 3, 3), most);
+    EXPECT_EQ (saturatingAdd (most - 3, 4), most);
+    EXPECT_EQ (saturatingAdd (most, most), most);
+}
+
+//==============================================================================
+// Band solo, mono and the stopped transport
+
+TEST_F (BlockPath, MonoSumsBothChannels)
+{
+    writeSettings ([] (Settings& s) { s.protectionLookahead = false; });
+    auto& p = create();
+    p.setMono (true);
+    run (512, 512, testSignal);
+
+    for (int i = 0; i < 512; ++i)
+    {
+        ASSERT_EQ (left[(size_t) i], right[(size_t) i]);
+        ASSERT_FLOAT_EQ (left[(size_t) i], (testSignal (0, i) + testSignal (1, i)) * 0.5f);
+    }
+}
+
+TEST_F (BlockPath, SoloedBandFiltersAndAnImpossibleSoloPassesUntouched)
+{
+    writeSettings ([] (Settings& s) { s.protectionLookahead = false; });
+    auto& p = create();
+    const auto tone = [] (int, std::int64_t n) { return 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 50.0 * (double) n / 48000.0); };
+
+    p.setSoloBand (3);      // above 4 kHz: a 50 Hz tone vanishes
+    run (48000, 512, tone);
+    float peak = 0.0f;
+    for (size_t i = 24000; i < left.size(); ++i)
+        peak = std::max (peak, std::abs (left[i]));
+    EXPECT_LT (peak, 0.01f);
+
+    p.setSoloBand (-1);
+    left.clear();
+    run (48000, 512, tone);
+    EXPECT_EQ (left.back(), tone (0, inputFrames - 1));
+}
+
+TEST_F (BlockPath, StoppedTransportHoldsTheMatchAndReportsNotPlaying)
+{
+    auto& p = create();
+    FixedPlayHead head;
+    p.setPlayHead (&head);
+    run (4800, 480, testSignal);
+    EXPECT_TRUE (p.isHostPlaying());
+
+    head.playing = false;
+    run (480, 480, testSignal);
+    EXPECT_FALSE (p.isHostPlaying());
+    EXPECT_FALSE (p.listenState().hostPlaying);
+    p.setPlayHead (nullptr);
+}
+
+//==============================================================================
+// Level match and A/B against a reference with known levels
+
+struct WithReference : BlockPath
+{
+    static constexpr double fileRate = 48000.0;
+    static constexpr double trackSeconds = 30.0;
+
+    void SetUp() override
+    {
+        BlockPath::SetUp();
+        audio = home.getChildFile ("audio/silence.wav");
+        audio.getParentDirectory().createDirectory();
+        ASSERT_TRUE (writeWav (audio, fileRate, (std::int64_t) (fileRate * trackSeconds), 2, [] (int, std::int64_t) { return 0.0f; }));
+    }
+
+    void addReference (const juce::String& id, double integrated, double peakDb)
+    {
+        auto c = fixtures::makeAnalysedCurve (trackSeconds);
+        c.id = id;
+        c.name = "Reference " + id;
+        c.sourcePath = audio.getFullPathName();
+        c.regions.clear();
+        c.integrated = integrated;
+        c.truePeakMax = c.samplePeakMax = peakDb;
+        libraryRoot().createDirectory();
+        ASSERT_TRUE (saveCurveFile (c, libraryRoot().getChildFile (c.name + ".qncurve")));
+    }
+
+    void activate (const juce::String& id)
+    {
+        processor->setReference (id, "Reference " + id);
+        processor->getListenController().update();
+    }
+
+    static float sine (int, std::int64_t n)  { return 0.2f * (float) std::sin (0.07 * (double) n); }
+
+    /** The mix's settled short-term loudness, measured apart from the processor. */
+    static double settledShortTerm (double rate, double seconds)
+    {
+        LoudnessMeter meter;
+        meter.prepare (rate);
+        std::vector<float> l (480), r (480);
+        std::int64_t n = 0;
+
+        for (int block = 0; block < (int) (seconds * rate / 480); ++block)
+        {
+            for (int i = 0; i < 480; ++i, ++n)
+                l[(size_t) i] = r[(size_t) i] = sine (0, n);
+
+            meter.process (l.data(), r.data(), 480, 0);
+        }
+
+        return meter.loudness.shortTerm;
+    }
+
+    juce::File audio;
+};
+
+TEST_F (WithReference, LevelMatchFollowsTheMixWithinFortyDecibelsAndUnderTheProtectionCeiling)
+{
+    const double s = settledShortTerm (48000.0, 20.0);
+    addReference ("1", s - 6.0, -20.0);
+    addReference ("2", s - 60.0, -20.0);
+    addReference ("3", s - 6.0, -1.0);
+    writeSettings ([] (Settings& st) { st.protectionArmedByDefault = false; });
+    auto& p = create();
+
+    activate ("1");
+    run ((std::int64_t) (20.0 * 48000.0), 480, sine);
+    EXPECT_NEAR (p.getLevelMatchGainDb(), 6.0f, 0.05f);
+    EXPECT_FALSE (p.isLevelMatchLimited());
+
+    activate ("2");
+    run (480, 480, sine);
+    EXPECT_EQ (p.getLevelMatchGainDb(), 40.0f);
+
+    activate ("3");
+    p.setProtectionArmed (true);
+    run (480, 480, sine);
+    run (480, 480, sine);
+    EXPECT_NEAR (p.getLevelMatchGainDb(), 0.9f, 1.0e-5f);
+    EXPECT_TRUE (p.isLevelMatchLimited());
+
+    auto v = p.getView();
+    v.matchLevel = false;
+    p.applyView (v);
+    run (480, 480, sine);
+    EXPECT_EQ (p.getLevelMatchGainDb(), 0.0f);
+    EXPECT_FALSE (p.listenState().gainLimited);
+}
+
+TEST_F (WithReference, SilentMixDoesNotMoveTheMatchedLoudness)
+{
+    addReference ("1", -30.0, -20.0);
+    writeSettings ([] (Settings& st) { st.protectionArmedByDefault = false; });
+    auto& p = create();
+    activate ("1");
+    run (48000, 480, [] (int, std::int64_t) { return 1.0e-5f; });      // far below -70 LUFS
+    EXPECT_EQ (p.getLevelMatchGainDb(), 0.0f);
+}
+
+TEST_F (WithReference, CrossfadeToBAndBackTakesFifteenMilliseconds)
+{
+    addReference ("1", -20.0, -20.0);
+    writeSettings ([] (Settings& st) { st.protectionLookahead = false; });
+
+    for (const auto& [rate, length] : { std::pair { 48000.0, 720 }, { 44100.0, 662 } })
+    {
+        SCOPED_TRACE (rate);
+        auto& p = create (rate, 480);
+        activate ("1");
+        ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+        const auto mix = [] (int, std::int64_t) { return 0.5f; };
+
+        // A until the reference stream is live, then B on a block boundary.
+        left.clear(); inputFrames = 0;
+        run (4800, 480, mix);
+        p.setListenB (true);
+
+        for (int tries = 0; tries < 200 && ! p.getPlayer().isLive(); ++tries)
+            juce::Thread::sleep (5);
+
+        const auto switchedAt = (std::int64_t) left.size();
+        run (9600, 480, mix);
+        const auto silentAt = firstWhere (left, switchedAt, [] (float x) { return x == 0.0f; });
+        EXPECT_EQ (silentAt - switchedAt, length - 1);      // the 720th sample is pure B
+        EXPECT_GT (left[(size_t) (silentAt - 1)], 0.0f);
+
+        p.setListenB (false);
+        const auto backAt = (std::int64_t) left.size();
+        run (4800, 480, mix);
+        EXPECT_EQ (firstWhere (left, backAt, [] (float x) { return x == 0.5f; }) - backAt, length - 1);
+        processor.reset();
+    }
+}
+
+TEST (ABMixKernel, EqualPowerAndGainGlide)
+{
+    ABMix mix;
+    mix.prepare (48000.0);
+    std::vector<float> a (720, 1.0f), b (720, 1.0f), l = a, r = a;
+    mix.bSelected = true;
+    mix.process (l.data(), r.data(), b.data(), b.data(), 720, 1.0f);
+
+    for (int i = 0; i < 719; ++i)
+    {
+        const float pos = (float) (i + 1) / 720.0f;
+        ASSERT_NEAR (l[(size_t) i], std::cos (pos * 1.5707964f) + std::sin (pos * 1.5707964f), 1.0e-4f) << i;
+    }
+
+    EXPECT_EQ (l[719], 1.0f);
+    EXPECT_EQ (mix.position, 1.0f);
+}
+
+TEST (LevelMatchGain, CapsAndCeilings)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ (levelMatchGain ({ -14.0, true, -20.0f, nan, true, 0.0f }).gainDb, 6.0f);
+    EXPECT_EQ (levelMatchGain ({ 10.0, true, -60.0f, nan, false, 0.0f }).gainDb, 40.0f);
+    EXPECT_EQ (levelMatchGain ({ -90.0, true, -10.0f, nan, false, 0.0f }).gainDb, -40.0f);
+    const auto limited = levelMatchGain ({ -14.0, true, -20.0f, -1.0f, true, 0.0f });
+    EXPECT_FLOAT_EQ (limited.gainDb, 0.9f);
+    EXPECT_TRUE (limited.limited);
+    EXPECT_FALSE (levelMatchGain ({ -14.0, true, -20.0f, -1.0f, false, 0.0f }).limited);
+    EXPECT_FLOAT_EQ (levelMatchGain ({ -14.0, false, -20.0f, -1.0f, true, 0.0f }).gainDb, 0.0f);
+    EXPECT_FLOAT_EQ (levelMatchGain ({ -14.0, false, -20.0f, 2.0f, true, 0.0f }).gainDb, -2.1f);
+    EXPECT_EQ (followLoudness (nan, -20.0, 480, 48000.0), -20.0);
+    EXPECT_EQ (followLoudness (-20.0, -70.0, 480, 48000.0), -20.0);
+}
+
+} // namespace
+
+namespace
+{
+
+// A tone at a quarter of the rate, sampled 45 degrees off its crests: every sample is 0.707 of
+// the true peak. The guard trips on the reconstructed peak, not on the samples.
+TEST (ProtectionEngineKernel, InterSamplePeakTripsWhileSamplesStayUnderTheLimit)
+{
+    for (const float amplitude : { 1.2f, 0.95f })
+    {
+        ProtectionEngine engine;
+        engine.prepare (48000.0, true, 1.0);
+        engine.setLimitDb (0.0f);
+        std::vector<float> l (4800), r (4800);
+
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            const float quiet = i < 2000 ? 0.05f : 1.0f;
+            l[i] = r[i] = quiet * amplitude * (float) std::sin (juce::MathConstants<double>::halfPi * (double) i + juce::MathConstants<double>::pi / 4.0);
+        }
+
+        engine.process (l.data(), r.data(), (int) l.size(), false);
+        EXPECT_EQ (engine.state == ProtectionEngine::tripped, amplitude > 1.0f) << amplitude;
+
+        if (amplitude > 1.0f)
+        {
+            EXPECT_NEAR (engine.tripPeak, amplitude, 0.1f);
+        }
+    }
+}
+
+// The detectors skip work while the signal is far under the limit; the outcome must be the
+// same as with an always-exact detector on a signal that approaches the limit slowly.
+TEST (ProtectionEngineKernel, TripsAtTheSameSampleAsAnExactDetector)
+{
+    ProtectionEngine engine;
+    engine.prepare (48000.0, true, 1.0);
+    engine.setLimitDb (-1.0f);
+    const float lim = engine.limitLinear;
+    TruePeakDetector exactL, exactR;
+    std::vector<float> l (48000), r (48000);
+    int expectedTrip = -1;
+
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        const float envelope = (float) i / 30000.0f;
+        l[i] = envelope * (float) std::sin (0.9 * (double) i);
+        r[i] = -0.5f * l[i];
+        const float tp = std::max (exactL.process (l[i]), exactR.process (r[i]));
+
+        if (expectedTrip < 0 && ! (lim >= std::abs (l[i]) && lim >= std::abs (r[i]) && lim >= tp / 1.0001f))
+            expectedTrip = (int) i;
+    }
+
+    ASSERT_GT (expectedTrip, 0);
+    int tripAt = -1;
+
+    for (int i = 0; i < (int) l.size() && tripAt < 0; i += 64)
+    {
+        engine.process (l.data() + i, r.data() + i, 64, false);
+
+        if (engine.state == ProtectionEngine::tripped)
+            tripAt = i;
+    }
+
+    EXPECT_EQ (tripAt, expectedTrip / 64 * 64);
+}
+
+} // namespace

@@ -1,0 +1,469 @@
+#include "PlayerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
+using namespace quenlis;
+using namespace quenlis::test;
+
+namespace
+{
+
+constexpr double rate48 = 48000.0;
+
+struct PlayerFixture : ::testing::Test
+{
+    TempFolder temp;
+    ReferencePlayer player;
+    AudioDriver driver { player };
+
+    juce::File indexFile (double rate = rate48, double seconds = 3.0, const char* name = "index.wav")
+    {
+        auto f = temp.file (name);
+        EXPECT_TRUE (writeIndexFile (f, rate, seconds));
+        return f;
+    }
+
+    void start (const juce::File& f, PlayRequest r = {}, double hostRate = rate48)
+    {
+        player.prepare (hostRate);
+        player.load (f, r);
+        ASSERT_TRUE (waitForState (player, ReferencePlayer::ready));
+        ASSERT_TRUE (driver.waitForStart (256));
+    }
+};
+
+double rms (const std::vector<float>& v, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (auto i = from; i < to; ++i)
+        sum += (double) v[i] * v[i];
+    return std::sqrt (sum / (double) (to - from));
+}
+
+} // namespace
+
+TEST_F (PlayerFixture, FileAtHostRateIsCopiedExactlyWhateverTheSubBlockSizes)
+{
+    start (indexFile());
+
+    const int sizes[] = { 480, 1024, 17, 256, 999, 1 };
+    for (int round = 0; round < 20; ++round)
+        for (auto n : sizes)
+            driver.run (n, n);
+
+    int64_t frames = 0;
+    for (size_t i = 0; i < driver.left.size(); ++i)
+    {
+        ASSERT_EQ (driver.left[i], indexValue ((int64_t) i)) << "frame " << i;
+        ASSERT_EQ (driver.right[i], -indexValue ((int64_t) i)) << "frame " << i;
+    }
+    frames = (int64_t) driver.left.size();
+    EXPECT_NEAR (player.getPosition(), (double) frames / rate48, 1e-9);
+    EXPECT_FALSE (player.isEnded());
+    EXPECT_EQ (player.getFileSampleRate(), rate48);
+    EXPECT_DOUBLE_EQ (player.getDurationSeconds(), 3.0);
+}
+
+TEST_F (PlayerFixture, RangeEndFadesOverSixMillisecondsThenEnds)
+{
+    // The range's length is not a multiple of 256, so the fade crosses a block boundary.
+    start (indexFile(), { 1.0, 1.0, 1.5001, false });
+    driver.run (48000, 512);
+
+    const int rangeFrames = (int) std::llround (0.5001 * rate48);
+    const int fade = 288;
+    for (int i = 0; i < rangeFrames; ++i)
+    {
+        const int after = rangeFrames - 1 - i;
+        const float gain = after < fade ? (float) (after + 1) / (float) (fade + 1) : 1.0f;
+        ASSERT_NEAR (driver.left[(size_t) i], indexValue (48000 + i) * gain, 1e-7) << "frame " << i;
+    }
+    for (size_t i = (size_t) rangeFrames; i < driver.left.size(); ++i)
+        ASSERT_EQ (driver.left[i], 0.0f) << "frame " << i;
+
+    EXPECT_TRUE (player.isEnded());
+    EXPECT_NEAR (player.getPosition(), 1.5001, 1.0 / rate48);
+}
+
+TEST_F (PlayerFixture, RangeEndingAtTheFileEndHasNoFade)
+{
+    start (indexFile (rate48, 1.0), { 0.5, 0.5, 1.0, false });
+    driver.run (30000, 1024);
+
+    for (int i = 0; i < 24000; ++i)
+        ASSERT_EQ (driver.left[(size_t) i], indexValue (24000 + i)) << "frame " << i;
+    EXPECT_EQ (driver.left[24000], 0.0f);
+    EXPECT_TRUE (player.isEnded());
+}
+
+TEST_F (PlayerFixture, LoopWrapsWithEqualPowerCrossfadeAndNeverEnds)
+{
+    start (indexFile(), { 0.5, 0.5, 0.7, true });
+    driver.run (9600 * 4, 700);
+
+    // Model: the range plays to its end, then 288 frames of the audio running on past the end
+    // fade into the audio from the loop's start; the period stays 0.2 s.
+    const int L = 288, begin = 24000, end = 33600;
+    std::vector<float> expected;
+    int64_t pos = begin;
+    while (expected.size() < driver.left.size())
+    {
+        while (pos < end)
+            expected.push_back (indexValue (pos++));
+        for (int i = 0; i < L; ++i)
+        {
+            const double theta = juce::MathConstants<double>::halfPi * (i + 1) / (L + 1);
+            expected.push_back ((float) (indexValue (begin + i) * std::sin (theta) + indexValue (pos + i) * std::cos (theta)));
+        }
+        pos = begin + L;
+    }
+
+    for (size_t i = 0; i < driver.left.size(); ++i)
+        ASSERT_NEAR (driver.left[i], expected[i], 2e-7) << "frame " << i;
+    EXPECT_FALSE (player.isEnded());
+}
+
+TEST_F (PlayerFixture, LoopOverRangeOfFiftyMillisecondsOrLessPlaysOnce)
+{
+    start (indexFile(), { 1.0, 1.0, 1.05, true });
+    driver.run (9600, 512);
+
+    EXPECT_EQ (driver.left[0], indexValue (48000));
+    EXPECT_NE (driver.left[2399], 0.0f);
+    for (size_t i = 2400; i < driver.left.size(); ++i)
+        ASSERT_EQ (driver.left[i], 0.0f);
+    EXPECT_TRUE (player.isEnded());
+}
+
+TEST_F (PlayerFixture, NewLoadCrossfadesStreamsOverTwelveMilliseconds)
+{
+    auto second = temp.file ("second.wav");
+    ASSERT_TRUE (writeWav (second, rate48, 96000, 2, [] (int, int64_t i) { return 0.5f + indexValue (i); }));
+
+    start (indexFile());
+    driver.run (24000, 480);
+    std::this_thread::sleep_for (std::chrono::milliseconds (40));   // the worker tops the stream up
+    player.load (second, {});
+    for (int i = 0; i < 3000 && ! player.hasOffer(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    driver.run (24000, 480);
+
+    size_t s = 0;
+    while (s < driver.left.size() && driver.left[s] == indexValue ((int64_t) s))
+        ++s;
+    ASSERT_LT (s, driver.left.size() - 2000);
+    EXPECT_EQ ((s - 256) % 480, 0u) << "the switch happens at a sub-block's start";
+
+    const int L = 576;
+    for (int j = 0; j < L; ++j)
+    {
+        const double theta = juce::MathConstants<double>::halfPi * (j + 1) / (L + 1);
+        const double expected = (0.5 + indexValue (j)) * std::sin (theta) + indexValue ((int64_t) s + j) * std::cos (theta);
+        ASSERT_NEAR (driver.left[s + (size_t) j], expected, 1e-6) << "fade frame " << j;
+    }
+    for (size_t k = s + L; k < driver.left.size(); ++k)
+        ASSERT_EQ (driver.left[k], 0.5f + indexValue ((int64_t) (k - s))) << "frame " << k;
+}
+
+TEST_F (PlayerFixture, ParksAfterFiveSecondsAndResumesWithoutAJump)
+{
+    start (indexFile (rate48, 14.0));
+    driver.run (24000 - 256, 512);
+    ASSERT_TRUE (player.isLive());
+
+    // B not wanted: the reference keeps running; after 5 s the worker stops decoding.
+    driver.run ((int) (6.0 * rate48), 512, false);
+    EXPECT_FALSE (player.isLive());
+    const auto frames = (int64_t) driver.left.size();
+    EXPECT_NEAR (player.getPosition(), (double) frames / rate48, 1e-9);
+    EXPECT_EQ (driver.left.back(), 0.0f) << "parked blocks are silent";
+    for (size_t i = 1; i < driver.positions.size(); ++i)
+        ASSERT_GT (driver.positions[i], driver.positions[i - 1]);
+
+    // B wanted again, in (compressed) real time: decoding restarts at the position reached and
+    // the fresh stream is skipped forward by the time the restart took.
+    size_t claim = 0;
+    for (int i = 0; i < 400 && ! player.isLive(); ++i)
+    {
+        claim = driver.left.size();
+        driver.run (256, 256, true, false, 4.0);
+    }
+    ASSERT_TRUE (player.isLive());
+    driver.run (24000, 256, true, false, 4.0);
+
+    for (size_t k = claim + 576 + 256; k < driver.left.size(); ++k)
+        ASSERT_EQ (driver.left[k], indexValue ((int64_t) k)) << "frame " << k;
+    EXPECT_NEAR (player.getPosition(), (double) driver.left.size() / rate48, 1e-9);
+}
+
+TEST_F (PlayerFixture, SeekDuringPendingLoadGivesOneStart)
+{
+    // The worker starts only with prepare, so both requests are pending together.
+    const auto f = indexFile();
+    player.load (f, {});
+    EXPECT_EQ (player.getState(), ReferencePlayer::loading);
+    player.seek ({ 2.0, 0.0, -1.0, false });
+    player.updateRange ({ 9.0, 2.0, 2.5, false });
+    player.prepare (rate48);
+    ASSERT_TRUE (waitForState (player, ReferencePlayer::ready));
+    ASSERT_TRUE (driver.waitForStart (256));
+    driver.run (30000, 1000);
+
+    // No fade-in, no second start: the first frame is the seek's, the range the update's.
+    for (int i = 0; i < 24000 - 288; ++i)
+        ASSERT_EQ (driver.left[(size_t) i], indexValue (96000 + i)) << "frame " << i;
+    EXPECT_EQ (driver.left[24000], 0.0f);
+    EXPECT_TRUE (player.isEnded());
+}
+
+TEST_F (PlayerFixture, UpsamplesWithUnityGainAndExactTiming)
+{
+    auto f = temp.file ("sine441.wav");
+    ASSERT_TRUE (writeSineFile (f, 44100.0, 2.0, 1000.0, 0.5f));
+    start (f, {}, rate48);
+    driver.run (48000 - 256, 1024);
+
+    double maxError = 0.0;
+    for (size_t k = 2000; k < driver.left.size(); ++k)
+    {
+        const double t = (double) k / rate48;
+        maxError = std::max (maxError, std::abs (driver.left[k] - 0.5 * std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t)));
+    }
+    EXPECT_LT (maxError, 2e-3);
+    EXPECT_NEAR (player.getPosition(), 1.0, 1e-9);
+    EXPECT_EQ (player.getFileSampleRate(), 44100.0);
+}
+
+TEST_F (PlayerFixture, DownsamplingKeepsThePassbandAndRemovesWhatWouldAlias)
+{
+    struct Case { double hz; double minDb, maxDb; };
+    const Case cases[] = { { 1000.0, -0.1, 0.1 }, { 15000.0, -0.2, 0.2 }, { 30000.0, -200.0, -65.0 } };
+
+    for (const auto& c : cases)
+    {
+        ReferencePlayer p;
+        AudioDriver d (p);
+        auto f = temp.file ("sine96.wav");
+        ASSERT_TRUE (writeSineFile (f, 96000.0, 1.0, c.hz, 0.5f));
+        p.prepare (44100.0);
+        p.load (f, {});
+        ASSERT_TRUE (waitForState (p, ReferencePlayer::ready));
+        ASSERT_TRUE (d.waitForStart());
+        d.run (30000, 1024);
+
+        const auto level = juce::Decibels::gainToDecibels (rms (d.left, 4000, 30000) / (0.5 / std::sqrt (2.0)), -200.0);
+        EXPECT_GE (level, c.minDb) << c.hz << " Hz";
+        EXPECT_LE (level, c.maxDb) << c.hz << " Hz";
+    }
+}
+
+TEST_F (PlayerFixture, LowpassOnlyWhenTheFileRateIsAboveTheHostRate)
+{
+    struct Case { double fileRate, hostRate; bool passThrough, lowpass; };
+    const Case cases[] = { { 48000, 48000, true, false }, { 44100, 48000, false, false }, { 96000, 44100, false, true } };
+    for (const auto& c : cases)
+    {
+        auto f = temp.file ("rate.wav");
+        ASSERT_TRUE (writeIndexFile (f, c.fileRate, 0.1));
+        std::unique_ptr<juce::AudioFormatReader> reader (player.getFormatManager().createReaderFor (f));
+        ASSERT_NE (reader, nullptr);
+        RateConverter converter (*reader, c.hostRate);
+        EXPECT_EQ (converter.isPassThrough(), c.passThrough);
+        EXPECT_EQ (converter.hasLowpass(), c.lowpass);
+    }
+}
+
+TEST_F (PlayerFixture, StatesOfMissingUnreadableReadyAndIdle)
+{
+    EXPECT_EQ (player.getState(), ReferencePlayer::idle);
+    EXPECT_EQ (player.getPosition(), -1.0);
+    player.prepare (rate48);
+
+    auto text = temp.file ("notes.wav");
+    text.replaceWithText ("not audio at all");
+    auto empty = temp.file ("empty.wav");
+    ASSERT_TRUE (writeIndexFile (empty, rate48, 0.0));
+
+    struct Case { juce::File file; int state; };
+    const Case cases[] = {
+        { juce::File(), ReferencePlayer::fileMissing },
+        { temp.file ("gone.wav"), ReferencePlayer::fileMissing },
+        { temp.folder, ReferencePlayer::fileMissing },
+        { text, ReferencePlayer::unreadable },
+        { empty, ReferencePlayer::unreadable },
+        { indexFile(), ReferencePlayer::ready },
+    };
+    for (const auto& c : cases)
+    {
+        player.load (c.file, {});
+        EXPECT_TRUE (waitForState (player, c.state)) << c.file.getFullPathName() << " gave " << player.getState();
+    }
+
+    player.clear();
+    EXPECT_EQ (player.getState(), ReferencePlayer::idle);
+}
+
+TEST_F (PlayerFixture, FailedLoadSilencesThePlayingReference)
+{
+    start (indexFile());
+    driver.run (4800, 480);
+    player.load (temp.file ("gone.wav"), {});
+    ASSERT_TRUE (waitForState (player, ReferencePlayer::fileMissing));
+    driver.waitForWorker = false;
+    const auto before = driver.left.size();
+    driver.run (4800, 480);
+    driver.run (4800, 480);
+    for (size_t i = before + 4800; i < driver.left.size(); ++i)
+        ASSERT_EQ (driver.left[i], 0.0f);
+}
+
+TEST_F (PlayerFixture, PrepareAtAnotherRateReplacesTheWorkerAndResumesThere)
+{
+    start (indexFile (rate48, 3.0));
+    driver.run (48000 - 256, 1000);
+    ASSERT_NEAR (player.getPosition(), 1.0, 1e-9);
+
+    player.prepare (96000.0);
+    EXPECT_EQ (player.getSampleRate(), 96000.0);
+    EXPECT_EQ (player.getStreamCapacity(), 256);
+
+    AudioDriver after (player);
+    ASSERT_TRUE (after.waitForStart (96));
+    after.run (9600, 960);
+
+    // The file plays on from 1 s, two output frames per file frame.
+    EXPECT_NEAR (player.getPosition(), 1.0 + (double) after.left.size() / 96000.0, 1e-9);
+    for (size_t k = 1000; k < after.left.size(); ++k)
+        ASSERT_NEAR (after.left[k], indexValue (48000) + (float) k * 0.5f / 4194304.0f, 2e-6) << "frame " << k;
+}
+
+TEST (ReferencePlayerPrepare, RateAndStreamCapacity)
+{
+    struct Case { double requested, rate; int blocks; };
+    const Case cases[] = { { 0.0, 48000, 128 }, { -44100.0, 48000, 128 }, { 44100, 44100, 128 }, { 48000, 48000, 128 },
+                           { 88200, 88200, 256 }, { 96000, 96000, 256 }, { 176400, 176400, 512 }, { 192000, 192000, 512 } };
+    for (const auto& c : cases)
+    {
+        ReferencePlayer p;
+        p.prepare (c.requested);
+        EXPECT_EQ (p.getSampleRate(), c.rate);
+        EXPECT_EQ (p.getStreamCapacity(), c.blocks) << c.requested;
+    }
+}
+
+TEST_F (PlayerFixture, StoppedTransportHoldsThePositionInSilence)
+{
+    start (indexFile());
+    driver.run (4800, 480);
+    const auto held = player.getPosition();
+    const auto before = driver.left.size();
+    driver.run (4800, 480, true, true);
+    for (size_t i = before; i < driver.left.size(); ++i)
+        ASSERT_EQ (driver.left[i], 0.0f);
+    EXPECT_EQ (player.getPosition(), held);
+
+    driver.run (480, 480);
+    EXPECT_EQ (driver.left.back(), indexValue (5280 + 256 - 1));
+}
+
+// A worker that finishes a load before the posting thread stored "loading" must not be
+// overwritten by it: the state would stay "loading" for good.
+TEST_F (PlayerFixture, FastLoadsNeverStayLoading)
+{
+    player.prepare (rate48);
+    const auto f = indexFile (rate48, 0.2);
+    for (int i = 0; i < 200; ++i)
+    {
+        player.load (f, {});
+        ASSERT_TRUE (waitForState (player, ReferencePlayer::ready, 2000)) << "iteration " << i;
+    }
+    player.load (f, {});
+    player.clear();
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    EXPECT_EQ (player.getState(), ReferencePlayer::idle) << "a load finishing after a clear leaves it idle";
+}
+
+// The audio thread must not write a stale position over the -1 of a clear.
+TEST_F (PlayerFixture, ClearedPositionStaysCleared)
+{
+    player.prepare (rate48);
+    const auto f = indexFile (rate48, 2.0);
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        std::vector<float> l (64), r (64);
+        while (running.load())
+            player.renderSubBlock (l.data(), r.data(), 64, true, false);
+    });
+
+    for (int i = 0; i < 40; ++i)
+    {
+        player.load (f, { 0.1 * (i % 10), 0.0, -1.0, true });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        while (player.getPosition() < 0.0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        if (player.getPosition() < 0.0)
+        {
+            running = false;
+            audio.join();
+            FAIL() << "no playback, iteration " << i;
+        }
+        player.clear();
+        const auto cleared = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+        while (player.getPosition() >= 0.0 && std::chrono::steady_clock::now() < cleared)
+            std::this_thread::yield();
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        EXPECT_EQ (player.getPosition(), -1.0) << "iteration " << i;
+    }
+    running = false;
+    audio.join();
+}
+
+// Requests of every kind against a running audio thread: the hand-over must stay race-free
+// (run under ThreadSanitizer) and every load must settle.
+TEST_F (PlayerFixture, RequestsAgainstARunningAudioThread)
+{
+    player.keepAliveSeconds = 0.05;
+    player.prepare (rate48);
+    const auto a = indexFile (rate48, 1.0, "a.wav");
+    const auto b = indexFile (44100.0, 1.0, "b.wav");
+
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        std::vector<float> l (1024), r (1024);
+        std::mt19937 rng (7);
+        while (running.load())
+        {
+            const int n = 1 + (int) (rng() % 1024);
+            const bool wanted = (rng() % 8) != 0;
+            if (player.getState() == ReferencePlayer::ready)
+                (void) player.isLive();
+            player.renderSubBlock (l.data(), r.data(), n, wanted, (rng() % 50) == 0);
+            std::this_thread::sleep_for (std::chrono::microseconds (rng() % 300));
+        }
+    });
+
+    std::mt19937 rng (11);
+    for (int i = 0; i < 300; ++i)
+    {
+        const double t = (rng() % 1000) / 1000.0;
+        switch (rng() % 5)
+        {
+            case 0: player.load ((rng() & 1) ? a : b, { t, 0.0, -1.0, false }); break;
+            case 1: player.seek ({ t, t, t + 0.2, true }); break;
+            case 2: player.updateRange ({ 0.0, 0.1, 0.3 + t * 0.5, (rng() & 1) != 0 }); break;
+            case 3: player.seek ({ t, 0.0, -1.0, false }); break;
+            default: if (rng() % 4 == 0) player.clear(); break;
+        }
+        std::this_thread::sleep_for (std::chrono::microseconds (rng() % 3000));
+    }
+
+    player.load (a, {});
+    EXPECT_TRUE (waitForState (player, ReferencePlayer::ready));
+    running = false;
+    audio.join();
+}

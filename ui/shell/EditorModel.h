@@ -1,0 +1,105 @@
+#pragma once
+
+#include "engine/ReferenceCurve.h"
+#include "plugin/ListenState.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace quenlis
+{
+
+struct MeterSnapshot;
+struct SpectrumFrame;
+struct ScopeFrame;
+struct ProtectionStatus;
+class LibraryService;
+
+/** The one interface through which every view reads and drives its processor. The editor
+    forwards each operation to the processor; the guided tour's model wraps the editor's. The
+    operations with bodies let a model without a reference player behave sensibly.
+
+    Message thread only. Never deleted through this interface.
+*/
+class EditorModel
+{
+public:
+    /** The per-instance display state: panels shown and every display choice of the views.
+        Always read, changed and stored whole. */
+    struct View
+    {
+        static constexpr int frozenCurveSize = 720;     // Stereo, Mid and Side rows of 240 bands
+
+        bool showTonal = true;
+        bool showMeters = true;
+        bool referencesCollapsed = false;
+        bool showReference = true;
+        int response = 1;                   // 0 Fast, 1 Medium, 2 Slow, 3 Playthrough
+        int channel = 0;                    // 0 Stereo, 1 Mid, 2 Side
+        bool showMixRange = false;
+        bool showReferenceMedian = false;
+        bool showDeltaArea = true;
+        double smoothingOctaves = 2.0;      // octaves
+        juce::StringArray openFolders;
+        std::optional<juce::StringArray> closedFolders;     // when set, wins over openFolders
+        double tilt = 4.5;
+        bool bandsView = false;
+        std::vector<double> crossovers { 120.0, 500.0, 4000.0 };   // Hz, ascending
+        bool frozen = false;
+        float frozenCurve[frozenCurveSize] {};
+        bool vuView = false;
+        bool combinedBars = false;
+        bool peakHoldForever = false;
+        bool vuPeakMode = false;
+        bool vuLongTerm = true;
+        bool stereoCollapsed = false;
+        int meterScale = 0;
+        float vuCalibrationDb = std::numeric_limits<float>::quiet_NaN();   // NaN: the global setting
+        bool listenBar = true;
+        bool matchLevel = true;
+        juce::String listenRegion;          // "" = the whole track
+        bool compareRegion = false;
+    };
+
+    virtual ~EditorModel() = default;
+
+    virtual bool getMeterSnapshot (MeterSnapshot& out) = 0;
+    virtual const SpectrumFrame* getNewSpectrumFrame() = 0;
+    virtual const ScopeFrame* getNewScopeFrame()                            { return nullptr; }
+    virtual ProtectionStatus getProtectionStatus() = 0;
+    virtual void setProtectionArmed (bool armed) = 0;
+    virtual void resetProtection() = 0;
+    virtual void setMono (bool mono) = 0;
+    virtual bool isMono() = 0;
+    virtual void resetMeters() = 0;
+    virtual View getView() = 0;
+    virtual void setView (const View& view) = 0;
+    virtual LibraryService& getLibraryService() = 0;
+    virtual juce::String getReferenceId() = 0;
+    virtual juce::String getReferenceName() = 0;
+    virtual void setReference (const juce::String& id, const juce::String& name) = 0;
+    virtual ListenState getListenState()                                    { return {}; }
+    virtual void setListenB (bool)                                          {}
+    virtual void restartPlayback()                                          {}
+    virtual void seekTo (double)                                            {}
+
+    virtual void selectRegion (const juce::String& regionId)
+    {
+        auto view = getView();
+        view.listenRegion = regionId;
+        setView (view);
+    }
+
+    virtual void setRegions (const std::vector<ReferenceCurve::Region>&)    {}
+    virtual void relinkSource (const juce::File&)                           {}
+    virtual int getSoloBand()                                               { return -1; }
+    virtual void setSoloBand (int)                                          {}
+    virtual void settingsChanged() = 0;
+    virtual juce::String getHostDescription() = 0;
+};
+
+} // namespace quenlis
