@@ -85,7 +85,8 @@ void BM_AudioThread_renderSubBlock (benchmark::State& state)
     const auto frames = (int) state.range (0);
     ReferencePlayer player;
     player.prepare (48000.0);
-    player.load (benchFile (44100.0), { 0.0, 0.0, 19.0, true });
+    // A file at the host rate, so the worker outpaces the benchmark loop by far.
+    player.load (benchFile (48000.0), { 0.0, 0.0, 19.0, true });
     std::vector<float> left ((size_t) frames), right ((size_t) frames);
 
     auto waitForData = [&]
