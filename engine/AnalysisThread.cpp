@@ -1,4 +1,5 @@
 #include "AnalysisThread.h"
+#include "ProcessShared.h"
 
 namespace quenlis
 {
@@ -20,18 +21,12 @@ AnalysisThread::~AnalysisThread()
 
 std::shared_ptr<AnalysisThread> AnalysisThread::getShared()
 {
-    static juce::SpinLock lock;
-    static std::weak_ptr<AnalysisThread> instance;
-
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    if (auto existing = instance.lock())
-        return existing;
-
-    auto created = std::make_shared<AnalysisThread>();
-    created->startThread (juce::Thread::Priority::low);
-    instance = created;
-    return created;
+    return processShared<AnalysisThread> ([]
+    {
+        auto created = std::make_shared<AnalysisThread>();
+        created->startThread (juce::Thread::Priority::low);
+        return created;
+    });
 }
 
 } // namespace quenlis

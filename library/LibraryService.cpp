@@ -1,4 +1,5 @@
 #include "LibraryService.h"
+#include "engine/ProcessShared.h"
 
 #include "FileStatus.h"
 #include "engine/CurveFile.h"
@@ -67,17 +68,7 @@ private:
 //==============================================================================
 std::shared_ptr<LibraryService> LibraryService::instance()
 {
-    static juce::SpinLock lock;
-    static std::weak_ptr<LibraryService> current;
-
-    const juce::SpinLock::ScopedLockType scope (lock);
-
-    if (auto live = current.lock())
-        return live;
-
-    auto created = std::make_shared<LibraryService>();
-    current = created;
-    return created;
+    return processShared<LibraryService> ([] { return std::make_shared<LibraryService>(); });
 }
 
 LibraryService::LibraryService()

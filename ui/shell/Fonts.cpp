@@ -1,4 +1,5 @@
 #include "Fonts.h"
+#include "engine/ProcessShared.h"
 
 #include <BinaryData.h>
 
@@ -10,14 +11,6 @@ namespace
     // Manrope's ascender plus descender per em (2132 + 600 of 2000 units): a font made for an
     // em size reports this multiple as its height.
     constexpr float manropeHeightPerEm = 2732.0f / 2000.0f;
-
-    juce::SpinLock instanceLock;
-
-    std::weak_ptr<Fonts>& instanceSlot()
-    {
-        static std::weak_ptr<Fonts> slot;
-        return slot;
-    }
 
     struct WidthKey
     {
@@ -78,14 +71,7 @@ Fonts::~Fonts()
 
 std::shared_ptr<Fonts> Fonts::get()
 {
-    const juce::SpinLock::ScopedLockType lock (instanceLock);
-
-    if (auto existing = instanceSlot().lock())
-        return existing;
-
-    std::shared_ptr<Fonts> created (new Fonts());
-    instanceSlot() = created;
-    return created;
+    return processShared<Fonts> ([] { return std::shared_ptr<Fonts> (new Fonts()); });
 }
 
 int Fonts::faceIndexForWeight (int weight) noexcept
