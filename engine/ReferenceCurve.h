@@ -33,6 +33,9 @@ struct UnknownChunk
     juce::MemoryBlock data;
 };
 
+/** Extensions of the audio files that can be analysed and played, as juce::File takes them. */
+inline constexpr const char* audioFileExtensions = "wav;aif;aiff;flac;mp3;m4a;aac;caf";
+
 /** Index of each block series in ReferenceCurve::blocks. */
 enum BlockSeries
 {
@@ -121,6 +124,19 @@ struct ReferenceCurve
     {
         jassert (index >= 0 && index < numTimeSeries);
         return blocks[0].empty() ? timeSeries[(size_t) index] : blocks[(size_t) index];
+    }
+
+    /** The audio file this reference was analysed from: sourcePath when the reference was not
+        captured and the path is absolute ("/" or "~") and ends in an audio extension, else an
+        empty File. The file need not exist; curve files come from anywhere, so callers open it
+        only when isRegularAudioFile (library/LibraryPaths.h) agrees. */
+    juce::File sourceFile() const
+    {
+        if (sourceType == "capture" || ! (sourcePath.startsWithChar ('/') || sourcePath.startsWithChar ('~')))
+            return {};
+
+        const juce::File file (sourcePath);
+        return file.hasFileExtension (audioFileExtensions) ? file : juce::File();
     }
 };
 

@@ -1,0 +1,534 @@
+#include "LibraryTestSupport.h"
+#include "library/FileStatus.h"
+
+#include <thread>
+
+namespace quenlis
+{
+namespace
+{
+
+using testing::pumpMessages;
+using testing::pumpUntil;
+
+class LibraryServiceTest : public testing::TempHome
+{
+protected:
+    void TearDown() override
+    {
+        if (service != nullptr)
+            service->removeChangeListener (&changes);
+
+        service.reset();
+        TempHome::TearDown();
+    }
+
+    void start()
+    {
+        service = LibraryService::instance();
+        service->addChangeListener (&changes);
+    }
+
+    juce::File writeInLibrary (const juce::String& name, const juce::String& id)
+    {
+        return testing::writeCurve (libraryRoot().getChildFile (name + ".qncurve"), id, name);
+    }
+
+    /** A job body that returns a small analysed curve, or a given outcome. */
+    static AnalysisFunction finishWith (AnalysisOutcome outcome, const juce::String& id = "job-curve")
+    {
+        return [outcome, id] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled&)
+        {
+            AnalysisResult result;
+            result.outcome = outcome;
+
+            if (outcome == AnalysisOutcome::success)
+            {
+                auto curve = testing::makeCurve (id, "Analysed Title");
+                curve.integrated = -10.0;
+                curve.windowLoudness = { -80.0f, -25.0f, -15.0f, -9.0f };   // two pass both gates
+                curve.windows.resize (4);
+                result.curve = curve;
+            }
+
+            return result;
+        };
+    }
+
+    bool finished (int id) const
+    {
+        const auto job = service->jobProgress (id);
+        return job && job->finished;
+    }
+
+    std::shared_ptr<LibraryService> service;
+    testing::ChangeCounter changes;
+};
+
+TEST_F (LibraryServiceTest, OneSharedInstanceLoadsAndScansOnce)
+{
+    writeInLibrary ("Song", "1");
+    testing::writeSettingsText (R"({"uiScale": 1.5})");
+    start();
+
+    EXPECT_EQ (service->settings.uiScale, 1.5f);
+    EXPECT_EQ (service->library.root, libraryRoot());
+    EXPECT_EQ (service->library.entries.size(), 1u);
+    EXPECT_EQ (service->sharedFolder, home.getChildFile (".config/Quenlis"));
+    EXPECT_TRUE (service->isTimerRunning());
+
+    const auto reads = service->library.headerReads;
+    auto second = LibraryService::instance();
+    EXPECT_EQ (second.get(), service.get());
+    EXPECT_EQ (service->library.headerReads, reads);
+
+    second.reset();
+    std::weak_ptr<LibraryService> weak = service;
+    service->removeChangeListener (&changes);
+    service.reset();
+    EXPECT_TRUE (weak.expired()) << "the last release destroys it";
+
+    start();
+    EXPECT_EQ (service->library.headerReads, 1) << "a new service after the last release";
+}
+
+TEST_F (LibraryServiceTest, WatchReloadsSettingsWrittenElsewhere)
+{
+    start();
+    testing::writeSettingsText (R"({"uiScale": 1.0})");
+
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }, 3000));
+    EXPECT_EQ (changes.count, 1);
+    EXPECT_NE (service->settings.rawJson.getDynamicObject(), nullptr) << "reloaded, though no value changed";
+
+    pumpMessages (2300);
+    EXPECT_EQ (changes.count, 1) << "read once per change";
+
+    // A new library folder in the file moves the library there.
+    const auto other = home.getChildFile ("Other");
+    testing::writeCurve (other.getChildFile ("a.qncurve"), "a", "A");
+    testing::writeSettingsText ("{\"libraryFolder\": \"" + other.getFullPathName() + "\"}");
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 1; }, 3000));
+    EXPECT_EQ (service->library.root, other);
+    ASSERT_EQ (service->library.entries.size(), 1u);
+    EXPECT_EQ (service->library.entries[0].id, "a");
+}
+
+TEST_F (LibraryServiceTest, WatchNoticesLibraryChanges)
+{
+    start();
+    pumpMessages (50);
+    changes.count = 0;
+
+    writeInLibrary ("New", "n");
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }, 3000));
+    EXPECT_NE (service->library.findEntry ("n"), nullptr);
+
+    const auto reads = service->library.headerReads;
+    pumpMessages (2300);
+    EXPECT_EQ (changes.count, 1);
+    EXPECT_EQ (service->library.headerReads, reads) << "the warm rescan reads no curve file";
+}
+
+TEST_F (LibraryServiceTest, SetSettingsSavesAndAnnouncesWithoutReload)
+{
+    writeInLibrary ("Song", "1");
+    start();
+    const auto reads = service->library.headerReads;
+
+    auto s = service->settings;
+    s.uiScale = 1.25f;
+    service->setSettings (s);
+
+    EXPECT_EQ (Settings::load (Settings::file()).uiScale, 1.25f);
+    EXPECT_EQ (service->library.headerReads, reads) << "same folder, no rescan";
+    pumpMessages (2300);
+    EXPECT_EQ (changes.count, 1) << "the watch does not read back the service's own write";
+
+    // A folder that differs only in letter case is another folder on this file system.
+    s.libraryFolder = home.getChildFile ("Music/QUENLIS");
+    service->setSettings (s);
+    EXPECT_EQ (service->library.root, s.libraryFolder);
+    EXPECT_TRUE (service->library.entries.empty());
+}
+
+TEST_F (LibraryServiceTest, DisplayDefaultsAreWrittenOnce400msAfterTheLastChange)
+{
+    testing::writeSettingsText (R"({"fromAnotherBuild": 7})");
+    start();
+    const auto file = Settings::file();
+    const auto original = fileSignature (file.getFullPathName());
+
+    double lastChange = 0;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto defaults = new juce::DynamicObject();
+        defaults->setProperty ("tilt", i);
+        service->setDisplayDefaults (juce::var (defaults));
+        lastChange = juce::Time::getMillisecondCounterHiRes();
+        pumpMessages (100);
+        EXPECT_EQ (fileSignature (file.getFullPathName()), original) << "nothing written during the burst";
+    }
+
+    int writes = 0;
+    auto seen = original;
+    double writtenAt = 0;
+
+    pumpUntil ([&]
+    {
+        const auto now = fileSignature (file.getFullPathName());
+
+        if (now != seen)
+        {
+            ++writes;
+            seen = now;
+            writtenAt = juce::Time::getMillisecondCounterHiRes();
+        }
+
+        return juce::Time::getMillisecondCounterHiRes() - lastChange > 1200;
+    }, 2000);
+
+    EXPECT_EQ (writes, 1);
+    EXPECT_GE (writtenAt - lastChange, 380.0);
+    EXPECT_LE (writtenAt - lastChange, 900.0);
+
+    const auto json = juce::JSON::parse (file);
+    EXPECT_EQ ((int) json["displayDefaults"]["tilt"], 2);
+    EXPECT_EQ ((int) json["fromAnotherBuild"], 7);
+    EXPECT_EQ ((int) service->settings.displayDefaults["tilt"], 2);
+}
+
+TEST_F (LibraryServiceTest, AutomaticWritesNeverReplaceAnUnreadableSettingsFile)
+{
+    const juce::String broken = "{\"uiScale\": 1.5, \"mine\": [1, 2,  <- half edited";
+    testing::writeSettingsText (broken);
+    start();
+
+    auto defaults = new juce::DynamicObject();
+    defaults->setProperty ("tilt", 1);
+    service->setDisplayDefaults (juce::var (defaults));
+    service->flushDisplayDefaults();
+    EXPECT_EQ (Settings::file().loadFileAsString(), broken);
+
+    // A pending write at destruction is held back the same way.
+    service->setDisplayDefaults (juce::var (defaults));
+    service->removeChangeListener (&changes);
+    service.reset();
+    EXPECT_EQ (Settings::file().loadFileAsString(), broken);
+
+    // The user's own save replaces it, keeping a copy of what was there.
+    start();
+    service->setSettings (service->settings);
+    EXPECT_NE (Settings::load (Settings::file()).rawJson.getDynamicObject(), nullptr);
+    EXPECT_EQ (Settings::file().getSiblingFile ("settings.json.unreadable").loadFileAsString(), broken);
+}
+
+TEST_F (LibraryServiceTest, CurveCacheFollowsTheFileModificationTime)
+{
+    const auto file = writeInLibrary ("Song", "1");
+    start();
+
+    const auto first = service->getCurve ("1");
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (service->getCurve ("1"), first);
+
+    testing::writeCurve (file, "1", "Song");
+    file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (3));
+    const auto second = service->getCurve ("1");
+    ASSERT_NE (second, nullptr);
+    EXPECT_NE (second, first);
+
+    service->dropCachedCurve ("1");
+    EXPECT_NE (service->getCurve ("1"), second);
+
+    EXPECT_EQ (service->getCurve ("missing"), nullptr);
+    file.replaceWithText ("broken");
+    EXPECT_EQ (service->getCurve ("1"), nullptr);
+}
+
+TEST_F (LibraryServiceTest, ImportRefusesKnownIdsAndBadInput)
+{
+    const auto outside = testing::writeCurve (home.getChildFile ("Downloads/shared.qncurve"), "ext", "Shared Mix");
+    start();
+    pumpMessages (20);
+    changes.count = 0;
+
+    juce::String error;
+    auto imported = service->importCurveFile (outside, "Imports", error);
+    ASSERT_TRUE (imported);
+    EXPECT_EQ (*imported, libraryRoot().getChildFile ("Imports/Shared Mix.qncurve"));
+    EXPECT_EQ (service->library.findEntry ("ext")->colour, "#112233");
+    pumpMessages (20);
+    EXPECT_EQ (changes.count, 1);
+
+    // The same file again, into the same folder: refused by id, nothing written.
+    EXPECT_FALSE (service->importCurveFile (outside, "Imports", error));
+    EXPECT_EQ (error, "\"Shared Mix\" is already in the library.");
+    EXPECT_FALSE (libraryRoot().getChildFile ("Imports/Shared Mix (2).qncurve").exists());
+
+    const auto renamed = testing::writeCurve (home.getChildFile ("Downloads/renamed.qncurve"), "ext", "Another Name");
+    EXPECT_FALSE (service->importCurveFile (renamed, "", error));
+    EXPECT_EQ (error, "\"Another Name\" is already in the library.");
+
+    const auto fresh = testing::writeCurve (home.getChildFile ("Downloads/fresh.qncurve"), "fresh", "Fresh");
+    EXPECT_FALSE (service->importCurveFile (fresh, "../../outside", error));
+    EXPECT_TRUE (error.contains (".."));
+
+    home.getChildFile ("Downloads/junk.qncurve").replaceWithText ("junk");
+    EXPECT_FALSE (service->importCurveFile (home.getChildFile ("Downloads/junk.qncurve"), "", error));
+    EXPECT_EQ (error, "not a Quenlis curve file");
+
+    EXPECT_FALSE (service->importCurveFile (home.getChildFile ("Downloads/none.qncurve"), "", error));
+    EXPECT_TRUE (error.startsWith ("can't read "));
+}
+
+TEST_F (LibraryServiceTest, FinishedJobIsCommittedIntoTheLibrary)
+{
+    start();
+    service->analyse = finishWith (AnalysisOutcome::success);
+
+    const int id = service->startAnalysis (home.getChildFile ("Audio/track one.wav"));
+    EXPECT_EQ (id, 1);
+    auto job = service->jobProgress (id);
+    ASSERT_TRUE (job);
+    EXPECT_EQ (job->title, "track one");
+    EXPECT_EQ (job->file, home.getChildFile ("Audio/track one.wav").getFullPathName());
+
+    ASSERT_TRUE (pumpUntil ([&] { return finished (id); }));
+    job = service->jobProgress (id);
+    EXPECT_EQ (job->message, "");
+    EXPECT_EQ (job->progress, 1.0);
+    EXPECT_EQ (job->integrated, -10.0);
+    EXPECT_EQ (job->windowCount, 4);
+    EXPECT_EQ (job->windowsUsed, 2);
+    ASSERT_NE (job->curve, nullptr);
+
+    SaveRequest request;
+    request.name = "  My Reference ";
+    request.folder = "Refs";
+    request.colour = "#FF0000";
+    service->commitAnalysis (id, request);
+
+    job = service->jobProgress (id);
+    EXPECT_TRUE (job->saved);
+    EXPECT_EQ (job->savedId, "job-curve");
+    EXPECT_EQ (job->title, "  My Reference ");
+    const auto* entry = service->library.findEntry ("job-curve");
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->name, "My Reference");
+    EXPECT_EQ (entry->folder, "Refs");
+    EXPECT_EQ (entry->colour, "#FF0000");
+
+    EXPECT_EQ (service->startAnalysis (home.getChildFile ("b.wav")), 2);
+    EXPECT_FALSE (service->jobProgress (99));
+}
+
+TEST_F (LibraryServiceTest, EarlyCommitWaitsAndFailedAnalysisWritesNothing)
+{
+    start();
+    std::atomic<bool> release { false };
+    service->analyse = [&] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled&)
+    {
+        while (! release)
+            juce::Thread::sleep (1);
+
+        return AnalysisResult { AnalysisOutcome::mostlySilent, std::nullopt };
+    };
+
+    const int id = service->startAnalysis (home.getChildFile ("quiet.wav"));
+    service->commitAnalysis (id, SaveRequest {});
+    EXPECT_TRUE (service->jobProgress (id)->saveWhenDone);
+
+    release = true;
+    ASSERT_TRUE (pumpUntil ([&] { return finished (id); }));
+    const auto job = service->jobProgress (id);
+    EXPECT_EQ (job->message, "This file is mostly silent.");
+    EXPECT_FALSE (job->saved);
+    EXPECT_TRUE (service->library.entries.empty());
+
+    // Committing again after the failure marks the request and writes nothing.
+    service->commitAnalysis (id, SaveRequest {});
+    EXPECT_TRUE (service->library.entries.empty());
+}
+
+TEST_F (LibraryServiceTest, EarlyCommitSavesWhenTheJobSucceeds)
+{
+    start();
+    std::atomic<bool> release { false };
+    const auto body = finishWith (AnalysisOutcome::success);
+    service->analyse = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+    {
+        auto partial = testing::makeCurve ("p", "Partial");
+        partial.windows.resize (10);
+        progress (0.5, partial);
+
+        while (! release)
+            juce::Thread::sleep (1);
+
+        return body (path, progress, cancelled);
+    };
+
+    const int id = service->startAnalysis (home.getChildFile ("song.wav"));
+    ASSERT_TRUE (pumpUntil ([&] { return service->jobProgress (id)->progress == 0.5; }));
+    const auto running = service->jobProgress (id);
+    ASSERT_NE (running->curve, nullptr);
+    EXPECT_TRUE (running->curve->windows.empty()) << "partial curves travel without their windows";
+    EXPECT_FALSE (running->finished);
+
+    SaveRequest request;
+    request.replaceId = "gone";         // no longer in the library: added under the request's name
+    request.name = "Added";
+    service->commitAnalysis (id, request);
+    EXPECT_FALSE (service->jobProgress (id)->saved);
+
+    release = true;
+    ASSERT_TRUE (pumpUntil ([&] { return service->jobProgress (id)->saved; }));
+    ASSERT_NE (service->library.findEntry ("job-curve"), nullptr);
+    EXPECT_EQ (service->library.findEntry ("job-curve")->name, "Added");
+}
+
+TEST_F (LibraryServiceTest, SaveToAFolderOutsideTheLibraryIsRefused)
+{
+    start();
+    service->analyse = finishWith (AnalysisOutcome::success);
+    const int id = service->startAnalysis (home.getChildFile ("song.wav"));
+    ASSERT_TRUE (pumpUntil ([&] { return finished (id); }));
+
+    SaveRequest request;
+    request.folder = "/tmp";
+    service->commitAnalysis (id, request);
+
+    const auto job = service->jobProgress (id);
+    EXPECT_FALSE (job->saved);
+    EXPECT_EQ (job->message, "A library folder must lie inside the library.");
+    EXPECT_TRUE (service->library.entries.empty());
+}
+
+TEST_F (LibraryServiceTest, ReanalysisKeepsIdentityAndRegions)
+{
+    auto old = testing::makeCurve ("keep", "Old Name");
+    old.colour = "#00FF00";
+    old.created = "2020-01-01T00:00:00Z";
+    old.regions = { { "1", "Verse", 5.0, 15.0, true } };
+    old.sourcePath = "/old/place.wav";
+    ASSERT_TRUE (libraryRoot().createDirectory());
+    ASSERT_TRUE (saveCurveFile (old, libraryRoot().getChildFile ("Old Name.qncurve")));
+    start();
+    const auto cached = service->getCurve ("keep");
+
+    service->analyse = finishWith (AnalysisOutcome::success, "brand-new");
+    const int id = service->startAnalysis (home.getChildFile ("place.wav"));
+    ASSERT_TRUE (pumpUntil ([&] { return finished (id); }));
+
+    SaveRequest request;
+    request.replaceId = "keep";
+    request.name = "Ignored";
+    service->commitAnalysis (id, request);
+
+    EXPECT_EQ (service->jobProgress (id)->savedId, "keep");
+    const auto curve = service->getCurve ("keep");
+    ASSERT_NE (curve, nullptr);
+    EXPECT_NE (curve, cached);
+    EXPECT_EQ (curve->name, "Old Name");
+    EXPECT_EQ (curve->colour, "#00FF00");
+    EXPECT_EQ (curve->created, "2020-01-01T00:00:00Z");
+    EXPECT_EQ (curve->sourcePath, "/old/place.wav");
+    ASSERT_EQ (curve->regions.size(), 1u);
+    EXPECT_EQ (curve->regions[0].name, "Verse");
+    EXPECT_EQ (curve->windowLoudness.size(), 4u);
+    EXPECT_EQ (service->library.entries.size(), 1u);
+}
+
+TEST_F (LibraryServiceTest, CancelForgetsTheJobAtOnce)
+{
+    start();
+    std::atomic<bool> sawCancel { false };
+    service->analyse = [&] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
+    {
+        while (! cancelled())
+            juce::Thread::sleep (1);
+
+        sawCancel = true;
+        return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
+    };
+
+    const int id = service->startAnalysis (home.getChildFile ("long.wav"));
+    service->commitAnalysis (id, SaveRequest {});
+    service->cancelJob (id);
+    EXPECT_FALSE (service->jobProgress (id));
+
+    ASSERT_TRUE (pumpUntil ([&] { return sawCancel.load(); }));
+    pumpMessages (50);
+    EXPECT_FALSE (service->jobProgress (id));
+    EXPECT_TRUE (service->library.entries.empty());
+}
+
+TEST_F (LibraryServiceTest, LastReleaseStopsRunningJobsAndFlushesDefaults)
+{
+    start();
+    std::atomic<bool> sawCancel { false };
+    service->analyse = [&] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
+    {
+        while (! cancelled())
+            juce::Thread::sleep (1);
+
+        sawCancel = true;
+        return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
+    };
+
+    service->startAnalysis (home.getChildFile ("a.wav"));
+    service->startAnalysis (home.getChildFile ("b.wav"));
+    service->startAnalysis (home.getChildFile ("c.wav"));     // still queued
+    juce::Thread::sleep (20);
+
+    auto defaults = new juce::DynamicObject();
+    defaults->setProperty ("tilt", 4);
+    service->setDisplayDefaults (juce::var (defaults));
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    service->removeChangeListener (&changes);
+    service.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+    EXPECT_TRUE (sawCancel);
+    EXPECT_EQ ((int) juce::JSON::parse (Settings::file())["displayDefaults"]["tilt"], 4);
+
+    pumpMessages (50);    // results already posted find no service
+}
+
+TEST_F (LibraryServiceTest, AJobOutlivingTheWaitTouchesOnlyLiveRecords)
+{
+    start();
+    service->jobStopTimeoutMs = 20;
+    std::atomic<bool> done { false };
+    service->analyse = [&] (const juce::String&, const AnalysisProgress& progress, const AnalysisCancelled&)
+    {
+        // Ignores the cancel request for a while, then reports progress after the service's
+        // own wait has given up.
+        juce::Thread::sleep (300);
+        progress (0.9, testing::makeCurve ("late", "Late"));
+        done = true;
+        return AnalysisResult { AnalysisOutcome::undecodable, std::nullopt };
+    };
+
+    service->startAnalysis (home.getChildFile ("slow.wav"));
+    juce::Thread::sleep (20);
+    service->removeChangeListener (&changes);
+    service.reset();
+
+    EXPECT_TRUE (done);
+    pumpMessages (50);
+}
+
+TEST_F (LibraryServiceTest, StandInAnalysisReportsUndecodable)
+{
+    start();
+    const int id = service->startAnalysis (home.getChildFile ("song.wav"));
+    ASSERT_TRUE (pumpUntil ([&] { return finished (id); }));
+    EXPECT_EQ (service->jobProgress (id)->message, "This file can't be decoded.");
+    EXPECT_EQ (outcomeMessage (AnalysisOutcome::tooShort), "This file is shorter than 10 seconds.");
+    EXPECT_EQ (outcomeMessage (AnalysisOutcome::cancelled), "Cancelled.");
+}
+
+} // namespace
+} // namespace quenlis

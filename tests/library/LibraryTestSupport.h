@@ -1,0 +1,110 @@
+#pragma once
+
+#include "engine/CurveFile.h"
+#include "support/CurveFixtures.h"
+#include "library/LibraryService.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace quenlis::testing
+{
+
+/** Points HOME at a fresh temporary folder for the test's lifetime, so settings, library, Trash
+    and shared folder never touch the real home folder. */
+class TempHome : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* old = std::getenv ("HOME"))
+            oldHome = old;
+
+        home = juce::File::createTempFile ("home");
+        ASSERT_TRUE (home.createDirectory());
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+
+    void TearDown() override
+    {
+        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    juce::File libraryRoot() const  { return home.getChildFile ("Music/Quenlis"); }
+
+    juce::File home;
+    juce::String oldHome;
+};
+
+/** Runs the message loop for a while (timers, async calls, change messages). */
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** Runs the message loop until done() or the time-out; done() at the end. */
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+
+    while (! done() && juce::Time::getMillisecondCounterHiRes() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+
+    return done();
+}
+
+/** Counts change messages. */
+struct ChangeCounter final : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override  { ++count; }
+    int count = 0;
+};
+
+/** A small curve with the header fields the library lists. */
+inline ReferenceCurve makeCurve (const juce::String& id, const juce::String& name)
+{
+    ReferenceCurve c;
+    c.id = id;
+    c.name = name;
+    c.colour = "#112233";
+    c.integrated = -12.0;
+    c.durationSeconds = 180.0;
+    c.analysisVersion = 2;
+    c.sourcePath = "/music/" + name + ".wav";
+    c.created = "2026-12-16T10:00:00Z";
+    return c;
+}
+
+/** Writes a curve file directly, as another program or the file manager would. */
+inline juce::File writeCurve (const juce::File& file, const juce::String& id, const juce::String& name)
+{
+    file.getParentDirectory().createDirectory();
+    EXPECT_TRUE (saveCurveFile (makeCurve (id, name), file));
+    return file;
+}
+
+/** Rewrites a file's settings.json text as another process would (a new inode). */
+inline void writeSettingsText (const juce::String& text)
+{
+    const auto file = Settings::file();
+    file.getParentDirectory().createDirectory();
+    juce::TemporaryFile temp (file);
+    ASSERT_TRUE (temp.getFile().replaceWithText (text));
+    ASSERT_TRUE (temp.overwriteTargetFileWithTemporary());
+}
+
+} // namespace quenlis::testing
