@@ -74,12 +74,24 @@ function(quenlis_add_juce_library name)
         CXX_VISIBILITY_PRESET hidden)
 endfunction()
 
+# The framework's FFT takes FFTW when it is compiled in (several times faster than its own
+# fallback); it is linked as an ordinary shared library, so nothing is looked up at run time.
+option(QUENLIS_USE_FFTW "Compute the framework's FFT with FFTW" ON)
+set(QUENLIS_FFT_DEFINITIONS "")
+set(QUENLIS_FFT_LIBRARIES "")
+if(QUENLIS_USE_FFTW)
+    pkg_check_modules(QUENLIS_FFTW REQUIRED IMPORTED_TARGET fftw3f)
+    set(QUENLIS_FFT_DEFINITIONS JUCE_DSP_USE_STATIC_FFTW=1)
+    set(QUENLIS_FFT_LIBRARIES PkgConfig::QUENLIS_FFTW)
+endif()
+
 # Engine level: no GUI module.
 quenlis_add_juce_library(quenlis_juce_base
     MODULES juce_core juce_events juce_data_structures juce_audio_basics
             juce_audio_formats juce_dsp juce_cryptography
+    DEFINITIONS ${QUENLIS_FFT_DEFINITIONS}
     LIBRARIES PkgConfig::QUENLIS_CODECS PkgConfig::QUENLIS_IMAGE_LIBS PkgConfig::QUENLIS_CURL
-              Threads::Threads ${CMAKE_DL_LIBS} rt)
+              ${QUENLIS_FFT_LIBRARIES} Threads::Threads ${CMAKE_DL_LIBS} rt)
 
 if(QUENLIS_BUILD_PLUGIN OR QUENLIS_BUILD_TESTS)
     pkg_check_modules(QUENLIS_FREETYPE REQUIRED IMPORTED_TARGET freetype2)

@@ -42,6 +42,50 @@ Percentiles percentileTriple (std::vector<float>& values)
              percentileOfSorted (values.data(), n, 0.9) };
 }
 
+namespace
+{
+    /** Puts the k-th and (k+1)-th smallest of v[from, to) at v[k] and v[k + 1], given that the
+        range holds every value of rank from..to-1 of the whole list. */
+    void selectPair (float* v, size_t from, size_t to, size_t k) noexcept
+    {
+        std::nth_element (v + from, v + k, v + to, lessWithNaNLast);
+
+        if (k + 1 < to)
+            std::iter_swap (v + k + 1, std::min_element (v + k + 1, v + to, lessWithNaNLast));
+    }
+}
+
+Percentiles percentileTripleUnsorted (float* v, size_t n) noexcept
+{
+    if (n == 0)
+    {
+        const float none = percentileOfSorted (v, 0, 0.5);
+        return { none, none, none };
+    }
+
+    // The median splits the list; the 10th percentile is then chosen below it and the 90th
+    // above it, each touching only its half. Each percentile reads its rank and the next.
+    const auto rankOf = [n] (double q) { return (size_t) std::floor ((double) (n - 1) * q); };
+    const size_t mid = rankOf (0.5), low = rankOf (0.1), high = rankOf (0.9);
+    Percentiles result;
+
+    selectPair (v, 0, n, mid);
+    result.p50 = percentileOfSorted (v, n, 0.5);
+
+    if (low < mid)
+        selectPair (v, 0, mid, low);
+
+    result.p10 = percentileOfSorted (v, n, 0.1);
+
+    if (high > mid + 1)
+        selectPair (v, mid + 2, n, high);
+    else if (high == mid + 1 && high + 1 < n)
+        std::iter_swap (v + high + 1, std::min_element (v + high + 1, v + n, lessWithNaNLast));
+
+    result.p90 = percentileOfSorted (v, n, 0.9);
+    return result;
+}
+
 std::vector<bool> windowGateMask (const ReferenceCurve& curve, double absoluteGate, double relativeGate)
 {
     const double relativeThreshold = curve.integrated + relativeGate;

@@ -36,6 +36,10 @@ float percentileOfSorted (const float* sorted, size_t n, double q) noexcept;
 /** Sorts the values in place and returns their 10th, 50th and 90th percentiles. */
 Percentiles percentileTriple (std::vector<float>& values);
 
+/** The same three percentiles as percentileTriple, found by selection instead of a full sort
+    (linear time on average); reorders the n values. */
+Percentiles percentileTripleUnsorted (float* values, size_t n) noexcept;
+
 /** One flag per window: loudness above both the absolute gate and integrated + relative gate. */
 std::vector<bool> windowGateMask (const ReferenceCurve& curve, double absoluteGate, double relativeGate);
 

@@ -3,6 +3,7 @@
 #   scripts/build.sh release   build/          plug-in formats, Standalone app, tests, benchmarks
 #   scripts/build.sh asan      build-asan/     unit tests under AddressSanitizer and UBSan
 #   scripts/build.sh fuzz      build-fuzz/     libFuzzer targets (clang) under ASan and UBSan
+#   scripts/build.sh tsan      build-tsan/     the engine tests under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,8 +29,13 @@ case "$kind" in
               "${launcher[@]}"
         cmake --build build-fuzz -j "$jobs"
         ;;
+    tsan)
+        cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLIS_SANITIZE_THREAD=ON \
+              -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+        cmake --build build-tsan -j "$jobs" --target quenlis_engine_tests
+        ;;
     *)
-        echo "usage: $0 [release|asan|fuzz]" >&2
+        echo "usage: $0 [release|asan|fuzz|tsan]" >&2
         exit 2
         ;;
 esac

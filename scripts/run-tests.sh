@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build (with the plug-in
-# host check), then the unit tests again under AddressSanitizer and UBSan, then a bounded fuzz
-# run of the curve-file reader.
+# host check), the unit tests again under AddressSanitizer and UBSan, a bounded fuzz run of the
+# curve-file reader, and the threaded engine tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +21,7 @@ scripts/build.sh fuzz
 mkdir -p build-fuzz/corpus/curvefile
 build-fuzz/quenlis_fuzz_curvefile -max_total_time="${QUENLIS_FUZZ_SECONDS:-60}" -max_len=65536 -timeout=10 \
     -malloc_limit_mb=256 -print_final_stats=1 build-fuzz/corpus/curvefile tests/fuzz/corpus/curvefile
+
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+scripts/build.sh tsan
+build-tsan/tests/engine/quenlis_engine_tests --gtest_filter='SpectrumWorker*:FrameTriple*:AnalysisFeed*'
