@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace quenlis
+{
+
+/** A juce::AudioFormat that decodes AAC (.m4a, .aac) or CAF (.caf) files through FFmpeg, which
+    JUCE has no reader for on Linux. One instance serves one container family, so each reports
+    its own format name ("AAC file", "CAF file").
+
+    Only the family's demuxers are allowed (MP4/QuickTime and ADTS for AAC, CAF for CAF): a file
+    of another kind under these extensions gets no reader. The readers decode to 32-bit float
+    (lossy codecs) or left-justified 32-bit integers (PCM, ALAC), read sample-accurately at any
+    position, and read zeros where the file holds no decodable audio. A reader is used by one
+    thread at a time, like every juce::AudioFormatReader; formats are stateless. Writing is not
+    supported. */
+class FfmpegAudioFormat final : public juce::AudioFormat
+{
+public:
+    enum class Family
+    {
+        aac,
+        caf
+    };
+
+    explicit FfmpegAudioFormat (Family family);
+
+    juce::Array<int> getPossibleSampleRates() override;
+    juce::Array<int> getPossibleBitDepths() override;
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    bool isCompressed() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* sourceStream,
+                                              bool deleteStreamIfOpeningFails) override;
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    using juce::AudioFormat::createWriterFor;
+
+    /** Files whose stream claims a rate or channel count outside these limits are refused. */
+    static constexpr int minSampleRateHz = 8000;
+    static constexpr int maxSampleRateHz = 768000;
+    static constexpr int maxChannels = 8;
+
+private:
+    Family family;
+};
+
+} // namespace quenlis
