@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <regex>
 
@@ -115,23 +116,27 @@ TEST (AnalysisJob, LengthAndSilenceDecideTheOutcome)
     const auto q = analyse (writeWav (folder, "quiet.wav", mostlyQuiet));
     EXPECT_EQ (q.outcome, AnalysisOutcome::mostlySilent);
 
-    // Exactly 10 s: 100 full blocks, each with its series values.
-    const auto ten = analyse (writeWav (folder, "ten.wav", testing::musicLike (10.0, rate)));
-    ASSERT_EQ (ten.outcome, AnalysisOutcome::success);
-    EXPECT_EQ (ten.curve->durationSeconds, 10.0);
+    // Exactly 10 s: 100 full blocks. 12.34 s: the 124th block is short and adds no series
+    // values. Files that end exactly where they say must not read as cut.
+    for (const auto* extension : { "wav", "aiff", "flac" })
+    {
+        SCOPED_TRACE (extension);
+        const auto ten = analyse (writeWav (folder, juce::String ("ten.") + extension, testing::musicLike (10.0, rate)));
+        ASSERT_EQ (ten.outcome, AnalysisOutcome::success);
+        EXPECT_EQ (ten.curve->durationSeconds, 10.0);
 
-    for (const auto& series : ten.curve->blocks)
-        EXPECT_EQ (series.size(), 100u);
+        for (const auto& series : ten.curve->blocks)
+            EXPECT_EQ (series.size(), 100u);
 
-    // 12.34 s: the 124th block is short and adds no series values.
-    const auto odd = analyse (writeWav (folder, "odd.wav", testing::musicLike (12.34, rate)));
-    ASSERT_EQ (odd.outcome, AnalysisOutcome::success);
+        const auto odd = analyse (writeWav (folder, juce::String ("odd.") + extension, testing::musicLike (12.34, rate)));
+        ASSERT_EQ (odd.outcome, AnalysisOutcome::success);
 
-    for (const auto& series : odd.curve->blocks)
-        EXPECT_EQ (series.size(), 123u);
+        for (const auto& series : odd.curve->blocks)
+            EXPECT_EQ (series.size(), 123u);
 
-    for (const auto& series : odd.curve->timeSeries)
-        EXPECT_EQ (series.size(), 123u);
+        for (const auto& series : odd.curve->timeSeries)
+            EXPECT_EQ (series.size(), 123u);
+    }
 }
 
 TEST (AnalysisJob, SeriesAndStatisticsDescribeTheSignal)
@@ -436,17 +441,23 @@ protected:
         return service->jobProgress (id).value_or (JobState {});
     }
 
+    /** Analyses a file with the commit requested at once; the record once saved or failed. */
+    JobState analyseAndSave (const juce::File& file, const SaveRequest& request)
+    {
+        const int id = service->startAnalysis (file);
+        service->commitAnalysis (id, request);
+        return awaitSaved (id);
+    }
+
     std::shared_ptr<LibraryService> service;
 };
 
 TEST_F (AnalysisServiceTest, CommitBeforeOrAfterTheEndWritesTheReference)
 {
     // Committed while it runs.
-    const int early = service->startAnalysis (song ("Early.wav"));
     SaveRequest request;
     request.name = "  First  ";
-    service->commitAnalysis (early, request);
-    const auto first = awaitSaved (early);
+    const auto first = analyseAndSave (song ("Early.wav"), request);
     ASSERT_TRUE (first.saved) << first.message;
     EXPECT_EQ (first.title, "  First  ");
     EXPECT_TRUE (first.finished);
@@ -483,9 +494,7 @@ TEST_F (AnalysisServiceTest, EarlyCommitOfASilentFileWritesNothing)
     silence.clear();
     ASSERT_TRUE (testing::writeAudio (file, silence, rate));
 
-    const int id = service->startAnalysis (file);
-    service->commitAnalysis (id, {});
-    const auto job = awaitSaved (id);
+    const auto job = analyseAndSave (file, {});
     EXPECT_EQ (job.message, "This file is mostly silent.");
     EXPECT_FALSE (job.saved);
     EXPECT_TRUE (service->library.entries.empty());
@@ -493,11 +502,9 @@ TEST_F (AnalysisServiceTest, EarlyCommitOfASilentFileWritesNothing)
 
 TEST_F (AnalysisServiceTest, ReanalysisKeepsIdentityAndRegions)
 {
-    const int first = service->startAnalysis (song ("Take.wav"));
     SaveRequest add;
     add.colour = "#FF0000";
-    service->commitAnalysis (first, add);
-    const auto saved = awaitSaved (first);
+    const auto saved = analyseAndSave (song ("Take.wav"), add);
     ASSERT_TRUE (saved.saved);
 
     const auto* entry = service->library.findEntry (saved.savedId);
@@ -509,12 +516,10 @@ TEST_F (AnalysisServiceTest, ReanalysisKeepsIdentityAndRegions)
     ASSERT_TRUE (saveCurveFile (*old, entryFile));
     service->library.refresh();
 
-    const int again = service->startAnalysis (song ("Take 2.wav", 14.0));
     SaveRequest replace;
     replace.replaceId = saved.savedId;
     replace.name = "ignored";
-    service->commitAnalysis (again, replace);
-    ASSERT_TRUE (awaitSaved (again).saved);
+    ASSERT_TRUE (analyseAndSave (song ("Take 2.wav", 14.0), replace).saved);
 
     const auto renewed = loadCurveFile (entryFile, nullptr);
     ASSERT_TRUE (renewed.has_value());
@@ -531,12 +536,36 @@ TEST_F (AnalysisServiceTest, ReanalysisKeepsIdentityAndRegions)
 
 TEST_F (AnalysisServiceTest, CancelForgetsTheJobAndWritesNothing)
 {
-    const int id = service->startAnalysis (song ("Long.wav", 120.0));
+    // The real analysis, slowed to 1 ms a block so that it is surely still running.
+    std::atomic<bool> returned { false };
+    std::atomic<int> checksAfterFlag { 0 };
+    service->analyse = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+    {
+        auto result = analyseFile (path, progress, [&]
+        {
+            juce::Thread::sleep (1);
+            const bool stop = cancelled();
+
+            if (stop)
+                ++checksAfterFlag;
+
+            return stop;
+        });
+
+        returned = true;
+        return result;
+    };
+
+    const int id = service->startAnalysis (song ("Long.wav", 60.0));
     service->commitAnalysis (id, {});
-    ASSERT_TRUE (testing::pumpUntil ([&] { const auto job = service->jobProgress (id); return job && job->progress > 0.0; }, 60000));
+    ASSERT_TRUE (testing::pumpUntil ([&] { const auto job = service->jobProgress (id); return job && job->curve != nullptr; }, 60000));
+    ASSERT_FALSE (service->jobProgress (id)->finished);
     service->cancelJob (id);
     EXPECT_FALSE (service->jobProgress (id).has_value());
-    testing::pumpMessages (300);
+
+    ASSERT_TRUE (testing::pumpUntil ([&] { return returned.load(); }, 5000));
+    EXPECT_EQ (checksAfterFlag.load(), 1);
+    testing::pumpMessages (100);
     EXPECT_FALSE (service->jobProgress (id).has_value());
     EXPECT_TRUE (service->library.entries.empty());
 }
