@@ -229,6 +229,13 @@ void LibraryService::dropCachedCurve (const juce::String& id)
 
 std::optional<juce::File> LibraryService::importCurveFile (const juce::File& file, const juce::String& folder, juce::String& error)
 {
+    // A pipe or device dropped in place of a file would be read forever.
+    if (FileStatus::of (file).exists && ! FileStatus::of (file).isRegularFile)
+    {
+        error = "can't read " + file.getFullPathName();
+        return std::nullopt;
+    }
+
     auto curve = loadCurveFile (file, &error);
 
     if (! curve)

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "FileStatus.h"
 #include "engine/OutsideJson.h"
 
 #include <cmath>
@@ -94,6 +95,12 @@ namespace
     {
         return parseOutsideJson (text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
+
+    // Only a regular file is read: a pipe or device in its place would block or never end.
+    juce::String readText (const juce::File& file)
+    {
+        return FileStatus::of (file).isRegularFile ? file.loadFileAsString() : juce::String();
+    }
 }
 
 juce::File Settings::file()
@@ -103,7 +110,7 @@ juce::File Settings::file()
 
 Settings Settings::load (const juce::File& file)
 {
-    return fromJson (parseText (file.existsAsFile() ? file.loadFileAsString() : juce::String()));
+    return fromJson (parseText (readText (file)));
 }
 
 bool Settings::fileIsUnreadable (const juce::File& file)
@@ -111,7 +118,7 @@ bool Settings::fileIsUnreadable (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto text = file.loadFileAsString();
+    const auto text = readText (file);
 
     if (text.trim().isEmpty())
         return false;

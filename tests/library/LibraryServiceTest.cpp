@@ -1,6 +1,7 @@
 #include "LibraryTestSupport.h"
 #include "library/FileStatus.h"
 
+#include <sys/stat.h>
 #include <thread>
 
 namespace quenlis
@@ -52,6 +53,19 @@ protected:
             }
 
             return result;
+        };
+    }
+
+    /** A job body that runs until it is asked to stop, then notes that it saw the request. */
+    static AnalysisFunction runUntilCancelled (std::atomic<bool>& sawCancel)
+    {
+        return [&sawCancel] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
+        {
+            while (! cancelled())
+                juce::Thread::sleep (1);
+
+            sawCancel = true;
+            return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
         };
     }
 
@@ -281,6 +295,11 @@ TEST_F (LibraryServiceTest, ImportRefusesKnownIdsAndBadInput)
 
     EXPECT_FALSE (service->importCurveFile (home.getChildFile ("Downloads/none.qncurve"), "", error));
     EXPECT_TRUE (error.startsWith ("can't read "));
+
+    const auto pipe = home.getChildFile ("Downloads/pipe.qncurve");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_FALSE (service->importCurveFile (pipe, "", error));
+    EXPECT_EQ (error, "can't read " + pipe.getFullPathName());
 }
 
 TEST_F (LibraryServiceTest, FinishedJobIsCommittedIntoTheLibrary)
@@ -444,14 +463,7 @@ TEST_F (LibraryServiceTest, CancelForgetsTheJobAtOnce)
 {
     start();
     std::atomic<bool> sawCancel { false };
-    service->analyse = [&] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
-    {
-        while (! cancelled())
-            juce::Thread::sleep (1);
-
-        sawCancel = true;
-        return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
-    };
+    service->analyse = runUntilCancelled (sawCancel);
 
     const int id = service->startAnalysis (home.getChildFile ("long.wav"));
     service->commitAnalysis (id, SaveRequest {});
@@ -468,14 +480,7 @@ TEST_F (LibraryServiceTest, LastReleaseStopsRunningJobsAndFlushesDefaults)
 {
     start();
     std::atomic<bool> sawCancel { false };
-    service->analyse = [&] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
-    {
-        while (! cancelled())
-            juce::Thread::sleep (1);
-
-        sawCancel = true;
-        return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
-    };
+    service->analyse = runUntilCancelled (sawCancel);
 
     service->startAnalysis (home.getChildFile ("a.wav"));
     service->startAnalysis (home.getChildFile ("b.wav"));

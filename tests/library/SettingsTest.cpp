@@ -1,5 +1,7 @@
 #include "LibraryTestSupport.h"
 
+#include <sys/stat.h>
+
 namespace quenlis
 {
 namespace
@@ -135,6 +137,14 @@ TEST_F (SettingsTest, FilesThatAreNotAnObjectGiveDefaults)
     testing::writeSettingsText ("[1, 2, 3]");
     Settings::load (Settings::file()).save();
     EXPECT_EQ (keysOf (savedJson()).size(), 13) << "only the known keys";
+}
+
+TEST_F (SettingsTest, APipeInPlaceOfTheFileIsNotRead)
+{
+    ASSERT_TRUE (Settings::file().getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (Settings::file().getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_TRUE (Settings::load (Settings::file()).rawJson.isVoid());
+    EXPECT_FALSE (Settings::fileIsUnreadable (Settings::file()));
 }
 
 TEST_F (SettingsTest, FailedWriteLeavesTheOldFile)
