@@ -120,3 +120,9 @@ endif()
 # Warning flags for our own targets only.
 add_library(quenlis_warnings INTERFACE)
 target_link_libraries(quenlis_warnings INTERFACE juce::juce_recommended_warning_flags)
+
+# JUCE's FLAC reader left-shifts negative samples: defined since C++20 and harmless in practice,
+# but UBSan flags it under C++17. Only the framework's own code is spared that check.
+if(QUENLIS_SANITIZE)
+    target_compile_options(quenlis_juce_base PRIVATE -fno-sanitize=shift-base)
+endif()

@@ -10,9 +10,10 @@ namespace quenlis
     its own format name ("AAC file", "CAF file").
 
     Only the family's demuxers are allowed (MP4/QuickTime and ADTS for AAC, CAF for CAF): a file
-    of another kind under these extensions gets no reader. The readers decode to 32-bit float
-    (lossy codecs) or left-justified 32-bit integers (PCM, ALAC), read sample-accurately at any
-    position, and read zeros where the file holds no decodable audio. A reader is used by one
+    of another kind under these extensions gets no reader. The readers deliver 32-bit floats
+    from float decoders (AAC, float PCM) and left-justified 32-bit integers from integer ones
+    (PCM, ALAC, IMA4) with their source bit depth, read sample-accurately at any position, and
+    read zeros where the file holds no decodable audio. A reader is used by one
     thread at a time, like every juce::AudioFormatReader; formats are stateless. Writing is not
     supported. */
 class FfmpegAudioFormat final : public juce::AudioFormat
