@@ -252,6 +252,7 @@ TEST (AnalysisJob, ProgressCarriesPartialCurvesWithoutWindows)
     bool partialHadWindows = false, partialHadCurve = true;
 
     // A slow reader (1 ms a block) makes room for several reports.
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
     const auto result = analyse (file,
                                  [&] (double value, const ReferenceCurve& partial)
                                  {
@@ -273,14 +274,12 @@ TEST (AnalysisJob, ProgressCarriesPartialCurvesWithoutWindows)
     EXPECT_TRUE (partialHadCurve);
 
     for (size_t i = 1; i < values.size(); ++i)
-    {
         EXPECT_GT (values[i], values[i - 1]);
 
-        if (i + 1 < values.size())
-        {
-            EXPECT_GE (times[i] - times[i - 1], 490.0);
-        }
-    }
+    // At most one partial report per 500 ms (the clock is read before the partial curves are
+    // worked out, so single gaps may come out a little shorter).
+    const auto elapsedMs = times.back() - startMs;
+    EXPECT_LE ((double) values.size() - 1.0, elapsedMs / 500.0);
 }
 
 TEST (AnalysisJob, CancelStopsAtTheNextBlock)
