@@ -363,8 +363,9 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
         cases.push_back ({ "other-inside." + extension, bytesOf (other) });
     }
 
-    // Cut in the middle: formats that declare their length up front end in missing data.
-    for (const auto* extension : { "wav", "aif", "aiff", "flac" })
+    // Cut in the middle: formats that declare their length up front end in missing data. (The
+    // FFmpeg readers take a cut AAC, M4A or CAF stream for the shorter file it now holds.)
+    for (const auto* extension : { "wav", "aif", "aiff", "flac", "mp3" })
         cases.push_back ({ juce::String ("cut.") + extension, bytesOf (whole[extension], 0.6) });
 
     for (const auto& c : cases)
