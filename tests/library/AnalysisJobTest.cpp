@@ -196,6 +196,23 @@ TEST (AnalysisJob, SeriesAndStatisticsDescribeTheSignal)
     }
 }
 
+TEST (AnalysisJob, EveryRateTheAnalyserTakesIsAnalysed)
+{
+    // 48 kHz skips the resampler; the others go through it.
+    TestFolder folder;
+
+    for (const double sampleRate : { 1000.0, 8000.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        const auto result = analyse (writeWav (folder, "rate.wav", testing::musicLike (12.0, sampleRate), sampleRate));
+        ASSERT_EQ (result.outcome, AnalysisOutcome::success);
+        EXPECT_EQ (result.curve->sampleRate, sampleRate);
+        EXPECT_TRUE (std::isfinite (result.curve->integrated));
+        EXPECT_EQ (result.curve->blocks[0].size(), 120u);
+        EXPECT_GE (result.curve->windowLoudness.size(), 9u);
+    }
+}
+
 TEST (AnalysisJob, MonoIsFullyCorrelatedAndCentred)
 {
     TestFolder folder;
