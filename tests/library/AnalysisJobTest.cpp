@@ -268,7 +268,7 @@ TEST (AnalysisJob, ProgressCarriesPartialCurvesWithoutWindows)
     std::vector<double> values, times;
     bool partialHadWindows = false, partialHadCurve = true;
 
-    // A slow reader (1 ms a block) makes room for several reports.
+    // A slow reader (3 ms a block, 1.8 s in all) makes room for several reports.
     const auto startMs = juce::Time::getMillisecondCounterHiRes();
     const auto result = analyse (file,
                                  [&] (double value, const ReferenceCurve& partial)
@@ -281,7 +281,7 @@ TEST (AnalysisJob, ProgressCarriesPartialCurvesWithoutWindows)
                                          partialHadCurve = partialHadCurve && partial.windowLoudness.size() >= 2
                                                            && std::isfinite (partial.curves[1][100]);
                                  },
-                                 [] { juce::Thread::sleep (1); return false; });
+                                 [] { juce::Thread::sleep (3); return false; });
 
     ASSERT_EQ (result.outcome, AnalysisOutcome::success);
     EXPECT_FALSE (result.curve->windows.empty());
