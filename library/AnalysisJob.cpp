@@ -17,12 +17,4 @@ juce::String outcomeMessage (AnalysisOutcome outcome)
     return "This file can't be decoded.";
 }
 
-// Stand-in until the file analysis exists: every file reads as undecodable.
-AnalysisResult analyseFile (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
-{
-    AnalysisResult result;
-    result.outcome = (cancelled && cancelled()) ? AnalysisOutcome::cancelled : AnalysisOutcome::undecodable;
-    return result;
-}
-
 } // namespace quenlis

@@ -1,0 +1,591 @@
+#include "LibraryTestSupport.h"
+#include "support/AudioTestFiles.h"
+
+#include "engine/CurveFile.h"
+#include "engine/CurveStatistics.h"
+#include "library/AnalysisJob.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <regex>
+
+namespace quenlis
+{
+namespace
+{
+using testing::TestFolder;
+
+constexpr double rate = 44100.0;
+
+AnalysisResult analyse (const juce::File& file, const AnalysisProgress& progress = {}, const AnalysisCancelled& cancelled = {})
+{
+    return analyseFile (file.getFullPathName(), progress, cancelled);
+}
+
+juce::File writeWav (const TestFolder& folder, const juce::String& name, const juce::AudioBuffer<float>& buffer,
+                     double sampleRate = rate)
+{
+    const auto file = folder.file (name);
+    EXPECT_TRUE (testing::writeAudio (file, buffer, sampleRate));
+    return file;
+}
+
+/** Mean absolute difference of the stereo median curves over the bands up to maxHz. */
+double curveDistanceDb (const ReferenceCurve& a, const ReferenceCurve& b, double maxHz)
+{
+    double sum = 0.0;
+    int count = 0;
+
+    for (int band = 0; band < ReferenceCurve::numBands && bandCentreHz (band) <= maxHz; ++band, ++count)
+        sum += std::abs (a.curves[1][(size_t) band] - b.curves[1][(size_t) band]);
+
+    return sum / count;
+}
+
+//==============================================================================
+struct FormatCase
+{
+    const char* extension;
+    juce::StringArray ffmpegOptions;    // empty: JUCE's writer
+    bool lossy;
+};
+
+TEST (AnalysisJob, EveryListedFormatAgreesWithTheWavOriginal)
+{
+    TestFolder folder;
+    const auto original = writeWav (folder, "original.wav", testing::musicLike (20.0, rate));
+    const auto reference = analyse (original);
+    ASSERT_EQ (reference.outcome, AnalysisOutcome::success);
+    const bool ffmpeg = testing::haveTool ("ffmpeg");
+
+    const std::vector<FormatCase> cases {
+        { "aif", {}, false },
+        { "aiff", {}, false },
+        { "flac", {}, false },
+        { "mp3", { "-c:a", "libmp3lame", "-b:a", "256k" }, true },
+        { "m4a", { "-c:a", "aac", "-b:a", "256k" }, true },
+        { "aac", { "-c:a", "aac", "-b:a", "256k", "-f", "adts" }, true },
+        { "caf", { "-c:a", "alac" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.extension);
+        const auto file = folder.file (juce::String ("copy.") + c.extension);
+
+        if (c.ffmpegOptions.isEmpty())
+            ASSERT_TRUE (testing::writeAudio (file, testing::musicLike (20.0, rate), rate));
+        else if (! ffmpeg || ! testing::encodeWithFfmpeg (original, file, c.ffmpegOptions))
+            FAIL() << "could not make the file";
+
+        const auto result = analyse (file);
+        ASSERT_EQ (result.outcome, AnalysisOutcome::success);
+        const auto& curve = *result.curve;
+        EXPECT_NEAR (curve.integrated, reference.curve->integrated, c.lossy ? 0.3 : 0.1);
+        EXPECT_NEAR (curve.durationSeconds, 20.0, c.lossy ? 0.1 : 1.0e-9);
+        EXPECT_EQ (curve.windowLoudness.size(), reference.curve->windowLoudness.size());
+        EXPECT_LT (curveDistanceDb (curve, *reference.curve, c.lossy ? 15000.0 : 20000.0), c.lossy ? 0.5 : 0.05);
+        EXPECT_NEAR (curve.correlation.p50, reference.curve->correlation.p50, 0.02);
+        EXPECT_EQ (curve.name, "copy");
+    }
+}
+
+//==============================================================================
+TEST (AnalysisJob, LengthAndSilenceDecideTheOutcome)
+{
+    TestFolder folder;
+
+    const auto short9 = analyse (writeWav (folder, "short.wav", testing::musicLike (9.9, rate)));
+    EXPECT_EQ (short9.outcome, AnalysisOutcome::tooShort);
+    EXPECT_FALSE (short9.curve.has_value());
+    EXPECT_EQ (outcomeMessage (short9.outcome), "This file is shorter than 10 seconds.");
+
+    juce::AudioBuffer<float> silence (2, (int) (30 * rate));
+    silence.clear();
+    const auto silent = analyse (writeWav (folder, "silent.wav", silence));
+    EXPECT_EQ (silent.outcome, AnalysisOutcome::mostlySilent);
+    EXPECT_FALSE (silent.curve.has_value());
+
+    // Mostly silent: music in the first 4 s of 30 s leaves fewer than a quarter of the windows
+    // above the absolute gate.
+    auto mostlyQuiet = testing::musicLike (30.0, rate);
+    mostlyQuiet.clear ((int) (4 * rate), mostlyQuiet.getNumSamples() - (int) (4 * rate));
+    const auto q = analyse (writeWav (folder, "quiet.wav", mostlyQuiet));
+    EXPECT_EQ (q.outcome, AnalysisOutcome::mostlySilent);
+
+    // Exactly 10 s: 100 full blocks. 12.34 s: the 124th block is short and adds no series
+    // values. Files that end exactly where they say must not read as cut.
+    for (const auto* extension : { "wav", "aiff", "flac" })
+    {
+        SCOPED_TRACE (extension);
+        const auto ten = analyse (writeWav (folder, juce::String ("ten.") + extension, testing::musicLike (10.0, rate)));
+        ASSERT_EQ (ten.outcome, AnalysisOutcome::success);
+        EXPECT_EQ (ten.curve->durationSeconds, 10.0);
+
+        for (const auto& series : ten.curve->blocks)
+            EXPECT_EQ (series.size(), 100u);
+
+        const auto odd = analyse (writeWav (folder, juce::String ("odd.") + extension, testing::musicLike (12.34, rate)));
+        ASSERT_EQ (odd.outcome, AnalysisOutcome::success);
+
+        for (const auto& series : odd.curve->blocks)
+            EXPECT_EQ (series.size(), 123u);
+
+        for (const auto& series : odd.curve->timeSeries)
+            EXPECT_EQ (series.size(), 123u);
+    }
+}
+
+TEST (AnalysisJob, SeriesAndStatisticsDescribeTheSignal)
+{
+    TestFolder folder;
+    const auto file = writeWav (folder, "music.wav", testing::musicLike (20.0, rate));
+    const auto result = analyse (file);
+    ASSERT_EQ (result.outcome, AnalysisOutcome::success);
+    const auto& c = *result.curve;
+
+    EXPECT_EQ (c.sampleRate, rate);
+    EXPECT_EQ (c.channels, 2);
+    EXPECT_EQ (c.analysisVersion, 2);
+    EXPECT_EQ (c.absoluteGate, -70.0);
+    EXPECT_EQ (c.relativeGate, -10.0);
+    EXPECT_TRUE (std::isfinite (c.integrated));
+    EXPECT_GE (c.truePeakMax, c.samplePeakMax - 0.01);
+    EXPECT_NEAR (c.plr, c.truePeakMax - c.integrated, 1.0e-9);
+    EXPECT_GE (c.maxShortTerm, c.integrated);
+    EXPECT_GE (c.maxMomentary, c.maxShortTerm);
+    EXPECT_GE (c.lra, 0.0);
+    EXPECT_EQ (c.windows.size(), c.windowLoudness.size());
+    EXPECT_GE (c.windows.size(), 15u);
+
+    // The block series agree with the time series and with the samples themselves.
+    EXPECT_EQ (c.blocks[BlockSeries::momentary], c.timeSeries[0]);
+    EXPECT_EQ (c.blocks[BlockSeries::truePeak], c.timeSeries[2]);
+    const auto audio = testing::musicLike (20.0, rate);
+    const int block = 57, length = 4410;
+    double sll = 0.0, slr = 0.0;
+
+    for (int i = block * length; i < (block + 1) * length; ++i)
+    {
+        sll += (double) audio.getSample (0, i) * audio.getSample (0, i);
+        slr += (double) audio.getSample (0, i) * audio.getSample (1, i);
+    }
+
+    EXPECT_NEAR (c.blocks[BlockSeries::leftPower][block], sll / length, 1.0e-4 * sll / length);
+    EXPECT_NEAR (c.blocks[BlockSeries::crossPower][block], slr / length, 1.0e-4 * std::abs (slr) / length);
+
+    // A partly correlated pair: between 0 and 1, some width, leaning left.
+    EXPECT_GT (c.correlation.p50, 0.3f);
+    EXPECT_LT (c.correlation.p50, 0.99f);
+    EXPECT_GT (c.width.p50, 0.05f);
+    EXPECT_LT (c.balance.p50, 0.0f);
+    EXPECT_LE (c.rms.p10, c.rms.p90);
+
+    // Every band of every row has ordered, finite percentiles.
+    for (int row = 0; row < ReferenceCurve::numRows; ++row)
+    {
+        for (int band = 0; band < ReferenceCurve::numBands; ++band)
+        {
+            const auto p10 = c.curves[(size_t) row * 3][(size_t) band], p50 = c.curves[(size_t) row * 3 + 1][(size_t) band],
+                       p90 = c.curves[(size_t) row * 3 + 2][(size_t) band];
+            ASSERT_TRUE (std::isfinite (p10) && p10 <= p50 && p50 <= p90) << row << " " << band;
+        }
+    }
+}
+
+TEST (AnalysisJob, EveryRateTheAnalyserTakesIsAnalysed)
+{
+    // 48 kHz skips the resampler; the others go through it.
+    TestFolder folder;
+
+    for (const double sampleRate : { 1000.0, 8000.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        const auto result = analyse (writeWav (folder, "rate.wav", testing::musicLike (12.0, sampleRate), sampleRate));
+        ASSERT_EQ (result.outcome, AnalysisOutcome::success);
+        EXPECT_EQ (result.curve->sampleRate, sampleRate);
+        EXPECT_TRUE (std::isfinite (result.curve->integrated));
+        EXPECT_EQ (result.curve->blocks[0].size(), 120u);
+        EXPECT_GE (result.curve->windowLoudness.size(), 9u);
+    }
+}
+
+TEST (AnalysisJob, MonoIsFullyCorrelatedAndCentred)
+{
+    TestFolder folder;
+    const auto result = analyse (writeWav (folder, "mono.wav", testing::musicLike (15.0, rate, 1)));
+    ASSERT_EQ (result.outcome, AnalysisOutcome::success);
+    const auto& c = *result.curve;
+    EXPECT_EQ (c.channels, 1);
+
+    for (const auto* triple : { &c.correlation, &c.width, &c.balance })
+    {
+        const float expected = triple == &c.correlation ? 1.0f : 0.0f;
+        EXPECT_NEAR (triple->p10, expected, 1.0e-6);
+        EXPECT_NEAR (triple->p50, expected, 1.0e-6);
+        EXPECT_NEAR (triple->p90, expected, 1.0e-6);
+    }
+}
+
+TEST (AnalysisJob, IdentityComesFromTheFile)
+{
+    TestFolder folder;
+    const auto file = writeWav (folder, "My Song.wav", testing::musicLike (11.0, rate));
+    const auto result = analyse (file);
+    ASSERT_EQ (result.outcome, AnalysisOutcome::success);
+    const auto& c = *result.curve;
+
+    EXPECT_TRUE (std::regex_match (c.id.toStdString(),
+                                   std::regex ("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
+    EXPECT_NE (analyse (file).curve->id, c.id);
+    EXPECT_EQ (c.name, "My Song");
+    EXPECT_EQ (c.sourceType, "file");
+    EXPECT_EQ (c.sourcePath, file.getFullPathName());
+    EXPECT_EQ (c.sourceSize, file.getSize());
+    EXPECT_EQ (c.sourceHash, sha256OfFileHead (file));
+    EXPECT_EQ (c.sourceHash.length(), 64);
+    EXPECT_EQ (c.colour, "#7D86FF");
+    EXPECT_TRUE (std::regex_match (c.created.toStdString(),
+                                   std::regex (R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d))")));
+
+    // A title in the file's metadata names the reference.
+    if (testing::haveTool ("ffmpeg"))
+    {
+        const auto titled = folder.file ("titled.m4a");
+        ASSERT_TRUE (testing::encodeWithFfmpeg (file, titled, { "-c:a", "aac", "-metadata", "title=Night Drive" }));
+        EXPECT_EQ (analyse (titled).curve->name, "Night Drive");
+    }
+}
+
+//==============================================================================
+TEST (AnalysisJob, ProgressCarriesPartialCurvesWithoutWindows)
+{
+    TestFolder folder;
+    const auto file = writeWav (folder, "long.wav", testing::musicLike (60.0, rate));
+    std::vector<double> values, times;
+    bool partialHadWindows = false, partialHadCurve = true;
+
+    // A slow reader (3 ms a block, 1.8 s in all) makes room for several reports.
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
+    const auto result = analyse (file,
+                                 [&] (double value, const ReferenceCurve& partial)
+                                 {
+                                     values.push_back (value);
+                                     times.push_back (juce::Time::getMillisecondCounterHiRes());
+                                     partialHadWindows = partialHadWindows || ! partial.windows.empty();
+
+                                     if (value < 1.0)
+                                         partialHadCurve = partialHadCurve && partial.windowLoudness.size() >= 2
+                                                           && std::isfinite (partial.curves[1][100]);
+                                 },
+                                 [] { juce::Thread::sleep (3); return false; });
+
+    ASSERT_EQ (result.outcome, AnalysisOutcome::success);
+    EXPECT_FALSE (result.curve->windows.empty());
+    ASSERT_GE (values.size(), 3u);
+    EXPECT_EQ (values.back(), 1.0);
+    EXPECT_FALSE (partialHadWindows);
+    EXPECT_TRUE (partialHadCurve);
+
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_GT (values[i], values[i - 1]);
+
+    // At most one partial report per 500 ms (the clock is read before the partial curves are
+    // worked out, so single gaps may come out a little shorter).
+    const auto elapsedMs = times.back() - startMs;
+    EXPECT_LE ((double) values.size() - 1.0, elapsedMs / 500.0);
+}
+
+TEST (AnalysisJob, CancelStopsAtTheNextBlock)
+{
+    TestFolder folder;
+    const auto file = writeWav (folder, "song.wav", testing::musicLike (20.0, rate));
+    int checks = 0;
+    const auto result = analyse (file, {}, [&] { return ++checks > 5; });
+    EXPECT_EQ (result.outcome, AnalysisOutcome::cancelled);
+    EXPECT_FALSE (result.curve.has_value());
+    EXPECT_EQ (checks, 6);
+    EXPECT_EQ (outcomeMessage (result.outcome), "Cancelled.");
+}
+
+//==============================================================================
+/** Bytes of a file, or a part of them. */
+juce::MemoryBlock bytesOf (const juce::File& file, double fraction = 1.0)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (file.loadFileAsData (bytes));
+    bytes.setSize ((size_t) ((double) bytes.getSize() * fraction));
+    return bytes;
+}
+
+TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
+{
+    TestFolder folder;
+    const auto wav = writeWav (folder, "source.wav", testing::musicLike (24.0, rate), rate);
+    ASSERT_TRUE (testing::haveTool ("ffmpeg"));
+
+    // One whole file of every extension.
+    std::map<juce::String, juce::File> whole;
+    whole["wav"] = wav;
+
+    for (const auto* extension : { "aif", "aiff", "flac" })
+    {
+        whole[extension] = folder.file (juce::String ("whole.") + extension);
+        ASSERT_TRUE (testing::writeAudio (whole[extension], testing::musicLike (24.0, rate), rate));
+    }
+
+    const std::map<juce::String, juce::StringArray> encoded {
+        { "mp3", { "-c:a", "libmp3lame" } },
+        { "m4a", { "-c:a", "aac" } },
+        { "aac", { "-c:a", "aac", "-f", "adts" } },
+        { "caf", { "-c:a", "pcm_s16be" } },
+    };
+
+    for (const auto& [extension, options] : encoded)
+    {
+        whole[extension] = folder.file ("whole." + extension);
+        ASSERT_TRUE (testing::encodeWithFfmpeg (wav, whole[extension], options));
+    }
+
+    juce::MemoryBlock garbage (100000);
+    juce::Random random (3);
+
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = (char) random.nextInt (256);
+
+    struct Broken
+    {
+        juce::String name;
+        juce::MemoryBlock bytes;
+        AnalysisOutcome outcome = AnalysisOutcome::undecodable;
+    };
+
+    std::vector<Broken> cases;
+
+    for (const auto& [extension, file] : whole)
+    {
+        cases.push_back ({ "empty." + extension, {} });
+        cases.push_back ({ "garbage." + extension, garbage });
+        // A stream whose length comes from its data (ADTS AAC, and CAF as FFmpeg reads it) holds
+        // a few valid frames here: a short file.
+        const bool lengthFromData = extension == "aac" || extension == "caf";
+        cases.push_back ({ "header-only." + extension, bytesOf (file, 0.002),
+                           lengthFromData ? AnalysisOutcome::tooShort : AnalysisOutcome::undecodable });
+
+        // Another format's whole file under this extension.
+        const auto other = extension == "wav" ? whole["flac"] : wav;
+        cases.push_back ({ "other-inside." + extension, bytesOf (other) });
+    }
+
+    // Cut in the middle: formats that declare their length up front end in missing data. (The
+    // FFmpeg readers take a cut AAC, M4A or CAF stream for the shorter file it now holds.)
+    for (const auto* extension : { "wav", "aif", "aiff", "flac", "mp3" })
+        cases.push_back ({ juce::String ("cut.") + extension, bytesOf (whole[extension], 0.6) });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        EXPECT_EQ (analyse (file).outcome, c.outcome);
+    }
+
+    EXPECT_EQ (analyse (folder.file ("missing.wav")).outcome, AnalysisOutcome::undecodable);
+    EXPECT_EQ (analyse (folder.file ("source.txt")).outcome, AnalysisOutcome::undecodable);
+    EXPECT_EQ (outcomeMessage (AnalysisOutcome::undecodable), "This file can't be decoded.");
+}
+
+TEST (AnalysisJob, AbsurdSampleRatesAreRefused)
+{
+    TestFolder folder;
+    const auto wav = writeWav (folder, "source.wav", testing::musicLike (11.0, rate));
+    const auto bytes = bytesOf (wav);
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const char chunk[] = "fmt ";
+    const auto fmt = (int) (std::search (data, data + 200, chunk, chunk + 4) - data);
+    ASSERT_LT (fmt, 200);
+
+    // The rate is the little-endian 32-bit word 12 bytes into the "fmt " chunk.
+    for (const juce::uint32 absurd : { 0u, 1u, 0x7fffffffu, 0xffffffffu })
+    {
+        SCOPED_TRACE (absurd);
+        juce::MemoryBlock patched (bytes);
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (absurd);
+        patched.copyFrom (&littleEndian, fmt + 12, sizeof (littleEndian));
+        const auto file = folder.file ("rate.wav");
+        ASSERT_TRUE (file.replaceWithData (patched.getData(), patched.getSize()));
+        EXPECT_EQ (analyse (file).outcome, AnalysisOutcome::undecodable);
+    }
+}
+
+//==============================================================================
+/** The service running the real analysis on files, with its library in a temporary home. */
+class AnalysisServiceTest : public testing::TempHome
+{
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        service = LibraryService::instance();
+    }
+
+    void TearDown() override
+    {
+        service.reset();
+        TempHome::TearDown();
+    }
+
+    juce::File song (const juce::String& name, double seconds = 12.0)
+    {
+        const auto file = home.getChildFile (name);
+        EXPECT_TRUE (testing::writeAudio (file, testing::musicLike (seconds, rate), rate));
+        return file;
+    }
+
+    bool finished (int id) const
+    {
+        const auto job = service->jobProgress (id);
+        return job && job->finished;
+    }
+
+    JobState awaitSaved (int id)
+    {
+        EXPECT_TRUE (testing::pumpUntil ([&] { const auto job = service->jobProgress (id); return job && (job->saved || job->message.isNotEmpty()); },
+                                         60000));
+        return service->jobProgress (id).value_or (JobState {});
+    }
+
+    /** Analyses a file with the commit requested at once; the record once saved or failed. */
+    JobState analyseAndSave (const juce::File& file, const SaveRequest& request)
+    {
+        const int id = service->startAnalysis (file);
+        service->commitAnalysis (id, request);
+        return awaitSaved (id);
+    }
+
+    std::shared_ptr<LibraryService> service;
+};
+
+TEST_F (AnalysisServiceTest, CommitBeforeOrAfterTheEndWritesTheReference)
+{
+    // Committed while it runs.
+    SaveRequest request;
+    request.name = "  First  ";
+    const auto first = analyseAndSave (song ("Early.wav"), request);
+    ASSERT_TRUE (first.saved) << first.message;
+    EXPECT_EQ (first.title, "  First  ");
+    EXPECT_TRUE (first.finished);
+    EXPECT_EQ (first.progress, 1.0);
+    EXPECT_GT (first.windowCount, 0);
+    EXPECT_GT (first.windowsUsed, 0);
+    EXPECT_TRUE (std::isfinite (first.integrated));
+
+    // Committed after it finished.
+    const int late = service->startAnalysis (song ("Late.wav"));
+    ASSERT_TRUE (testing::pumpUntil ([&] { return finished (late); }, 60000));
+    EXPECT_TRUE (service->jobProgress (late)->curve != nullptr);
+    service->commitAnalysis (late, {});
+    const auto second = awaitSaved (late);
+    ASSERT_TRUE (second.saved) << second.message;
+
+    const auto* a = service->library.findEntry (first.savedId);
+    const auto* b = service->library.findEntry (second.savedId);
+    ASSERT_NE (a, nullptr);
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (a->name, "First");
+    EXPECT_EQ (b->name, "Late");
+
+    const auto stored = loadCurveFile (b->file, nullptr);
+    ASSERT_TRUE (stored.has_value());
+    EXPECT_EQ (stored->windows.size(), stored->windowLoudness.size());
+    EXPECT_FALSE (stored->windows.empty());
+}
+
+TEST_F (AnalysisServiceTest, EarlyCommitOfASilentFileWritesNothing)
+{
+    const auto file = home.getChildFile ("silence.wav");
+    juce::AudioBuffer<float> silence (2, (int) (12 * rate));
+    silence.clear();
+    ASSERT_TRUE (testing::writeAudio (file, silence, rate));
+
+    const auto job = analyseAndSave (file, {});
+    EXPECT_EQ (job.message, "This file is mostly silent.");
+    EXPECT_FALSE (job.saved);
+    EXPECT_TRUE (service->library.entries.empty());
+}
+
+TEST_F (AnalysisServiceTest, ReanalysisKeepsIdentityAndRegions)
+{
+    SaveRequest add;
+    add.colour = "#FF0000";
+    const auto saved = analyseAndSave (song ("Take.wav"), add);
+    ASSERT_TRUE (saved.saved);
+
+    const auto* entry = service->library.findEntry (saved.savedId);
+    ASSERT_NE (entry, nullptr);
+    const auto entryFile = entry->file;
+    auto old = loadCurveFile (entryFile, nullptr);
+    ASSERT_TRUE (old.has_value());
+    old->regions.push_back ({ "1", "Chorus", 2.0, 6.0, true });
+    ASSERT_TRUE (saveCurveFile (*old, entryFile));
+    service->library.refresh();
+
+    SaveRequest replace;
+    replace.replaceId = saved.savedId;
+    replace.name = "ignored";
+    ASSERT_TRUE (analyseAndSave (song ("Take 2.wav", 14.0), replace).saved);
+
+    const auto renewed = loadCurveFile (entryFile, nullptr);
+    ASSERT_TRUE (renewed.has_value());
+    EXPECT_EQ (renewed->id, old->id);
+    EXPECT_EQ (renewed->name, old->name);
+    EXPECT_EQ (renewed->colour, "#FF0000");
+    EXPECT_EQ (renewed->created, old->created);
+    ASSERT_EQ (renewed->regions.size(), 1u);
+    EXPECT_EQ (renewed->regions[0].name, "Chorus");
+    EXPECT_NEAR (renewed->durationSeconds, 14.0, 1.0e-9);
+    EXPECT_EQ (renewed->sourcePath, old->sourcePath);   // the old source stays unless asked
+    EXPECT_EQ (service->library.entries.size(), 1u);
+}
+
+TEST_F (AnalysisServiceTest, CancelForgetsTheJobAndWritesNothing)
+{
+    // The real analysis, slowed to 1 ms a block so that it is surely still running.
+    std::atomic<bool> returned { false };
+    std::atomic<int> checksAfterFlag { 0 };
+    service->analyse = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+    {
+        auto result = analyseFile (path, progress, [&]
+        {
+            juce::Thread::sleep (1);
+            const bool stop = cancelled();
+
+            if (stop)
+                ++checksAfterFlag;
+
+            return stop;
+        });
+
+        returned = true;
+        return result;
+    };
+
+    const int id = service->startAnalysis (song ("Long.wav", 60.0));
+    service->commitAnalysis (id, {});
+    ASSERT_TRUE (testing::pumpUntil ([&] { const auto job = service->jobProgress (id); return job && job->curve != nullptr; }, 60000));
+    ASSERT_FALSE (service->jobProgress (id)->finished);
+    service->cancelJob (id);
+    EXPECT_FALSE (service->jobProgress (id).has_value());
+
+    ASSERT_TRUE (testing::pumpUntil ([&] { return returned.load(); }, 5000));
+    EXPECT_EQ (checksAfterFlag.load(), 1);
+    testing::pumpMessages (100);
+    EXPECT_FALSE (service->jobProgress (id).has_value());
+    EXPECT_TRUE (service->library.entries.empty());
+}
+
+} // namespace
+} // namespace quenlis
