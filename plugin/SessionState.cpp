@@ -59,8 +59,13 @@ namespace
             if (p < end)
                 ++p;
 
-            valid = juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (start), (int) length);
-            return valid ? juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) length) : juce::String();
+            // The framework's check lets overlong forms through; a text must also encode back to
+            // the same bytes, or a state saved from it would not read back.
+            const auto* chars = reinterpret_cast<const char*> (start);
+            valid = juce::CharPointer_UTF8::isValidString (chars, (int) length);
+            auto text = valid ? juce::String::fromUTF8 (chars, (int) length) : juce::String();
+            valid = valid && text.getNumBytesAsUTF8() == length && std::memcmp (text.toRawUTF8(), chars, length) == 0;
+            return valid ? text : juce::String();
         }
 
         /** The framework's compressed int; 0 when malformed or short. */

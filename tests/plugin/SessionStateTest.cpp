@@ -71,6 +71,11 @@ TEST (SessionReader, RejectsBlobsOfTheWrongSizeOrShape)
 
     const auto negativeCount = RawBlob().text ("QuenlisSession").compressed (-1).block();
     EXPECT_FALSE (readSession (negativeCount.getData(), negativeCount.getSize()).has_value());
+
+    // An overlong UTF-8 form in a name would be saved back as other bytes, which the reader then
+    // refuses: such a blob is refused from the start.
+    const auto overlongName = RawBlob().text ("QuenlisSession").compressed (1).text ("e\xc0\x93nnel").compressed (2).bytes ({ 1, 0 }).block();
+    EXPECT_FALSE (readSession (overlongName.getData(), overlongName.getSize()).has_value());
 }
 
 TEST (SessionReader, PropertyCountLimitIs1024)
