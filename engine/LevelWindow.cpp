@@ -35,13 +35,26 @@ void LevelWindow::clearMaxima() noexcept
 
 void LevelWindow::process (const float* samples, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    // Runs up to each sub-block end with the sums in locals: stores to members could alias
+    // the samples and would pin every step to memory.
+    for (int done = 0; done < n;)
     {
-        const float x = samples[i];
-        sumSquares += (double) x * (double) x;
-        subBlockPeak = std::max (subBlockPeak, std::abs (x));
+        const int run = std::min (n - done, subBlockLength - fill);
+        double sum = sumSquares;
+        float runPeak = subBlockPeak;
 
-        if (++fill >= subBlockLength)
+        for (int i = done; i < done + run; ++i)
+        {
+            const float x = samples[i];
+            sum += (double) x * (double) x;
+            runPeak = std::max (runPeak, std::abs (x));
+        }
+
+        sumSquares = sum;
+        subBlockPeak = runPeak;
+        done += run;
+
+        if ((fill += run) >= subBlockLength)
             closeSubBlock();
     }
 }

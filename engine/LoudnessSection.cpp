@@ -63,16 +63,26 @@ void LoudnessSection::resetMeasurements() noexcept
 
 void LoudnessSection::process (const float* left, const float* right, int n) noexcept
 {
-    auto& fl = filters[0];
-    auto& fr = filters[1];
-
-    for (int i = 0; i < n; ++i)
+    // Runs up to each sub-block end on local copies, so the filter states stay in registers.
+    for (int done = 0; done < n;)
     {
-        const double yl = fl.process ((double) left[i]);
-        const double yr = fr.process ((double) right[i]);
-        subBlockEnergy += yl * yl + yr * yr;
+        const int run = std::min (n - done, subBlockLength - subBlockFill);
+        auto fl = filters[0], fr = filters[1];
+        double energy = subBlockEnergy;
 
-        if (++subBlockFill >= subBlockLength)
+        for (int i = done; i < done + run; ++i)
+        {
+            const double yl = fl.process ((double) left[i]);
+            const double yr = fr.process ((double) right[i]);
+            energy += yl * yl + yr * yr;
+        }
+
+        filters[0] = fl;
+        filters[1] = fr;
+        subBlockEnergy = energy;
+        done += run;
+
+        if ((subBlockFill += run) >= subBlockLength)
             closeSubBlock();
     }
 }

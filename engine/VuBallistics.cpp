@@ -71,22 +71,52 @@ void VuBallistics::clearMaxima() noexcept
     vuMax = vuPeakMax = amplitudeToDb (0.0);
 }
 
-inline void VuBallistics::advance (float x) noexcept
+/** The needle's per-sample state, held in registers while a run of samples is processed. */
+struct VuBallistics::RunState
 {
-    const double r = std::abs ((double) x);
-    const double stiffness = omega * omega;
-    peakEnvelope = std::max (peakEnvelope * peakDecay, r);
-    velocity += dt * ((sineRmsScale * r - needle) * stiffness - 2.0 * damping * omega * velocity);
-    needle += dt * velocity;
+    double needle, velocity, peakEnvelope, vuPeakLevel;
+    double peakDecay, peakAttack;
 
-    if (peakEnvelope > vuPeakLevel)
-        vuPeakLevel += (peakEnvelope - vuPeakLevel) * peakAttack;
-    else
-        vuPeakLevel = peakEnvelope;
+    // One explicit-Euler step of the needle written as a linear map of (velocity, needle, |x|):
+    // both new values depend on the old ones through a single multiply and add, which halves
+    // the sample-to-sample dependency chain.
+    double vv, vr, vn, nn, nv, nr;
 
-    if (++sampleCounter >= subBlockLength)
-        closeSubBlock();
-}
+    explicit RunState (const VuBallistics& v) noexcept
+        : needle (v.needle), velocity (v.velocity), peakEnvelope (v.peakEnvelope), vuPeakLevel (v.vuPeakLevel),
+          peakDecay (v.peakDecay), peakAttack (v.peakAttack)
+    {
+        const double stiffness = v.omega * v.omega;
+        vv = 1.0 - v.dt * 2.0 * damping * v.omega;
+        vr = v.dt * stiffness * sineRmsScale;
+        vn = v.dt * stiffness;
+        nn = 1.0 - v.dt * vn;
+        nv = v.dt * vv;
+        nr = v.dt * vr;
+    }
+
+    void storeTo (VuBallistics& v) const noexcept
+    {
+        v.needle = needle;
+        v.velocity = velocity;
+        v.peakEnvelope = peakEnvelope;
+        v.vuPeakLevel = vuPeakLevel;
+    }
+
+    inline void advance (float x) noexcept
+    {
+        const double r = std::abs ((double) x);
+        const double newVelocity = vv * velocity + vr * r - vn * needle;
+        needle = nn * needle + nv * velocity + nr * r;
+        velocity = newVelocity;
+        peakEnvelope = std::max (peakEnvelope * peakDecay, r);
+
+        if (peakEnvelope > vuPeakLevel)
+            vuPeakLevel += (peakEnvelope - vuPeakLevel) * peakAttack;
+        else
+            vuPeakLevel = peakEnvelope;
+    }
+};
 
 void VuBallistics::clearNonFiniteState() noexcept
 {
@@ -96,18 +126,57 @@ void VuBallistics::clearNonFiniteState() noexcept
 
 void VuBallistics::process (const float* samples, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        advance (samples[i]);
+    for (int done = 0; done < n;)
+    {
+        const int run = std::min (n - done, subBlockLength - sampleCounter);
+        RunState state (*this);
+
+        for (int i = 0; i < run; ++i)
+            state.advance (samples[done + i]);
+
+        state.storeTo (*this);
+        done += run;
+
+        if ((sampleCounter += run) >= subBlockLength)
+            closeSubBlock();
+    }
 
     clearNonFiniteState();
 }
 
 void VuBallistics::processStereo (VuBallistics& left, VuBallistics& right, const float* l, const float* r, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
+    // Both needles share a sub-block cadence when designed for the same rate; otherwise each
+    // runs on its own.
+    if (left.subBlockLength != right.subBlockLength || left.sampleCounter != right.sampleCounter || &left == &right)
     {
-        left.advance (l[i]);
-        right.advance (r[i]);
+        left.process (l, n);
+        right.process (r, n);
+        return;
+    }
+
+    for (int done = 0; done < n;)
+    {
+        const int run = std::min (n - done, left.subBlockLength - left.sampleCounter);
+        RunState a (left), b (right);
+
+        for (int i = 0; i < run; ++i)
+        {
+            a.advance (l[done + i]);
+            b.advance (r[done + i]);
+        }
+
+        a.storeTo (left);
+        b.storeTo (right);
+        done += run;
+        left.sampleCounter += run;
+        right.sampleCounter += run;
+
+        if (left.sampleCounter >= left.subBlockLength)
+        {
+            left.closeSubBlock();
+            right.closeSubBlock();
+        }
     }
 
     left.clearNonFiniteState();

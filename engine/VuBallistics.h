@@ -49,7 +49,7 @@ public:
     float vu, vuLongTerm, vuMax, vuPeak, vuPeakMax;
 
 private:
-    void advance (float x) noexcept;
+    struct RunState;
     void closeSubBlock() noexcept;
     void clearNonFiniteState() noexcept;
 };

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <chrono>
+#include <cstring>
 
 using namespace quenlis::bench;
 
@@ -34,9 +35,32 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (const juce::String& folder, 
     return format.createInstanceFromDescription (*types[0], blockRate, blockFrames, error);
 }
 
+/** The peer measures true peak only when its saved settings word has the true-peak bit (64)
+    set; its own window sets it through the same state, so the bench does too. */
+bool enablePeerTruePeak (juce::AudioPluginInstance& plugin)
+{
+    constexpr const char* key = "meters#ebu_state> \"";
+    constexpr int truePeakBit = 64;
+
+    juce::MemoryBlock block;
+    plugin.getStateInformation (block);
+    const auto text = block.toString();
+    const auto at = text.indexOf (key);
+
+    if (at < 0)
+        return false;
+
+    const auto valueStart = at + (int) std::strlen (key);
+    const auto valueEnd = text.indexOfChar (valueStart, '"');
+    const auto settings = text.substring (valueStart, valueEnd).getLargeIntValue() | truePeakBit;
+    const auto changed = text.substring (0, valueStart) + juce::String (settings) + text.substring (valueEnd);
+    plugin.setStateInformation (changed.toRawUTF8(), (int) changed.getNumBytesAsUTF8() + 1);
+    return true;
+}
+
 /** processBlock of a hosted instance at 48 kHz in 512-frame blocks; cpu_pct as in
     BM_ProcessBlock. */
-void runHosted (benchmark::State& state, const juce::String& folder, const juce::String& uri)
+void runHosted (benchmark::State& state, const juce::String& folder, const juce::String& uri, bool peerTruePeak = false)
 {
     juce::String error;
     auto plugin = loadLv2 (folder, uri, error);
@@ -44,6 +68,12 @@ void runHosted (benchmark::State& state, const juce::String& folder, const juce:
     if (plugin == nullptr)
     {
         state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+
+    if (peerTruePeak && ! enablePeerTruePeak (*plugin))
+    {
+        state.SkipWithError ("the peer's settings word was not found in its state");
         return;
     }
 
@@ -79,9 +109,11 @@ void runHosted (benchmark::State& state, const juce::String& folder, const juce:
 
 void BM_Hosted_Quenlis (benchmark::State& state)    { runHosted (state, juce::File (QUENLIS_LV2_BUNDLE).getParentDirectory().getFullPathName(), QUENLIS_LV2_URI); }
 void BM_Hosted_PeerEbuR128 (benchmark::State& state) { runHosted (state, peerFolder, peerUri); }
+void BM_Hosted_PeerEbuR128_TruePeak (benchmark::State& state) { runHosted (state, peerFolder, peerUri, true); }
 
 BENCHMARK (BM_Hosted_Quenlis)->UseManualTime()->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 BENCHMARK (BM_Hosted_PeerEbuR128)->UseManualTime()->Unit (benchmark::kMicrosecond)->MinTime (2.0);
+BENCHMARK (BM_Hosted_PeerEbuR128_TruePeak)->UseManualTime()->Unit (benchmark::kMicrosecond)->MinTime (2.0);
 
 } // namespace
 
