@@ -174,6 +174,7 @@ TEST_F (ListenControllerTest, SeeksOutsideTheRangeClearTheSelectionAndLevels)
     EXPECT_NEAR (startedAt(), 30.0, 1e-9);
     controller->seek (40.0);
     EXPECT_EQ (controller->getSelectedRegionId(), "");
+    EXPECT_NEAR (startedAt(), 40.0, 1e-9);  // takes this start's stream before the next one
 
     controller->selectRegion ("nope");
     EXPECT_EQ (controller->getSelectedRegionId(), "");
