@@ -36,25 +36,33 @@ void ABMix::process (float* left, float* right, const float* bLeft, const float*
 
     constexpr float halfPi = juce::MathConstants<float>::halfPi;
 
+    // The ramps run in locals: members could alias the channel buffers and would pin every
+    // step to memory.
+    float p = position, g = gain;
+    const float stepSize = step, coefficient = gainCoefficient;
+
     for (int i = 0; i < m; ++i)
     {
-        if (position != target)
-            position = target > position ? std::min (target, position + step) : std::max (target, position - step);
+        if (p != target)
+            p = target > p ? std::min (target, p + stepSize) : std::max (target, p - stepSize);
 
-        gain += (targetGain - gain) * gainCoefficient;
+        g += (targetGain - g) * coefficient;
 
-        if (position == 1.0f)
+        if (p == 1.0f)
         {
-            left[i] = gain * bLeft[i];
-            right[i] = gain * bRight[i];
+            left[i] = g * bLeft[i];
+            right[i] = g * bRight[i];
         }
         else
         {
-            const float s = std::sin (position * halfPi), c = std::cos (position * halfPi);
-            left[i] = left[i] * c + bLeft[i] * gain * s;
-            right[i] = right[i] * c + bRight[i] * gain * s;
+            const float s = std::sin (p * halfPi), c = std::cos (p * halfPi);
+            left[i] = left[i] * c + bLeft[i] * g * s;
+            right[i] = right[i] * c + bRight[i] * g * s;
         }
     }
+
+    position = p;
+    gain = g;
 }
 
 LevelMatchGain levelMatchGain (const LevelMatchInput& in) noexcept
