@@ -282,6 +282,7 @@ public:
     {
         clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
                                            startSampleInFile, numSamples, lengthInSamples);
+        damaged = false;
 
         const auto forwardLimit = static_cast<juce::int64> (sampleRate * forwardDecodeSeconds);
         int done = 0;
@@ -320,7 +321,12 @@ public:
             done += count;
         }
 
-        return ! damaged;
+        if (! damaged)
+            return true;
+
+        // A failed read reads as silence: JUCE leaves integer words unconverted when it fails.
+        zeroOut (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
+        return false;
     }
 
 private:
@@ -343,7 +349,7 @@ private:
     juce::int64 firstTimestamp = 0; // samples on the stream's clock
     bool adtsStream = false;
     bool cafContainer = false;
-    bool damaged = false;           // a packet was cut or failed to decode
+    bool damaged = false;           // a packet was cut or failed to decode (in this read)
     juce::int64 largestFrame = 0;   // samples
     bool integerOutput = false;
     bool draining = false;

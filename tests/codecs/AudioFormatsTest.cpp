@@ -404,6 +404,7 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         juce::String name;
         juce::MemoryBlock bytes;
         bool mustFail; // only FFmpeg's formats promise to refuse
+        bool failsARead = false; // opens, but packets in the middle fail to decode
     };
 
     std::vector<Broken> cases;
@@ -488,6 +489,17 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         ASSERT_TRUE (space.file ("whole-tone.m4a").loadFileAsData (m4aBytes));
         cases.push_back ({ "m4a-inside.caf", m4aBytes, true });
         cases.push_back ({ "caf-inside.aac", caf, true });
+
+        // Noise over 2 kB in the middle, with integer (ALAC) and float (AAC) output.
+        for (const auto* name : { "alac.m4a", "tone.m4a" })
+        {
+            juce::MemoryBlock bytes;
+            const auto whole = juce::String (name) == "alac.m4a" ? space.encode (wav, name, { "-c:a", "alac" })
+                                                                 : space.file ("whole-tone.m4a");
+            ASSERT_TRUE (whole.loadFileAsData (bytes));
+            bytes.copyFrom (garbage.getData(), static_cast<int> (bytes.getSize() / 2), 2048);
+            cases.push_back ({ juce::String ("damaged-") + name, bytes, false, true });
+        }
     }
 
     for (const auto& broken : cases)
@@ -513,14 +525,23 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         const int channels = static_cast<int> (reader->numChannels);
         const int readable = static_cast<int> (std::min<juce::int64> (reader->lengthInSamples, 1 << 22));
         juce::AudioBuffer<float> block (std::max (channels, 1), 8192);
+        const bool ours = reader->getFormatName() == "AAC file" || reader->getFormatName() == "CAF file";
+        bool failedARead = false;
 
         for (int start = 0; start < readable + 20000; start += block.getNumSamples())
         {
-            reader->read (&block, 0, block.getNumSamples(), start, true, true);
+            // A failed read of FFmpeg's readers gives silence, never part-converted samples.
+            const bool read = reader->read (&block, 0, block.getNumSamples(), start, true, true);
+            failedARead = failedARead || ! read;
 
             for (int ch = 0; ch < block.getNumChannels(); ++ch)
                 for (int i = 0; i < block.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (block.getSample (ch, i)));
+                    ASSERT_TRUE (std::isfinite (block.getSample (ch, i)) && (read || ! ours || block.getSample (ch, i) == 0.0f));
+        }
+
+        if (broken.failsARead)
+        {
+            EXPECT_TRUE (failedARead);
         }
 
         // A jump back after reading to the end.
