@@ -336,7 +336,7 @@ TEST (AudioFormats, RandomAccessReadsEqualSequentialReads)
         {
             juce::AudioBuffer<float> part (channels, span.count);
             part.clear();
-            reader->read (&part, 0, span.count, span.start, true, true);
+            EXPECT_TRUE (reader->read (&part, 0, span.count, span.start, true, true));
 
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < span.count; ++i)
