@@ -360,7 +360,6 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     {
         juce::String name;
         juce::MemoryBlock bytes;
-        AnalysisOutcome outcome = AnalysisOutcome::undecodable;
     };
 
     std::vector<Broken> cases;
@@ -399,7 +398,7 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
         SCOPED_TRACE (c.name);
         const auto file = folder.file (c.name);
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        EXPECT_EQ (analyse (file).outcome, c.outcome);
+        EXPECT_EQ (analyse (file).outcome, AnalysisOutcome::undecodable);
     }
 
     EXPECT_EQ (analyse (folder.file ("missing.wav")).outcome, AnalysisOutcome::undecodable);
