@@ -5,6 +5,7 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/common.h>
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
 #include <libavutil/mathematics.h>
@@ -15,6 +16,7 @@ extern "C"
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace quenlis
@@ -37,6 +39,12 @@ constexpr int historySamples = 16384;
 
 // A run of this many packets or frames that fail to decode ends the stream.
 constexpr int maxConsecutiveErrors = 64;
+
+// How far the decoded audio may end short of the length the container states before the file
+// counts as cut: priming and padding differ from the stated length by up to about a frame.
+constexpr juce::int64 lengthSlackSamples = 4096;
+
+constexpr int adtsHeaderBytes = 7;
 
 constexpr int maxMetadataEntries = 256;
 constexpr int maxMetadataValueBytes = 65536;
@@ -67,6 +75,22 @@ bool isPlausibleRate (juce::int64 rate)
 bool isPlausibleChannelCount (int channels)
 {
     return channels >= 1 && channels <= FfmpegAudioFormat::maxChannels;
+}
+
+/** Whether an ADTS packet holds fewer bytes than its header's frame length says: the file ends
+    inside the frame. */
+bool isCutAdtsFrame (const AVPacket& packet)
+{
+    if (packet.size < adtsHeaderBytes)
+        return true;
+
+    const auto* header = packet.data;
+
+    if (header[0] != 0xff || (header[1] & 0xf6) != 0xf0)
+        return false;
+
+    const int frameBytes = ((header[3] & 0x03) << 11) | (header[4] << 3) | (header[5] >> 5);
+    return frameBytes > packet.size;
 }
 
 //==============================================================================
@@ -186,6 +210,8 @@ public:
             return false;
 
         stream = formatContext->streams[streamIndex];
+        adtsStream = std::string_view (formatContext->iformat->name) == "aac";
+        cafContainer = std::string_view (formatContext->iformat->name) == "caf";
 
         for (unsigned int i = 0; i < formatContext->nb_streams; ++i)
             if (static_cast<int> (i) != streamIndex)
@@ -238,9 +264,11 @@ public:
 
         readMetadata();
 
+        // A file cut short, or with undecodable packets, is refused rather than read as the
+        // shorter file it now holds.
         const auto length = findLength();
 
-        if (length <= 0)
+        if (length <= 0 || damaged || length + std::max (lengthSlackSamples, 2 * largestFrame) < statedLength())
             return false;
 
         lengthInSamples = length;
@@ -254,6 +282,7 @@ public:
     {
         clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
                                            startSampleInFile, numSamples, lengthInSamples);
+        damaged = false;
 
         const auto forwardLimit = static_cast<juce::int64> (sampleRate * forwardDecodeSeconds);
         int done = 0;
@@ -292,7 +321,12 @@ public:
             done += count;
         }
 
-        return true;
+        if (! damaged)
+            return true;
+
+        // A failed read reads as silence: JUCE leaves integer words unconverted when it fails.
+        zeroOut (destChannels, numDestChannels, startOffsetInDestBuffer, numSamples);
+        return false;
     }
 
 private:
@@ -313,6 +347,10 @@ private:
     AVChannelLayout resamplerLayout {};
 
     juce::int64 firstTimestamp = 0; // samples on the stream's clock
+    bool adtsStream = false;
+    bool cafContainer = false;
+    bool damaged = false;           // a packet was cut or failed to decode (in this read)
+    juce::int64 largestFrame = 0;   // samples
     bool integerOutput = false;
     bool draining = false;
     bool atEnd = false;
@@ -393,7 +431,8 @@ private:
     // Decoding
 
     /** Reads packets of our stream into the decoder until it hands out a frame. False at the
-        end of the stream, or after a long run of undecodable data. */
+        end of the stream, or after a long run of undecodable data. Notes any packet that was
+        cut or failed to decode. */
     bool receiveFrame()
     {
         int errors = 0;
@@ -419,14 +458,17 @@ private:
 
             if (received != AVERROR (EAGAIN))
             {
+                damaged = true;
+
                 if (++errors > maxConsecutiveErrors)
                     return false;
 
                 continue;
             }
 
-            if (av_read_frame (formatContext, packet) < 0)
+            if (const int read = av_read_frame (formatContext, packet); read < 0)
             {
+                damaged = damaged || read != AVERROR_EOF;
                 avcodec_send_packet (codecContext, nullptr);
                 draining = true;
                 continue;
@@ -434,12 +476,20 @@ private:
 
             if (packet->stream_index == streamIndex)
             {
+                if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0 || (adtsStream && isCutAdtsFrame (*packet)))
+                    damaged = true;
+
                 const int sent = avcodec_send_packet (codecContext, packet);
 
-                if (sent < 0 && sent != AVERROR (EAGAIN) && ++errors > maxConsecutiveErrors)
+                if (sent < 0 && sent != AVERROR (EAGAIN))
                 {
-                    av_packet_unref (packet);
-                    return false;
+                    damaged = true;
+
+                    if (++errors > maxConsecutiveErrors)
+                    {
+                        av_packet_unref (packet);
+                        return false;
+                    }
                 }
             }
 
@@ -503,6 +553,8 @@ private:
 
             return false;
         }
+
+        largestFrame = std::max<juce::int64> (largestFrame, frame->nb_samples);
 
         if (prepareResampler())
         {
@@ -673,8 +725,7 @@ private:
         juce::int64 reported = -1;
 
         if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-            reported = toSamples (stream->duration + (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0))
-                     - firstTimestamp;
+            reported = streamDurationSamples();
         else if (formatContext->duration != AV_NOPTS_VALUE && formatContext->duration > 0)
             reported = av_rescale (formatContext->duration, static_cast<int64_t> (sampleRate), AV_TIME_BASE);
 
@@ -688,6 +739,32 @@ private:
         }
 
         return decodeToEnd (0);
+    }
+
+    /** The end of the stream's duration in samples from the first decoded sample. */
+    juce::int64 streamDurationSamples() const
+    {
+        const auto start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        return av_sat_sub64 (toSamples (av_sat_add64 (stream->duration, start)), firstTimestamp);
+    }
+
+    /** The length in samples that the container states, or -1 when it states none: an ADTS
+        stream's duration, or a CAF one's without its data size, is only estimated from the
+        file's size. */
+    juce::int64 statedLength() const
+    {
+        juce::int64 stated = -1;
+
+        if (formatContext->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE
+            && stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            stated = streamDurationSamples();
+
+        // A CAF header counts the sample frames its data or packet table holds.
+        if (cafContainer && stream->nb_frames > 0 && stream->codecpar->sample_rate > 0)
+            stated = std::max<juce::int64> (stated, av_rescale (stream->nb_frames, static_cast<int64_t> (sampleRate),
+                                                   stream->codecpar->sample_rate));
+
+        return stated;
     }
 
     /** Seeks to the position and decodes to the end; returns the end of the last decoded

@@ -13,9 +13,11 @@ namespace quenlis
     of another kind under these extensions gets no reader. The readers deliver 32-bit floats
     from float decoders (AAC, float PCM) and left-justified 32-bit integers from integer ones
     (PCM, ALAC, IMA4) with their source bit depth, read sample-accurately at any position, and
-    read zeros where the file holds no decodable audio. A reader is used by one
-    thread at a time, like every juce::AudioFormatReader; formats are stateless. Writing is not
-    supported. */
+    read zeros where the file holds no decodable audio. A file cut short (its audio ends well
+    before the length its container states, or inside a frame) or whose packets fail to decode
+    gets no reader; a read that meets such a packet further on returns false and silence. A
+    reader is used by one thread at a time, like every juce::AudioFormatReader; formats are
+    stateless. Writing is not supported. */
 class FfmpegAudioFormat final : public juce::AudioFormat
 {
 public:

@@ -75,7 +75,7 @@ private:
 /** How a cut file shows in the reads of a format's reader. */
 enum class CutSign
 {
-    none,           // length found from the data itself: a cut file is a shorter file
+    none,           // the reader refuses a cut file itself, or finds its length in the data
     shortRead,      // PCM read exactly as declared: any short read means missing data
     emptyRead       // frame decoder: needing bytes after the end means missing data
 };

@@ -1,9 +1,11 @@
 #include "engine/CurveStatistics.h"
 #include "library/AudioFormats.h"
 #include "library/FfmpegAudioFormat.h"
+#include "support/AudioTestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -29,16 +31,7 @@ struct Source
     juce::int64 length = 66157; // not a multiple of any codec's frame
 };
 
-bool runTool (const juce::StringArray& args)
-{
-    juce::ChildProcess process;
-
-    if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return false;
-
-    process.readAllProcessOutput();
-    return process.waitForProcessToFinish (60000) && process.getExitCode() == 0;
-}
+using quenlis::testing::runTool;
 
 bool haveFfmpeg()
 {
@@ -90,10 +83,7 @@ float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 class Workspace
 {
 public:
-    Workspace() { folder.createDirectory(); }
-    ~Workspace() { folder.deleteRecursively(); }
-
-    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+    juce::File file (const juce::String& name) const { return folder.file (name); }
 
     /** The two-tone source written by JUCE's writer of the extension's format. */
     juce::File writeSource (const juce::String& name, const Source& source) const
@@ -140,8 +130,7 @@ public:
     }
 
 private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("quenlis-codecs-test", "");
+    quenlis::testing::TestFolder folder { "quenlis-codecs-test" };
 };
 
 struct Case
@@ -347,7 +336,7 @@ TEST (AudioFormats, RandomAccessReadsEqualSequentialReads)
         {
             juce::AudioBuffer<float> part (channels, span.count);
             part.clear();
-            reader->read (&part, 0, span.count, span.start, true, true);
+            EXPECT_TRUE (reader->read (&part, 0, span.count, span.start, true, true));
 
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < span.count; ++i)
@@ -415,7 +404,7 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         juce::String name;
         juce::MemoryBlock bytes;
         bool mustFail; // only FFmpeg's formats promise to refuse
-        bool halfLength = false; // a reader that reports about the half that is left
+        bool failsARead = false; // opens, but packets in the middle fail to decode
     };
 
     std::vector<Broken> cases;
@@ -438,9 +427,10 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
 
     if (haveFfmpeg())
     {
-        // Each file cut to half and to a sliver of its head.
-        const auto add = [&] (const juce::String& name, const juce::StringArray& options, bool mustFail,
-                              bool halfReads, double sliver)
+        // Each file cut to half and to a sliver of its head. FFmpeg's readers refuse them all,
+        // rather than read the shorter file they now hold: the audio ends before the length the
+        // container states (an index at the start, a CAF header) or inside a frame (ADTS).
+        const auto add = [&] (const juce::String& name, const juce::StringArray& options, bool mustFail, double sliver)
         {
             const auto encoded = space.encode (wav, "whole-" + name, options);
             juce::MemoryBlock bytes;
@@ -449,17 +439,25 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
             for (const auto fraction : { 0.5, sliver })
                 cases.push_back ({ "cut" + juce::String (fraction) + "-" + name,
                                    juce::MemoryBlock (bytes.getData(), static_cast<size_t> (bytes.getSize() * fraction)),
-                                   mustFail, halfReads && fraction == 0.5 });
+                                   mustFail });
 
             return bytes;
         };
 
-        add ("tone.m4a", { "-c:a", "aac" }, true, false, 0.02); // index at the end: nothing to read
-        add ("faststart.m4a", { "-c:a", "aac", "-movflags", "+faststart" }, false, true, 0.05);
-        add ("tone.aac", { "-c:a", "aac" }, false, true, 0.001);
-        add ("tone.mp3", { "-c:a", "libmp3lame" }, false, false, 0.001);
-        const auto caf = add ("tone.caf", { "-c:a", "pcm_s16be" }, false, true, 0.001);
-        add ("alac.caf", { "-c:a", "alac" }, false, false, 0.01); // packet table at the end
+        add ("tone.m4a", { "-c:a", "aac" }, true, 0.02); // index at the end: nothing to read
+        add ("faststart.m4a", { "-c:a", "aac", "-movflags", "+faststart" }, true, 0.05);
+        add ("tone.aac", { "-c:a", "aac" }, true, 0.001);
+        add ("tone.mp3", { "-c:a", "libmp3lame" }, false, 0.001);
+        const auto caf = add ("tone.caf", { "-c:a", "pcm_s16be" }, true, 0.001);
+        add ("alac.caf", { "-c:a", "alac" }, true, 0.01); // packet table at the end
+
+        // Cut where a packet ends: only the length in the header shows what is missing. The
+        // audio of the 'data' chunk starts after its size and edit count.
+        const auto* cafData = static_cast<const char*> (caf.getData());
+        const char dataTag[] = "data";
+        const auto audioStart = std::search (cafData, cafData + caf.getSize(), dataTag, dataTag + 4) - cafData + 16;
+        ASSERT_LT (audioStart + 65536, static_cast<std::ptrdiff_t> (caf.getSize()));
+        cases.push_back ({ "cut-at-a-packet.caf", juce::MemoryBlock (cafData, static_cast<size_t> (audioStart + 65536)), true });
 
         // A CAF header that claims an absurd rate or channel count: the 'desc' chunk holds the
         // rate as a big-endian double at byte 20 and the channel count at byte 44.
@@ -491,6 +489,17 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         ASSERT_TRUE (space.file ("whole-tone.m4a").loadFileAsData (m4aBytes));
         cases.push_back ({ "m4a-inside.caf", m4aBytes, true });
         cases.push_back ({ "caf-inside.aac", caf, true });
+
+        // Noise over 2 kB in the middle, with integer (ALAC) and float (AAC) output.
+        for (const auto* name : { "alac.m4a", "tone.m4a" })
+        {
+            juce::MemoryBlock bytes;
+            const auto whole = juce::String (name) == "alac.m4a" ? space.encode (wav, name, { "-c:a", "alac" })
+                                                                 : space.file ("whole-tone.m4a");
+            ASSERT_TRUE (whole.loadFileAsData (bytes));
+            bytes.copyFrom (garbage.getData(), static_cast<int> (bytes.getSize() / 2), 2048);
+            cases.push_back ({ juce::String ("damaged-") + name, bytes, false, true });
+        }
     }
 
     for (const auto& broken : cases)
@@ -505,12 +514,6 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
             EXPECT_EQ (reader, nullptr);
         }
 
-        if (broken.halfLength)
-        {
-            ASSERT_NE (reader, nullptr);
-            EXPECT_NEAR (static_cast<double> (reader->lengthInSamples), source.length / 2.0, source.length / 10.0);
-        }
-
         if (reader == nullptr)
             continue;
 
@@ -522,14 +525,23 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         const int channels = static_cast<int> (reader->numChannels);
         const int readable = static_cast<int> (std::min<juce::int64> (reader->lengthInSamples, 1 << 22));
         juce::AudioBuffer<float> block (std::max (channels, 1), 8192);
+        const bool ours = reader->getFormatName() == "AAC file" || reader->getFormatName() == "CAF file";
+        bool failedARead = false;
 
         for (int start = 0; start < readable + 20000; start += block.getNumSamples())
         {
-            reader->read (&block, 0, block.getNumSamples(), start, true, true);
+            // A failed read of FFmpeg's readers gives silence, never part-converted samples.
+            const bool read = reader->read (&block, 0, block.getNumSamples(), start, true, true);
+            failedARead = failedARead || ! read;
 
             for (int ch = 0; ch < block.getNumChannels(); ++ch)
                 for (int i = 0; i < block.getNumSamples(); ++i)
-                    ASSERT_TRUE (std::isfinite (block.getSample (ch, i)));
+                    ASSERT_TRUE (std::isfinite (block.getSample (ch, i)) && (read || ! ours || block.getSample (ch, i) == 0.0f));
+        }
+
+        if (broken.failsARead)
+        {
+            EXPECT_TRUE (failedARead);
         }
 
         // A jump back after reading to the end.

@@ -360,7 +360,6 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     {
         juce::String name;
         juce::MemoryBlock bytes;
-        AnalysisOutcome outcome = AnalysisOutcome::undecodable;
     };
 
     std::vector<Broken> cases;
@@ -369,28 +368,37 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     {
         cases.push_back ({ "empty." + extension, {} });
         cases.push_back ({ "garbage." + extension, garbage });
-        // A stream whose length comes from its data (ADTS AAC, and CAF as FFmpeg reads it) holds
-        // a few valid frames here: a short file.
-        const bool lengthFromData = extension == "aac" || extension == "caf";
-        cases.push_back ({ "header-only." + extension, bytesOf (file, 0.002),
-                           lengthFromData ? AnalysisOutcome::tooShort : AnalysisOutcome::undecodable });
+        // Here ADTS and CAF streams hold a few whole frames and then a cut one: not a short file.
+        cases.push_back ({ "header-only." + extension, bytesOf (file, 0.002) });
 
         // Another format's whole file under this extension.
         const auto other = extension == "wav" ? whole["flac"] : wav;
         cases.push_back ({ "other-inside." + extension, bytesOf (other) });
     }
 
-    // Cut in the middle: formats that declare their length up front end in missing data. (The
-    // FFmpeg readers take a cut AAC, M4A or CAF stream for the shorter file it now holds.)
-    for (const auto* extension : { "wav", "aif", "aiff", "flac", "mp3" })
-        cases.push_back ({ juce::String ("cut.") + extension, bytesOf (whole[extension], 0.6) });
+    // Cut in the middle: the audio ends before the length the file declares, or inside a frame,
+    // never as a shorter file. An M4A index may come first or last.
+    for (const auto& [extension, file] : whole)
+        cases.push_back ({ "cut." + extension, bytesOf (file, 0.6) });
+
+    const auto faststart = folder.file ("faststart.m4a");
+    ASSERT_TRUE (testing::encodeWithFfmpeg (wav, faststart, { "-c:a", "aac", "-movflags", "+faststart" }));
+    cases.push_back ({ "cut-faststart.m4a", bytesOf (faststart, 0.6) });
+
+    // Noise over 4 kB in the middle: the packets there fail to decode.
+    for (const auto* extension : { "aac", "m4a" })
+    {
+        auto bytes = bytesOf (whole[extension]);
+        bytes.copyFrom (garbage.getData(), (int) (bytes.getSize() * 2 / 5), 4096);
+        cases.push_back ({ juce::String ("damaged.") + extension, bytes });
+    }
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto file = folder.file (c.name);
         ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
-        EXPECT_EQ (analyse (file).outcome, c.outcome);
+        EXPECT_EQ (analyse (file).outcome, AnalysisOutcome::undecodable);
     }
 
     EXPECT_EQ (analyse (folder.file ("missing.wav")).outcome, AnalysisOutcome::undecodable);

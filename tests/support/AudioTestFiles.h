@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace quenlis::testing
 {
@@ -102,18 +104,37 @@ inline bool encodeWithFfmpeg (const juce::File& input, const juce::File& target,
     return runTool (args) && target.existsAsFile();
 }
 
-/** A folder for made files, deleted with the object. */
+/** A folder for made files, deleted with the object. Each is made afresh under a unique name
+    (mkdtemp), so tests that run at the same time in other processes never share one. */
 class TestFolder
 {
 public:
-    TestFolder()  { folder.createDirectory(); }
-    ~TestFolder() { folder.deleteRecursively(); }
+    explicit TestFolder (const juce::String& prefix = "quenlis-audio-test")
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
 
-    juce::File file (const juce::String& name) const  { return folder.getChildFile (name); }
+        if (::mkdtemp (pattern.data()) != nullptr)
+            folder = juce::File (pattern);
+    }
+
+    ~TestFolder()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
+
+    TestFolder (const TestFolder&) = delete;
+    TestFolder& operator= (const TestFolder&) = delete;
+
+    /** A file in the folder; none when the folder could not be made. */
+    juce::File file (const juce::String& name) const
+    {
+        return folder != juce::File() ? folder.getChildFile (name) : juce::File();
+    }
 
 private:
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("quenlis-audio-test", "");
+    juce::File folder;
 };
 
 } // namespace quenlis::testing
