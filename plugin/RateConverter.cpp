@@ -102,9 +102,11 @@ void RateConverter::fill (int needed)
         readBuffer.clear();
         const auto count = std::min (fifoSize - fifoFilled, readFrames);
 
-        // Past the end the frames stay silent; a failed read plays as silence too.
-        if (filePosition < reader->lengthInSamples)
-            reader->read (&readBuffer, 0, count, filePosition, true, true);
+        // Past the end the frames stay silent; a failed read plays as silence too (some
+        // readers leave whatever they decoded so far in the buffer when they fail).
+        if (filePosition < reader->lengthInSamples
+            && ! reader->read (&readBuffer, 0, count, filePosition, true, true))
+            readBuffer.clear();
 
         const auto rightChannel = reader->numChannels > 1 ? 1 : 0;
         auto* left = fifoLeft.data() + fifoFilled;

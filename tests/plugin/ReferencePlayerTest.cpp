@@ -278,6 +278,43 @@ TEST_F (PlayerFixture, LowpassOnlyWhenTheFileRateIsAboveTheHostRate)
     }
 }
 
+/** A reader that fails every read after writing loud values, as some decoders do when they
+    give up part-way through. */
+struct FailingReader : juce::AudioFormatReader
+{
+    FailingReader() : juce::AudioFormatReader (nullptr, "failing")
+    {
+        sampleRate = 48000.0;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        lengthInSamples = 48000;
+        numChannels = 2;
+    }
+
+    bool readSamples (int* const* dest, int numDest, int offset, juce::int64, int n) override
+    {
+        for (int ch = 0; ch < numDest; ++ch)
+            if (dest[ch] != nullptr)
+                std::fill_n (reinterpret_cast<float*> (dest[ch]) + offset, n, 0.9f);
+
+        return false;
+    }
+};
+
+TEST (RateConverter, AFailedReadPlaysAsSilence)
+{
+    for (const double hostRate : { 48000.0, 44100.0 })
+    {
+        FailingReader reader;
+        RateConverter converter (reader, hostRate);
+        std::vector<float> left (2048, 1.0f), right (2048, 1.0f);
+        converter.pull (left.data(), right.data(), 2048);
+
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << hostRate << " Hz, frame " << i;
+    }
+}
+
 TEST_F (PlayerFixture, StatesOfMissingUnreadableReadyAndIdle)
 {
     EXPECT_EQ (player.getState(), ReferencePlayer::idle);
