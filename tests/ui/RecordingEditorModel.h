@@ -1,0 +1,47 @@
+#pragma once
+
+#include <plugin/ProtectionStatus.h>
+#include <ui/shell/EditorModel.h>
+
+#include <cstdlib>
+
+namespace quenlis::test
+{
+
+/** An editor model over plain fields that records what the views ask of it. */
+struct RecordingEditorModel : EditorModel
+{
+    bool getMeterSnapshot (MeterSnapshot&) override             { return false; }
+    const SpectrumFrame* getNewSpectrumFrame() override         { return nullptr; }
+    ProtectionStatus getProtectionStatus() override             { return protection; }
+    void setProtectionArmed (bool armed) override               { armedRequests.push_back (armed); }
+    void resetProtection() override                             { ++resetRequests; }
+    void setMono (bool m) override                              { mono = m; }
+    bool isMono() override                                      { return mono; }
+    void resetMeters() override                                 {}
+    View getView() override                                     { return view; }
+    void setView (const View& v) override                       { view = v; ++viewsStored; }
+    LibraryService& getLibraryService() override                { std::abort(); }
+    juce::String getReferenceId() override                      { return {}; }
+    juce::String getReferenceName() override                    { return {}; }
+    void setReference (const juce::String&, const juce::String&) override {}
+    ListenState getListenState() override                       { return listen; }
+    void setListenB (bool b) override                           { listenRequests.push_back (b); }
+    int getSoloBand() override                                  { return soloBand; }
+    void setSoloBand (int band) override                        { soloBand = band; }
+    void settingsChanged() override                             {}
+    juce::String getHostDescription() override                  { return "test"; }
+
+    View view;
+    ProtectionStatus protection;
+    ListenState listen;
+    bool mono = false;
+    int soloBand = -1;
+
+    int viewsStored = 0;
+    int resetRequests = 0;
+    std::vector<bool> armedRequests;
+    std::vector<bool> listenRequests;
+};
+
+} // namespace quenlis::test
