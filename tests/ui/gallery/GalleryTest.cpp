@@ -1,3 +1,4 @@
+#include "../RecordingEditorModel.h"
 #include "../UiTestSupport.h"
 
 #include <ui/shell/ABSwitch.h>
@@ -9,6 +10,7 @@
 #include <ui/shell/SegmentedControl.h>
 #include <ui/shell/SlateAuroraLookAndFeel.h>
 #include <ui/shell/Theme.h>
+#include <ui/shell/Toolbar.h>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +371,67 @@ TEST_P (Gallery, Logo)
     // The line's warm gradient near its left end; the corner outside the tile stays background.
     EXPECT_TRUE (near (sheet.at (94 + 14, 10 + 66), juce::Colour (0xffffc23d), 24));
     EXPECT_TRUE (near (sheet.at (94 + 1, 10 + 1), Theme::background));
+}
+
+TEST_P (Gallery, Toolbar)
+{
+    Sheet sheet (1020, 230, GetParam());
+
+    // Full width with the listen bar hidden, mono, a solo banner and a tripped pill; compact and
+    // tripped; narrow and armed; narrow and off with only the meters shown.
+    struct State { int width; int protection; bool listenBar, mono, tonal; const char* solo; };
+    const State states[] {
+        { 1000, protectionTripped, false, true, true, "SOLO HIGH-MID" },
+        { 700, protectionTripped, true, false, true, "" },
+        { 400, protectionArmed, true, false, true, "" },
+        { 400, protectionOff, true, false, false, "" },
+    };
+
+    std::vector<std::unique_ptr<test::RecordingEditorModel>> models;
+    std::vector<std::unique_ptr<Toolbar>> toolbars;
+    std::vector<juce::Point<int>> origins;
+
+    for (size_t i = 0; i < std::size (states); ++i)
+    {
+        const auto& s = states[i];
+        auto& model = *models.emplace_back (std::make_unique<test::RecordingEditorModel>());
+        model.view.listenBar = s.listenBar;
+        model.view.showTonal = s.tonal;
+        model.mono = s.mono;
+        model.protection.state = s.protection;
+        model.protection.peak = 1.047f;
+        model.protection.tripTimeMs = juce::Time (2026, 11, 16, 14, 3, 27, 0, true).toMilliseconds();
+
+        auto& toolbar = adopt (*toolbars.emplace_back (std::make_unique<Toolbar> (model)));
+        toolbar.setSize (s.width, ToolbarLayout::height);
+        toolbar.soloText = s.solo;
+        toolbar.update();
+        toolbar.abSwitch.bAvailable = true;
+        toolbar.pill.pulsePhase = 0.25f;
+
+        const auto at = origins.emplace_back (10, 10 + (int) i * 54);
+        sheet.drawComponent (toolbar, at);
+    }
+
+    const auto in = [&] (size_t i, juce::Point<int> p) { return sheet.at ((float) (origins[i].x + p.x), (float) (origins[i].y + p.y)); };
+    const auto& full = *toolbars[0];
+    const auto pill0 = full.getLayout().pill;
+    const auto badge = full.getLayout().monoBadge;
+
+    EXPECT_TRUE (near (in (0, { 300, 3 }), Theme::toolbar)) << "toolbar background";
+    EXPECT_TRUE (near (in (0, { badge.getX() + 5, badge.getCentreY() }), Theme::yellow)) << "mono badge";
+    EXPECT_TRUE (near (in (0, { pill0.getRight() - 5, pill0.getCentreY() }), Theme::red)) << "reset area";
+    EXPECT_TRUE (full.abSwitch.isVisible());
+
+    const auto trackOf = [&] (size_t i) {
+        return toolbars[i]->pill.geometry().track.translated ((float) toolbars[i]->pill.getX(), (float) toolbars[i]->pill.getY());
+    };
+    const auto armedTrack = trackOf (2), offTrack = trackOf (3);
+    EXPECT_TRUE (near (in (2, { (int) armedTrack.getX() + 3, (int) armedTrack.getCentreY() }), Theme::green)) << "armed track";
+    EXPECT_TRUE (near (in (3, { (int) offTrack.getRight() - 3, (int) offTrack.getCentreY() }), Theme::textDim)) << "off track";
+    EXPECT_FALSE (toolbars[3]->metersToggle.isEnabled());
+
+    sheet.save ("toolbar");
 }
 
 TEST_P (Gallery, PopupMenu)
