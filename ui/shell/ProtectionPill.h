@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/ProtectionEngine.h"
 #include "plugin/ProtectionStatus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,14 +9,6 @@
 
 namespace quenlis
 {
-
-/** The protection states as ProtectionStatus::state carries them. */
-enum ProtectionState
-{
-    protectionOff = 0,
-    protectionArmed = 1,
-    protectionTripped = 2
-};
 
 /** The trip text: the tripping peak in dB and the local wall-clock time of the trip,
     e.g. "+0.4 dB · 14:03:27". */
