@@ -37,9 +37,9 @@ float PlotMapping::yForLevel (float db) const noexcept
     return plot.getY() + plot.getHeight() * (shownHigh - db) / span;
 }
 
-double tiltOffsetDb (int band, double tilt) noexcept
+double tiltOffsetDb (double hz, double tilt) noexcept
 {
-    return (tilt - analysedTiltDbPerOctave) * std::log2 (bandCentreHz (band) / tiltPivotHz);
+    return (tilt - analysedTiltDbPerOctave) * std::log2 (hz / tiltPivotHz);
 }
 
 void applyDisplayTransform (const float* curveDb, float* out, double smoothingOctaves, double tilt) noexcept
@@ -47,7 +47,7 @@ void applyDisplayTransform (const float* curveDb, float* out, double smoothingOc
     smoothCurve (curveDb, out, smoothingOctaves);
 
     for (int b = 0; b < ReferenceCurve::numBands; ++b)
-        out[b] = (float) ((double) out[b] + tiltOffsetDb (b, tilt));
+        out[b] = (float) ((double) out[b] + tiltOffsetDb (bandCentreHz (b), tilt));
 }
 
 bool crossoversDiffer (const std::vector<double>& a, const std::vector<double>& b) noexcept

@@ -34,8 +34,8 @@ struct PlotMapping
     float yForLevel (float db) const noexcept;
 };
 
-/** The dB a tilt (dB per octave) adds to band b: (tilt - 3) * log2(f(b) / 1000). */
-double tiltOffsetDb (int band, double tilt) noexcept;
+/** The dB a tilt (dB per octave) adds at a frequency: (tilt - 3) * log2(hz / 1000). */
+double tiltOffsetDb (double hz, double tilt) noexcept;
 
 /** Smooths over the given octaves, then tilts. out may be in; allocates nothing. */
 void applyDisplayTransform (const float* curveDb, float* out, double smoothingOctaves, double tilt) noexcept;
