@@ -9,19 +9,33 @@ namespace quenlis
 namespace
 {
     constexpr float segmentPadding = 18.0f;   // pixels beside each segment's text
+
+    float segmentWeight (const juce::String& item)
+    {
+        return std::ceil (textWidth (Fonts::font (500, 12.0f), item)) + segmentPadding;
+    }
 }
 
 SegmentedControl::SegmentedControl (juce::StringArray texts) : items (std::move (texts)) {}
 
+int SegmentedControl::naturalWidth (const juce::StringArray& texts)
+{
+    int width = 0;
+
+    for (const auto& item : texts)
+        width += (int) segmentWeight (item);
+
+    return width;
+}
+
 std::vector<juce::Rectangle<float>> SegmentedControl::segmentBounds() const
 {
-    const auto font = Fonts::font (500, 12.0f);
     std::vector<float> weights;
     float total = 0.0f;
 
     for (const auto& item : items)
     {
-        weights.push_back (std::ceil (textWidth (font, item)) + segmentPadding);
+        weights.push_back (segmentWeight (item));
         total += std::floor (weights.back());
     }
 

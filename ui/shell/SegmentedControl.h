@@ -19,6 +19,9 @@ public:
     juce::StringArray items;
     int selected = 0;
 
+    /** Width (px) at which every segment fits its text. */
+    static int naturalWidth (const juce::StringArray& texts);
+
     /** The segment rectangles, left to right, one per item. */
     std::vector<juce::Rectangle<float>> segmentBounds() const;
 

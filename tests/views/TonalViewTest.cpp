@@ -1,0 +1,182 @@
+#include "TonalTestSupport.h"
+#include "ui/UiTestSupport.h"
+#include "ui/shell/IconButton.h"
+#include "ui/shell/SegmentedControl.h"
+#include "ui/views/TonalView.h"
+
+#include <gtest/gtest.h>
+
+using namespace quenlis;
+
+namespace
+{
+
+class TonalViewTest : public ::testing::Test
+{
+protected:
+    test::FakeEditorModel model;
+    std::unique_ptr<TonalView> view;
+
+    void SetUp() override
+    {
+        view = std::make_unique<TonalView> (model);
+        view->setSize (652, 500);
+    }
+
+    template <typename T>
+    T& child (int index)
+    {
+        auto* c = dynamic_cast<T*> (view->getChildComponent (index));
+        EXPECT_NE (c, nullptr) << index;
+        return *c;
+    }
+
+    SegmentedControl& modeControl()     { return child<SegmentedControl> (0); }
+    SegmentedControl& tiltControl()     { return child<SegmentedControl> (1); }
+    juce::ComboBox& channelBox()        { return child<juce::ComboBox> (2); }
+    juce::ComboBox& responseBox()       { return child<juce::ComboBox> (3); }
+    juce::TextButton& freezeButton()    { return child<juce::TextButton> (5); }
+
+    void clickFreeze()
+    {
+        freezeButton().triggerClick();
+        test::deliverPendingMessages();
+    }
+};
+
+} // namespace
+
+TEST_F (TonalViewTest, BuildsItsControlsInOrderFromTheView)
+{
+    ASSERT_EQ (view->getNumChildComponents(), 6);
+    EXPECT_EQ (modeControl().items.joinIntoString (","), "Spectrum,Bands");
+    EXPECT_EQ (tiltControl().items.joinIntoString (","), "0,3,4.5");
+    EXPECT_EQ (tiltControl().selected, 2);      // the default tilt is 4.5
+
+    EXPECT_EQ (channelBox().getNumItems(), 3);
+    EXPECT_EQ (channelBox().getItemText (2), "Side");
+    EXPECT_EQ (channelBox().getSelectedId(), 1);
+    EXPECT_EQ (responseBox().getItemText (3), "Playthrough");
+    EXPECT_EQ (responseBox().getSelectedId(), 2);
+    EXPECT_TRUE (responseBox().getTooltip().startsWith ("Fast, Medium, Slow: the last 1, 3 or 10 seconds."));
+
+    EXPECT_EQ (child<IconButton> (4).getTooltip(), "Smoothing, mix range, reference median");
+    EXPECT_EQ (freezeButton().getButtonText(), "Freeze");
+    EXPECT_EQ (freezeButton().getBounds().getRight(), 652 - 46);
+    EXPECT_EQ (model.stored, 0);
+}
+
+TEST_F (TonalViewTest, ControlsStoreTheirFieldAndFollowOutsideChanges)
+{
+    auto& mode = modeControl();
+    mode.selected = 1;
+    mode.onChange (1);
+    EXPECT_TRUE (model.view.bandsView);
+    EXPECT_EQ (model.stored, 1);
+
+    tiltControl().onChange (0);
+    EXPECT_EQ (model.view.tilt, 0.0);
+    EXPECT_TRUE (model.view.bandsView);
+
+    responseBox().setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (model.view.response, 3);
+    EXPECT_EQ (model.stored, 3);
+
+    // Edits made elsewhere reach the controls at the next layout, without storing anything.
+    model.view.bandsView = false;
+    model.view.tilt = 2.0;
+    model.view.channel = 2;
+    view->resized();
+    EXPECT_EQ (mode.selected, 0);
+    EXPECT_EQ (tiltControl().selected, 1);
+    EXPECT_EQ (channelBox().getSelectedId(), 3);
+    EXPECT_EQ (model.stored, 3);
+
+    model.view.tilt = 0.5;
+    view->resized();
+    EXPECT_EQ (tiltControl().selected, 0);
+}
+
+TEST_F (TonalViewTest, FreezeKeepsTheRawCurveInTheView)
+{
+    auto frame = test::makeFlatFrame (-21.0f, -30.0f, -12.0f);
+    frame.curves[SpectrumFrame::currentBlock][1][5] = -60.0f;
+    view->setSpectrumFrame (frame);
+
+    clickFreeze();
+    EXPECT_TRUE (model.view.frozen);
+    EXPECT_EQ (model.view.frozenCurve[240 + 5], -60.0f);
+    EXPECT_EQ (model.view.frozenCurve[719], -21.0f);
+    EXPECT_EQ (freezeButton().getButtonText(), "Frozen");
+    EXPECT_TRUE (freezeButton().getToggleState());
+    EXPECT_EQ (freezeButton().getTooltip(), "Click again to clear the frozen curve");
+
+    view->setSpectrumFrame (test::makeFlatFrame (-3.0f, -3.0f, -3.0f));
+    clickFreeze();
+    EXPECT_FALSE (model.view.frozen);
+    EXPECT_EQ (model.view.frozenCurve[719], -21.0f);
+    EXPECT_EQ (freezeButton().getButtonText(), "Freeze");
+}
+
+TEST_F (TonalViewTest, BandsFollowSplitsChannelAndReference)
+{
+    const auto& map = view->getBinToBand();
+    EXPECT_EQ (map[0], 0);
+    EXPECT_EQ (map[61], 0);
+    EXPECT_EQ (map[62], 1);
+    EXPECT_EQ (map[239], 3);
+    EXPECT_TRUE (view->getReferenceBandStatistics().empty());
+
+    view->setReference (std::make_shared<ReferenceCurve> (test::makeFlatWindowReference ({ -14.0f }, { -30.0f })));
+    ASSERT_EQ (view->getReferenceBandStatistics().size(), 12u);
+    const auto stereoMedian = view->getReferenceBandStatistics()[1];
+
+    // Another channel row gives the Side row's statistics (10 dB per row in the fixture).
+    channelBox().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (model.view.channel, 2);
+    EXPECT_NEAR (view->getReferenceBandStatistics()[1], stereoMedian + 20.0f, 1.0e-3f);
+
+    // A frame sums its current curve of that row per band.
+    auto frame = test::makeFlatFrame (-40.0f, -50.0f, -30.0f);
+    frame.curves[SpectrumFrame::currentBlock][2][0] = 0.0f;
+    view->setSpectrumFrame (frame);
+    ASSERT_EQ (view->getMixBandLevels().size(), 4u);
+    EXPECT_NEAR (view->getMixBandLevels()[0], 10.0 * std::log10 (1.0 + 61.0e-4), 1.0e-4);   // 0 dB + 61 bins at -40 dB
+    EXPECT_TRUE (view->hasSpectrumFrame());
+
+    view->setSpectrumFrame (test::makeFlatFrame (-40.0f, -50.0f, -30.0f, 0));
+    EXPECT_FALSE (view->hasSpectrumFrame());
+
+    // Splits changed elsewhere are picked up at the next layout.
+    model.view.crossovers = { 1000.0 };
+    view->resized();
+    EXPECT_EQ (view->getReferenceBandStatistics().size(), 6u);
+    EXPECT_EQ (view->getMixBandLevels().size(), 2u);
+}
+
+TEST_F (TonalViewTest, TickFitsTheRangeToTheReference)
+{
+    auto reference = test::makeFlatWindowReference ({ -14.0f }, { -30.0f });
+    reference.curves[0].fill (-45.2f);
+    reference.curves[2].fill (-21.7f);
+    model.view.tilt = 3.0;
+    view->resized();
+    view->setReference (std::make_shared<ReferenceCurve> (reference));
+
+    view->tick();
+    EXPECT_EQ (view->getRange().targetLow, -54.0f);
+    EXPECT_EQ (view->getRange().targetHigh, -12.0f);
+    EXPECT_FLOAT_EQ (view->getRange().shownLow, -60.0f + 0.12f * 6.0f);
+}
+
+TEST_F (TonalViewTest, TooltipOverTheFirstChipWithoutData)
+{
+    const auto chip = view->getLayout().chipRow.toFloat();
+    EXPECT_EQ (view->tooltipAt ({ chip.getX() + 20.0f, chip.getCentreY() }),
+               "Low: your mix against the reference in this band, once both are there.");
+    EXPECT_EQ (view->tooltipAt ({ 300.0f, 200.0f }), "");
+
+    model.soloBand = 0;
+    const auto solo = juce::Point<float> (chip.getX() + (chip.getWidth() - 18.0f) / 4.0f - 20.0f, chip.getY() + 10.0f);
+    EXPECT_TRUE (view->tooltipAt (solo).startsWith ("Solo on:"));
+}
