@@ -1,4 +1,4 @@
-#include "RecordingEditorModel.h"
+#include "tests/support/RecordingEditorModel.h"
 #include "UiTestSupport.h"
 
 #include <ui/shell/Fonts.h>

@@ -14,7 +14,7 @@ namespace
 class TonalViewTest : public ::testing::Test
 {
 protected:
-    test::FakeEditorModel model;
+    test::RecordingEditorModel model;
     std::unique_ptr<TonalView> view;
 
     void SetUp() override
@@ -63,7 +63,7 @@ TEST_F (TonalViewTest, BuildsItsControlsInOrderFromTheView)
     EXPECT_EQ (child<IconButton> (4).getTooltip(), "Smoothing, mix range, reference median");
     EXPECT_EQ (freezeButton().getButtonText(), "Freeze");
     EXPECT_EQ (freezeButton().getBounds().getRight(), 652 - 46);
-    EXPECT_EQ (model.stored, 0);
+    EXPECT_EQ (model.viewsStored, 0);
 }
 
 TEST_F (TonalViewTest, ControlsStoreTheirFieldAndFollowOutsideChanges)
@@ -72,7 +72,7 @@ TEST_F (TonalViewTest, ControlsStoreTheirFieldAndFollowOutsideChanges)
     mode.selected = 1;
     mode.onChange (1);
     EXPECT_TRUE (model.view.bandsView);
-    EXPECT_EQ (model.stored, 1);
+    EXPECT_EQ (model.viewsStored, 1);
 
     tiltControl().onChange (0);
     EXPECT_EQ (model.view.tilt, 0.0);
@@ -80,7 +80,7 @@ TEST_F (TonalViewTest, ControlsStoreTheirFieldAndFollowOutsideChanges)
 
     responseBox().setSelectedId (4, juce::sendNotificationSync);
     EXPECT_EQ (model.view.response, 3);
-    EXPECT_EQ (model.stored, 3);
+    EXPECT_EQ (model.viewsStored, 3);
 
     // Edits made elsewhere reach the controls at the next layout, without storing anything.
     model.view.bandsView = false;
@@ -90,7 +90,7 @@ TEST_F (TonalViewTest, ControlsStoreTheirFieldAndFollowOutsideChanges)
     EXPECT_EQ (mode.selected, 0);
     EXPECT_EQ (tiltControl().selected, 1);
     EXPECT_EQ (channelBox().getSelectedId(), 3);
-    EXPECT_EQ (model.stored, 3);
+    EXPECT_EQ (model.viewsStored, 3);
 
     model.view.tilt = 0.5;
     view->resized();

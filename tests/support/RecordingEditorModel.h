@@ -4,6 +4,7 @@
 #include <ui/shell/EditorModel.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace quenlis::test
 {
@@ -22,7 +23,7 @@ struct RecordingEditorModel : EditorModel
     View getView() override                                     { return view; }
     void setView (const View& v) override                       { view = v; ++viewsStored; }
     LibraryService& getLibraryService() override                { std::abort(); }
-    juce::String getReferenceId() override                      { return {}; }
+    juce::String getReferenceId() override                      { return referenceId; }
     juce::String getReferenceName() override                    { return {}; }
     void setReference (const juce::String&, const juce::String&) override {}
     ListenState getListenState() override                       { return listen; }
@@ -33,6 +34,7 @@ struct RecordingEditorModel : EditorModel
     juce::String getHostDescription() override                  { return "test"; }
 
     View view;
+    juce::String referenceId;
     ProtectionStatus protection;
     ListenState listen;
     bool mono = false;
