@@ -2,6 +2,7 @@
 
 #include "MeterOptionsIcon.h"
 #include "TonalOptions.h"
+#include "TonalSplits.h"
 #include "ui/shell/Fonts.h"
 #include "ui/shell/Theme.h"
 
@@ -15,6 +16,13 @@ namespace
     constexpr int optionsMenuMinimumWidth = 190;
     constexpr int tiltLabelRight = 36;          // from the tilt control's left edge to the label box
     constexpr int tiltLabelBoxWidth = 30;
+
+    constexpr float plotCorner = 6.0f;
+    constexpr float chipCorner = 10.0f;
+    constexpr float boxCorner = 5.0f;
+
+    const char* const noReferenceText = "No reference selected. Pick one on the left.";
+    const char* const missingReferenceText = "Reference file missing. Pick one on the left.";
 
     const char* const responseTooltip =
         "Fast, Medium, Slow: the last 1, 3 or 10 seconds. Playthrough: everything since you pressed play, "
@@ -227,19 +235,648 @@ void TonalView::tick()
                     { reference.get(), row, view.tilt, hasFrame });
 
     if (range.ease())
-        if (const auto area = layout.contentArea.getIntersection (getLocalBounds()); ! area.isEmpty())
-            repaint (area);
+        repaintContent();
+}
+
+PlotMapping TonalView::plotMapping() const noexcept
+{
+    return { layout.plotArea, range.shownLow, range.shownHigh };
+}
+
+BandChips TonalView::bandChips() const noexcept
+{
+    return { layout.chipRow.toFloat(), bandCountFor (view.crossovers) };
+}
+
+TonalDisplayKey TonalView::currentKey() const
+{
+    return { layout.contentArea, range.shownLow, range.shownHigh, channelRow (view.channel), view.tilt,
+             view.smoothingOctaves, view.crossovers, view.showReferenceMedian, view.frozen, reference.get(),
+             dragIndex };
+}
+
+int TonalView::soloBandAt (juce::Point<float> position) const noexcept
+{
+    return soloButtonAt (bandChips(), bandSoloAreas, position);
+}
+
+bool TonalView::mixHasLevelFor (int band) const noexcept
+{
+    return hasFrame && band >= 0 && (size_t) band < mixBandLevels.size()
+        && (size_t) (band + 1) * 3 <= referenceBandStatistics.size();
 }
 
 void TonalView::paint (juce::Graphics& g)
 {
-    bandSoloAreas.clear();
-
     g.setColour (Theme::textMuted);
     g.setFont (Fonts::font (500, 10.0f, 0.11f));
     g.drawText ("TILT", juce::Rectangle<int> (tiltControl.getX() - tiltLabelRight, layout.headerRow.getY(),
                                               tiltLabelBoxWidth, layout.headerRow.getHeight()),
                 juce::Justification::centredRight, false);
+
+    bandSoloAreas.clear();
+
+    if (view.bandsView)
+        paintBands (g);
+    else
+        paintSpectrum (g);
+
+    paintChips (g);
+    paintCaption (g);
+}
+
+void TonalView::drawCachedLayer (juce::Graphics& g, CachedLayer& layer, const TonalDisplayKey& key,
+                                 juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& painter)
+{
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (layer.image.isNull() || layer.key != key || layer.scale != s)
+    {
+        layer.image = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) area.getWidth() * s)),
+                                   std::max (1, juce::roundToInt ((float) area.getHeight() * s)), true);
+        {
+            juce::Graphics lg (layer.image);
+            lg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (s));
+            painter (lg);
+        }
+        layer.key = key;
+        layer.scale = s;
+        ++layer.renders;
+    }
+
+    if (! g.getClipBounds().isEmpty())
+        g.drawImageTransformed (layer.image,
+                                juce::AffineTransform::scale ((float) area.getWidth() / (float) layer.image.getWidth(),
+                                                              (float) area.getHeight() / (float) layer.image.getHeight())
+                                    .translated ((float) area.getX(), (float) area.getY()));
+}
+
+void TonalView::drawMessage (juce::Graphics& g, const juce::String& text)
+{
+    g.setColour (Theme::textMuted);
+    g.setFont (Fonts::font (500, 13.0f));
+    g.drawText (text, layout.plotArea.toNearestInt(), juce::Justification::centred, false);
+}
+
+void TonalView::paintSpectrum (juce::Graphics& g)
+{
+    const int c = channelRow (view.channel);
+    const auto key = currentKey();
+
+    if (key != displayKey)
+    {
+        BandCurve* curves[] { &displayLow, &displayMedian, &displayHigh };
+
+        for (int k = 0; k < 3; ++k)
+        {
+            if (reference != nullptr)
+                applyDisplayTransform (reference->curves[(size_t) (c * 3 + k)].data(), curves[k]->data(),
+                                       view.smoothingOctaves, view.tilt);
+            else
+                curves[k]->fill (0.0f);
+        }
+
+        displayKey = key;
+    }
+
+    const auto mapping = plotMapping();
+    const auto& plot = layout.plotArea;
+
+    BandCurve mix {};
+    applyDisplayTransform (frame.curves[SpectrumFrame::currentBlock][c], mix.data(), view.smoothingOctaves, view.tilt);
+
+    juce::Path plotClip;
+    plotClip.addRoundedRectangle (plot, plotCorner);
+
+    drawCachedLayer (g, backgroundLayer, key, layout.contentArea, [this] (juce::Graphics& lg) { paintBackgroundLayer (lg); });
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (plotClip);
+
+        if (! g.getClipBounds().isEmpty())
+        {
+            if (hasFrame && view.showMixRange && frame.hasRange != 0)
+            {
+                BandCurve low {}, high {};
+                applyDisplayTransform (frame.curves[SpectrumFrame::lowBlock][c], low.data(), view.smoothingOctaves, view.tilt);
+                applyDisplayTransform (frame.curves[SpectrumFrame::highBlock][c], high.data(), view.smoothingOctaves, view.tilt);
+                g.setColour (Theme::amber.withAlpha ((juce::uint8) (frame.silent != 0 ? 0x0d : 0x1f)));
+                g.fillPath (makeBandPath (mapping, low.data(), high.data()));
+            }
+
+            if (reference != nullptr && hasFrame && view.showDeltaArea)
+            {
+                BandCurve edge {};
+                deltaAboveEdge (displayHigh.data(), mix.data(), edge.data());
+                g.setColour (Theme::red.withAlpha ((juce::uint8) 0x52));
+                g.fillPath (makeBandPath (mapping, displayHigh.data(), edge.data()));
+
+                deltaBelowEdge (displayLow.data(), mix.data(), edge.data());
+                g.setColour (Theme::yellow.withAlpha ((juce::uint8) 0x4c));
+                g.fillPath (makeBandPath (mapping, edge.data(), displayLow.data()));
+            }
+
+            if (hasFrame)
+            {
+                const auto span = audibleSpan (frame.curves[SpectrumFrame::currentBlock][c]);
+                const auto curve = makeCurvePath (mapping, mix.data(), span.first, span.last);
+
+                auto fill = curve;
+                fill.lineTo (binPoint (mapping, mix.data(), span.last).x, plot.getBottom());
+                fill.lineTo (binPoint (mapping, mix.data(), span.first).x, plot.getBottom());
+                fill.closeSubPath();
+                g.setGradientFill (juce::ColourGradient::vertical (Theme::amber.withAlpha ((juce::uint8) 0x29), plot.getY(),
+                                                                   Theme::amber.withAlpha ((juce::uint8) 0), plot.getBottom()));
+                g.fillPath (fill);
+
+                const float k = frame.silent != 0 ? 0.35f : 1.0f;
+                const juce::PathStrokeType glow (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+                g.setColour (Theme::amber.withAlpha (0.18f * k));
+                g.strokePath (curve, glow);
+
+                juce::ColourGradient line (Theme::pink.withAlpha (k), 0.0f, plot.getY(),
+                                           Theme::amber.withAlpha (k), 0.0f, plot.getBottom(), false);
+                line.addColour (0.55, Theme::amber.withAlpha (k));
+                g.setGradientFill (line);
+                g.strokePath (curve, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+        }
+    }
+
+    drawCachedLayer (g, overlayLayer, key, layout.contentArea, [this] (juce::Graphics& lg) { paintOverlayLayer (lg); });
+
+    if (reference == nullptr)
+    {
+        drawMessage (g, model.getReferenceId().isEmpty() ? noReferenceText : missingReferenceText);
+        return;
+    }
+
+    if (! mouseInside || dragIndex >= 0)
+        return;
+
+    const auto readout = TonalReadout::at (mapping, mousePosition, hasFrame ? mix.data() : nullptr, displayMedian.data());
+
+    if (! readout)
+        return;
+
+    g.setColour (juce::Colour (0x4cffffff));
+    g.fillRect (juce::Rectangle<float> (readout->lineX, plot.getY(), 1.0f, plot.getHeight()));
+
+    g.setColour (Theme::surface);
+    g.fillRoundedRectangle (readout->box, boxCorner);
+    g.setColour (juce::Colour (0x1fffffff));
+    g.drawRoundedRectangle (readout->box, boxCorner, 1.0f);
+
+    const auto& box = readout->box;
+    g.setFont (Fonts::font (500, 10.5f));
+    g.setColour (Theme::textPrimary);
+    g.drawText (readout->frequencyText, juce::Rectangle<float> (box.getX() + 8.0f, box.getY() + 2.0f, TonalReadout::boxWidth, 18.0f),
+                juce::Justification::centredLeft, false);
+    g.setColour (readout->warning ? Theme::yellow : Theme::textSecondary);
+    g.drawText (readout->deltaText, juce::Rectangle<float> (box.getX() + 8.0f, box.getY() + 16.0f, TonalReadout::boxWidth, 20.0f),
+                juce::Justification::centredLeft, false);
+}
+
+void TonalView::paintBackgroundLayer (juce::Graphics& g)
+{
+    const auto mapping = plotMapping();
+    const auto& plot = layout.plotArea;
+    const auto edges = bandEdges (view.crossovers);
+    const juce::Colour gridColour (0x0dffffff);
+
+    g.setColour (Theme::overlay);
+    g.fillRoundedRectangle (plot, plotCorner);
+
+    g.setColour (juce::Colour (0x06ffffff));
+
+    for (size_t k = 1; k + 1 < edges.size(); k += 2)
+    {
+        const float x0 = mapping.xForFrequency (edges[k]);
+        g.fillRect (juce::Rectangle<float> (x0, plot.getY(), mapping.xForFrequency (edges[k + 1]) - x0, plot.getHeight()));
+    }
+
+    g.setFont (Fonts::font (500, 10.0f));
+
+    for (const float v : levelGridlines (range.shownLow, range.shownHigh))
+    {
+        const float y = std::trunc (mapping.yForLevel (v));
+        g.setColour (gridColour);
+        g.fillRect (juce::Rectangle<float> (plot.getX(), y, plot.getWidth(), 1.0f));
+        g.setColour (Theme::textMuted);
+        g.drawText (levelGridLabel (v), juce::Rectangle<float> (plot.getX() - 37.0f, y - 7.0f, 30.0f, 14.0f),
+                    juce::Justification::centredRight, false);
+    }
+
+    for (const double hz : { 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0 })
+    {
+        const float x = mapping.xForFrequency (hz);
+        g.setColour (gridColour);
+        g.fillRect (juce::Rectangle<float> (std::trunc (x), plot.getY(), 1.0f, plot.getHeight()));
+
+        const float xl = juce::jlimit (plot.getX() + 8.0f, std::max (plot.getX() + 8.0f, plot.getRight() - 10.0f), x);
+        g.setColour (Theme::textMuted);
+        g.drawText (frequencyLabel (hz), juce::Rectangle<float> (xl - 20.0f, plot.getBottom() + 6.0f, 40.0f, 12.0f),
+                    juce::Justification::centred, false);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        const float cy = plot.getCentreY();
+        g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, 7.0f, cy));
+        g.setColour (Theme::textDim);
+        g.drawText ("dB (relative)", juce::Rectangle<float> (-53.0f, cy - 6.0f, 120.0f, 12.0f), juce::Justification::centred, false);
+    }
+
+    juce::Path plotClip;
+    plotClip.addRoundedRectangle (plot, plotCorner);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (plotClip);
+
+    if (reference != nullptr)
+    {
+        const auto band = makeBandPath (mapping, displayLow.data(), displayHigh.data());
+        g.setGradientFill (juce::ColourGradient::vertical (Theme::lilac.withAlpha ((juce::uint8) 0x94), plot.getY(),
+                                                           Theme::lilac.withAlpha ((juce::uint8) 0x1f), plot.getBottom()));
+        g.fillPath (band);
+        g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0x8c));
+        g.strokePath (band, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+        if (view.showReferenceMedian)
+        {
+            const float dashes[] { 3.0f, 4.0f };
+            juce::Path dashed;
+            juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+                .createDashedStroke (dashed, makeCurvePath (mapping, displayMedian.data(), 0, ReferenceCurve::numBands - 1),
+                                     dashes, 2);
+            g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0xcc));
+            g.fillPath (dashed);
+        }
+    }
+
+    if (view.frozen)
+    {
+        BandCurve frozen {};
+        applyDisplayTransform (view.frozenCurve + channelRow (view.channel) * ReferenceCurve::numBands, frozen.data(),
+                               view.smoothingOctaves, view.tilt);
+        const float dashes[] { 5.0f, 4.0f };
+        juce::Path dashed;
+        juce::PathStrokeType (1.2f).createDashedStroke (dashed, makeCurvePath (mapping, frozen.data(), 0, ReferenceCurve::numBands - 1),
+                                                        dashes, 2);
+        g.setColour (Theme::textPrimary.withAlpha ((juce::uint8) 0x8c));
+        g.fillPath (dashed);
+    }
+}
+
+void TonalView::paintOverlayLayer (juce::Graphics& g)
+{
+    const auto mapping = plotMapping();
+    const auto& plot = layout.plotArea;
+    const auto edges = bandEdges (view.crossovers);
+    const auto names = bandNamesFor (bandCountFor (view.crossovers));
+
+    g.setColour (Theme::textMuted);
+    g.setFont (Fonts::font (500, 10.0f, 0.08f));
+
+    for (size_t k = 0; k + 1 < edges.size(); ++k)
+    {
+        const float centre = 0.5f * (mapping.xForFrequency (edges[k]) + mapping.xForFrequency (edges[k + 1]));
+        g.drawText (names[(int) k].toUpperCase(), juce::Rectangle<float> (centre - 50.0f, plot.getY() + 5.0f, 100.0f, 14.0f),
+                    juce::Justification::centred, false);
+    }
+
+    const auto pillFont = Fonts::font (500, 10.5f);
+    const float dashes[] { 2.0f, 3.0f };
+
+    for (size_t i = 0; i < view.crossovers.size(); ++i)
+    {
+        const bool dragged = (int) i == dragIndex;
+        const float xs = (float) juce::roundToInt (mapping.xForFrequency (view.crossovers[i])) + 0.5f;
+
+        g.setColour (dragged ? Theme::textPrimary.withAlpha ((juce::uint8) 0xb2) : juce::Colour (0x38ffffff));
+        g.drawDashedLine ({ xs, plot.getY(), xs, plot.getBottom() }, dashes, 2, 1.0f);
+
+        const auto text = frequencyLabel (view.crossovers[i]) + " Hz";
+        const float width = textWidth (pillFont, text) + 12.0f;
+        const juce::Rectangle<float> pill (xs - width / 2.0f, (float) layout.contentArea.getY() + 6.0f, width, 20.0f);
+        g.setColour (Theme::surface);
+        g.fillRoundedRectangle (pill, boxCorner);
+        g.setColour (dragged ? Theme::textPrimary : Theme::textDim);
+        g.drawRoundedRectangle (pill, boxCorner, 1.0f);
+        g.setColour (Theme::textPrimary);
+        g.setFont (pillFont);
+        g.drawText (text, pill, juce::Justification::centred, false);
+    }
+}
+
+void TonalView::paintBands (juce::Graphics& g)
+{
+    const auto& plot = layout.plotArea;
+    const int solo = model.getSoloBand();
+
+    if (reference == nullptr || referenceBandStatistics.empty())
+    {
+        g.setColour (Theme::overlay);
+        g.fillRoundedRectangle (plot, plotCorner);
+        drawMessage (g, noReferenceText);
+        return;
+    }
+
+    const auto rows = BandsRows::forContent (layout.contentArea);
+    const float top = rows.top, bottom = rows.bottom;
+    const auto small = Fonts::font (500, 10.0f);
+
+    g.setFont (small);
+
+    for (const auto& line : bandsGridlines())
+    {
+        const float y = std::trunc (top + line.fraction * (bottom - top));
+        g.setColour (juce::Colour (line.centre ? 0x24ffffffu : 0x0dffffffu));
+        g.fillRect (juce::Rectangle<float> (plot.getX(), y, plot.getWidth(), 1.0f));
+        g.setColour (Theme::textMuted);
+        g.drawText (line.label, juce::Rectangle<float> (plot.getX() - 37.0f, y - 7.0f, 30.0f, 14.0f),
+                    juce::Justification::centredRight, false);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        const float middle = 0.5f * (top + bottom);
+        g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, 7.0f, middle));
+        g.setColour (Theme::textDim);
+        g.drawText ("dB vs reference median", juce::Rectangle<float> (-73.0f, middle - 6.0f, 160.0f, 12.0f),
+                    juce::Justification::centred, false);
+    }
+
+    const int m = (int) referenceBandStatistics.size() / 3;
+    const float w = plot.getWidth() / (float) m;
+    const auto names = bandNamesFor (bandCountFor (view.crossovers));
+    const auto edges = bandEdges (view.crossovers);
+
+    for (int k = 0; k < m; ++k)
+    {
+        const float columnX = plot.getX() + (float) k * w;
+        const float cx = columnX + w / 2.0f;
+
+        if (k % 2 == 1)
+        {
+            g.setColour (juce::Colour (0x06ffffff));
+            g.fillRect (juce::Rectangle<float> (columnX, top - 36.0f, w, bottom - top + 70.0f));
+        }
+
+        g.setColour (Theme::textPrimary);
+        g.setFont (Fonts::font (600, 12.0f));
+        g.drawText (names[k], juce::Rectangle<float> (columnX, top - 34.0f, w, 16.0f), juce::Justification::centred, false);
+
+        const juce::Rectangle<float> soloArea (columnX + w - 25.0f, top - 34.0f, BandChips::soloButtonWidth,
+                                               BandChips::soloButtonHeight);
+        bandSoloAreas.push_back (soloArea);
+        drawSoloButton (g, k == solo, mouseInside && soloArea.expanded (BandChips::soloReach).contains (mousePosition), soloArea);
+
+        if ((size_t) k + 1 < edges.size())
+        {
+            g.setColour (Theme::textMuted);
+            g.setFont (small);
+            g.drawText (frequencyLabel (edges[(size_t) k]) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"))
+                            + frequencyLabel (edges[(size_t) k + 1]) + " Hz",
+                        juce::Rectangle<float> (columnX, top - 19.0f, w, 14.0f), juce::Justification::centred, false);
+        }
+
+        const float p10 = referenceBandStatistics[(size_t) k * 3];
+        const float p50 = referenceBandStatistics[(size_t) k * 3 + 1];
+        const float p90 = referenceBandStatistics[(size_t) k * 3 + 2];
+
+        // A band no window of the reference reached has no position to draw at.
+        if (! (std::isfinite (p10) && std::isfinite (p50) && std::isfinite (p90)))
+            continue;
+
+        const float hw = 0.5f * std::min (64.0f, 0.34f * w);
+        const auto bar = juce::Rectangle<float>::leftTopRightBottom (cx - hw, rows.yFor (p90 - p50), cx + hw, rows.yFor (p10 - p50));
+        g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0x4c));
+        g.fillRoundedRectangle (bar, std::min (hw, 10.0f));
+        g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0xb2));
+        g.drawRoundedRectangle (bar, std::min (hw, 10.0f), 1.0f);
+
+        if (mixHasLevelFor (k))
+        {
+            const float v = mixBandLevels[(size_t) k];
+            const auto colour = BandVerdict::of (v, p10, p50, p90).colour();
+            const float mw = std::min (120.0f, 0.62f * w);
+            const float ym = rows.yFor (v - p50);
+
+            g.setColour (colour.withAlpha ((juce::uint8) 0x40));
+            g.fillRoundedRectangle ({ cx - mw / 2.0f - 2.0f, ym - 4.5f, mw + 4.0f, 9.0f }, 4.5f);
+            g.setColour (colour);
+            g.fillRoundedRectangle ({ cx - mw / 2.0f, ym - 2.5f, mw, 5.0f }, 2.5f);
+            g.setFont (Fonts::font (500, 12.0f));
+            g.drawText (signedDbText (v - p50), juce::Rectangle<float> (cx - 40.0f, rows.labelCentreFor (ym) - 8.0f, 80.0f, 16.0f),
+                        juce::Justification::centred, false);
+        }
+    }
+
+    g.setColour (Theme::textDim);
+    g.setFont (small);
+    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xb2 more than reference")),
+                juce::Rectangle<float> (plot.getX() + 4.0f, top + 1.0f, 200.0f, 14.0f), juce::Justification::centredLeft, false);
+    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xbc less than reference")),
+                juce::Rectangle<float> (plot.getX() + 4.0f, bottom - 15.0f, 200.0f, 14.0f), juce::Justification::centredLeft, false);
+}
+
+void TonalView::paintChips (juce::Graphics& g)
+{
+    const auto chips = bandChips();
+    const auto names = bandNamesFor (chips.count);
+    const int solo = model.getSoloBand();
+    const auto valueFont = Fonts::font (500, 15.0f);
+    const auto verdictFont = Fonts::font (500, 10.5f);
+    const auto rangeFont = Fonts::font (500, 9.5f);
+
+    for (int j = 0; j < chips.count; ++j)
+    {
+        const auto chip = chips.chip (j);
+        const juce::Rectangle<float> inner (chip.getX() + 10.0f, chip.getY() + 6.0f, std::max (chip.getWidth() - 20.0f, 0.0f),
+                                            std::max (chip.getHeight() - 12.0f, 0.0f));
+
+        g.setColour (Theme::fieldBackground);
+        g.fillRoundedRectangle (chip, chipCorner);
+        g.setColour (Theme::hairline);
+        g.drawRoundedRectangle (chip.withSizeKeepingCentre (std::max (chip.getWidth() - 1.0f, 0.0f),
+                                                            std::max (chip.getHeight() - 1.0f, 0.0f)),
+                                chipCorner, 1.0f);
+
+        const float p50 = mixHasLevelFor (j) ? referenceBandStatistics[(size_t) j * 3 + 1] : 0.0f;
+
+        if (mixHasLevelFor (j) && std::isfinite (p50))
+        {
+            const float v = mixBandLevels[(size_t) j];
+            const float p10 = referenceBandStatistics[(size_t) j * 3];
+            const float p90 = referenceBandStatistics[(size_t) j * 3 + 2];
+            const auto verdict = BandVerdict::of (v, p10, p50, p90);
+
+            {
+                juce::Graphics::ScopedSaveState saved (g);
+                g.reduceClipRegion (chip.toNearestIntEdges());
+                juce::Path stripe;
+                stripe.addRoundedRectangle (chip.getX(), chip.getY(), 10.0f, chip.getHeight(), chipCorner, chipCorner,
+                                            true, false, true, false);
+                g.setColour (verdict.colour());
+                g.fillPath (stripe);
+            }
+
+            const auto dbText = signedDbText (v - p50) + " dB";
+            g.setColour (Theme::textPrimary);
+            g.setFont (valueFont);
+            g.drawText (dbText, juce::Rectangle<float> (inner.getX(), chip.getY() + 19.0f, inner.getWidth(), 20.0f),
+                        juce::Justification::centredLeft, false);
+
+            if (inner.getWidth() >= textWidth (valueFont, dbText) + 8.0f + textWidth (verdictFont, verdict.text))
+            {
+                g.setColour (verdict.colour());
+                g.setFont (verdictFont);
+                g.drawText (verdict.text, juce::Rectangle<float> (inner.getX(), chip.getY() + 20.0f, inner.getWidth(), 20.0f),
+                            juce::Justification::centredRight, false);
+            }
+
+            const auto rangeText = chipRangeText (p10 - p50, p90 - p50, inner.getWidth(),
+                                                  [&rangeFont] (const juce::String& t) { return textWidth (rangeFont, t); });
+            g.setColour (Theme::textMuted);
+            g.setFont (rangeFont);
+            g.drawText (rangeText, juce::Rectangle<float> (inner.getX(), chip.getY() + 40.0f, inner.getWidth(),
+                                                           std::max (inner.getHeight() - 34.0f, 0.0f)),
+                        juce::Justification::centredLeft, true);
+        }
+        else
+        {
+            g.setColour (Theme::textMuted);
+            g.setFont (valueFont);
+            g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x94")),
+                        juce::Rectangle<float> (inner.getX(), chip.getY() + 20.0f, inner.getWidth(), 20.0f),
+                        juce::Justification::centredLeft, false);
+        }
+
+        g.setColour (Theme::textMuted);
+        g.setFont (Fonts::font (500, 10.0f, 0.1f));
+        g.drawText (names[j].toUpperCase(), juce::Rectangle<float> (inner.getX(), inner.getY(), std::max (inner.getWidth() - 22.0f, 0.0f), 14.0f),
+                    juce::Justification::centredLeft, true);
+
+        if (j == solo)
+        {
+            g.setColour (Theme::yellow.withAlpha ((juce::uint8) 0xcc));
+            g.drawRoundedRectangle (chip, chipCorner, 1.0f);
+        }
+
+        drawSoloButton (g, j == solo, mouseInside && chips.soloHitArea (j).contains (mousePosition), chips.soloButton (j));
+    }
+}
+
+void TonalView::paintCaption (juce::Graphics& g)
+{
+    if (caption.isEmpty() || reference == nullptr)
+        return;
+
+    const auto& plot = layout.plotArea;
+    const auto font = Fonts::font (700, 10.5f);
+    const juce::Rectangle<float> pill (plot.getX() + 10.0f, plot.getY() + 24.0f,
+                                       std::min (plot.getWidth() - 20.0f, textWidth (font, caption) + 22.0f), 20.0f);
+
+    g.setColour (juce::Colour (0xe01e223c));
+    g.fillRoundedRectangle (pill, chipCorner);
+    g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0xb2));
+    g.drawRoundedRectangle (pill.reduced (0.5f), chipCorner, 1.0f);
+    g.setColour (Theme::lilac);
+    g.setFont (font);
+    g.drawFittedText (caption, juce::Rectangle<float> (pill.getX() + 10.0f, pill.getY(), std::max (pill.getWidth() - 20.0f, 0.0f), 20.0f)
+                                   .toNearestInt(),
+                      juce::Justification::centred, 1);
+}
+
+void TonalView::mouseMove (const juce::MouseEvent& e)
+{
+    mouseInside = true;
+    mousePosition = e.position;
+
+    if (const bool hover = soloBandAt (e.position) >= 0; hover != soloHover)
+    {
+        soloHover = hover;
+        repaintFrameAreas();
+    }
+
+    const auto mapping = plotMapping();
+    auto shape = juce::MouseCursor::NormalCursor;
+
+    if (soloHover)
+        shape = juce::MouseCursor::PointingHandCursor;
+    else if (! view.bandsView && splitAt (layout, mapping, view.bandsView, view.crossovers, e.position) >= 0)
+        shape = juce::MouseCursor::LeftRightResizeCursor;
+    else if (! view.bandsView && layout.plotArea.contains (e.position))
+        shape = juce::MouseCursor::CrosshairCursor;
+
+    setMouseCursor (shape);
+    repaintContent();
+}
+
+void TonalView::mouseExit (const juce::MouseEvent&)
+{
+    mouseInside = false;
+    repaintContent();
+}
+
+void TonalView::mouseDown (const juce::MouseEvent& e)
+{
+    if (const int band = soloBandAt (e.position); band >= 0)
+    {
+        model.setSoloBand (band == model.getSoloBand() ? -1 : band);
+        cachedSoloBand = model.getSoloBand();
+        repaint();
+        dragIndex = -1;
+        return;
+    }
+
+    dragIndex = splitAt (layout, plotMapping(), view.bandsView, view.crossovers, e.position);
+
+    if (dragIndex >= 0)
+    {
+        dragStartX = e.position.x;
+        dragStartHz = view.crossovers[(size_t) dragIndex];
+    }
+}
+
+void TonalView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragIndex < 0)
+        return;
+
+    const auto mapping = plotMapping();
+    const float x = dragTargetX (mapping, dragStartHz, dragStartX, e.position.x, e.mods.isShiftDown());
+    auto next = model.getView();
+    dragSplitTo (next.crossovers, dragIndex, mapping, x);
+    commitState (next);
+}
+
+void TonalView::mouseUp (const juce::MouseEvent&)
+{
+    if (dragIndex >= 0)
+    {
+        dragIndex = -1;
+        repaint();
+    }
+}
+
+void TonalView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (view.bandsView || ! splitEditArea (layout).contains (e.position))
+        return;
+
+    auto next = model.getView();
+    const auto mapping = plotMapping();
+    editSplitsByDoubleClick (next.crossovers, splitAt (layout, mapping, next.bandsView, next.crossovers, e.position),
+                             mapping, e.position.x);
+    commitState (next);
+}
+
+void TonalView::repaintContent()
+{
+    if (const auto area = layout.contentArea.getIntersection (getLocalBounds()); ! area.isEmpty())
+        repaint (area);
 }
 
 void TonalView::resized()

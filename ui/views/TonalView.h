@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TonalDrawing.h"
 #include "TonalLayout.h"
 #include "TonalMapping.h"
 #include "TonalRange.h"
@@ -10,6 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -42,9 +44,24 @@ public:
     /** The 30 Hz work while visible: the solo band and the vertical range. */
     void tick();
 
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
     juce::String getTooltip() override;
+
+    /** An image of a rarely changing part of the Spectrum drawing and what it was drawn from. */
+    struct CachedLayer
+    {
+        juce::Image image;
+        TonalDisplayKey key;
+        float scale = 0.0f;         // physical pixels per logical pixel
+        int renders = 0;            // how often the image was drawn
+    };
 
     /** The tooltip at a position in the view. */
     juce::String tooltipAt (juce::Point<float> position) const;
@@ -57,10 +74,19 @@ public:
     const TonalAutoRange& getRange() const noexcept                 { return range; }
     bool hasSpectrumFrame() const noexcept                          { return hasFrame; }
     const juce::String& getCaption() const noexcept                 { return caption; }
+    int getDragIndex() const noexcept                               { return dragIndex; }
+    bool isSoloHovered() const noexcept                             { return soloHover; }
+    const CachedLayer& getBackgroundLayer() const noexcept          { return backgroundLayer; }
+    const CachedLayer& getOverlayLayer() const noexcept             { return overlayLayer; }
+    const std::vector<juce::Rectangle<float>>& getBandSoloAreas() const noexcept  { return bandSoloAreas; }
 
 private:
     std::vector<juce::Rectangle<float>> bandSoloAreas;   // refilled by every Bands mode paint
     int cachedSoloBand = -1;
+    bool soloHover = false;
+    CachedLayer backgroundLayer, overlayLayer;
+    TonalDisplayKey displayKey;
+    BandCurve displayLow {}, displayMedian {}, displayHigh {};   // the reference's, shown
 
     EditorModel& model;
     EditorModel::View view;
@@ -83,6 +109,12 @@ private:
     std::vector<float> mixBandLevels;              // dB per band
     TonalAutoRange range;
 
+    int dragIndex = -1;
+    float dragStartX = 0.0f;
+    double dragStartHz = 0.0;
+    juce::Point<float> mousePosition;
+    bool mouseInside = false;
+
     void syncControls();
     void commitState (const EditorModel::View& next);
     void rebuildBinMap();
@@ -90,6 +122,23 @@ private:
     void chooseOption (TonalOption option);
     void freezeClicked();
     void repaintFrameAreas();
+    void repaintContent();
+
+    PlotMapping plotMapping() const noexcept;
+    BandChips bandChips() const noexcept;
+    TonalDisplayKey currentKey() const;
+    int soloBandAt (juce::Point<float> position) const noexcept;
+    bool mixHasLevelFor (int band) const noexcept;
+
+    void paintSpectrum (juce::Graphics&);
+    void paintBands (juce::Graphics&);
+    void paintChips (juce::Graphics&);
+    void paintCaption (juce::Graphics&);
+    void paintBackgroundLayer (juce::Graphics&);
+    void paintOverlayLayer (juce::Graphics&);
+    void drawCachedLayer (juce::Graphics&, CachedLayer&, const TonalDisplayKey&, juce::Rectangle<int> area,
+                          const std::function<void (juce::Graphics&)>& painter);
+    void drawMessage (juce::Graphics&, const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonalView)
 };

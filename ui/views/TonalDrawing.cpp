@@ -1,0 +1,267 @@
+#include "TonalDrawing.h"
+
+#include "TonalOptions.h"
+#include "ui/shell/Fonts.h"
+#include "ui/shell/Theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenlis
+{
+
+namespace
+{
+    constexpr int numBins = ReferenceCurve::numBands;
+    constexpr double labelTopHz = 20000.0;          // what the plot's right edge is called
+    constexpr float wideSpanDb = 40.0f;             // beyond this the gridlines are 12 dB apart
+    constexpr float fineGridDb = 6.0f, coarseGridDb = 12.0f;
+
+    const juce::String minusSign (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    const juce::String delta (juce::CharPointer_UTF8 ("\xce\x94"));
+}
+
+juce::String frequencyLabel (double hz)
+{
+    if (hz >= tonalHighestHz)
+        hz = labelTopHz;
+
+    if (hz < 1000.0)
+        return juce::String (juce::roundToInt (hz));
+
+    const int decimals = std::fmod (hz, 1000.0) == 0.0 ? 0 : std::fmod (hz, 100.0) == 0.0 ? 1 : 2;
+    return (decimals == 0 ? juce::String (juce::roundToInt (hz / 1000.0)) : juce::String (hz / 1000.0, decimals)) + "k";
+}
+
+std::vector<double> bandEdges (const std::vector<double>& crossovers)
+{
+    std::vector<double> edges { tonalLowestHz };
+    edges.insert (edges.end(), crossovers.begin(), crossovers.end());
+    edges.push_back (tonalHighestHz);
+    return edges;
+}
+
+juce::Point<float> binPoint (const PlotMapping& mapping, const float* displayCurve, int bin)
+{
+    return { mapping.xForFrequency (bandCentreHz (bin)), mapping.yForLevel (displayCurve[bin]) };
+}
+
+juce::Path makeBandPath (const PlotMapping& mapping, const float* lower, const float* upper)
+{
+    juce::Path path;
+    path.startNewSubPath (binPoint (mapping, upper, 0));
+
+    for (int i = 1; i < numBins; ++i)
+        path.lineTo (binPoint (mapping, upper, i));
+
+    for (int i = numBins - 1; i >= 0; --i)
+        path.lineTo (binPoint (mapping, lower, i));
+
+    path.closeSubPath();
+    return path;
+}
+
+juce::Path makeCurvePath (const PlotMapping& mapping, const float* displayCurve, int first, int last)
+{
+    juce::Path path;
+    auto previous = binPoint (mapping, displayCurve, first);
+    path.startNewSubPath (previous);
+
+    for (int i = first + 1; i <= last; ++i)
+    {
+        const auto p = binPoint (mapping, displayCurve, i);
+        path.quadraticTo (previous, (previous + p) * 0.5f);
+        previous = p;
+    }
+
+    path.lineTo (previous);
+    return path;
+}
+
+BinSpan audibleSpan (const float* rawCurveDb) noexcept
+{
+    BinSpan span { numBins - 1, numBins - 1 };
+
+    for (int i = 0; i < numBins - 1; ++i)
+    {
+        if (rawCurveDb[i] >= audibleFloorDb)
+        {
+            span.first = i;
+            break;
+        }
+    }
+
+    span.last = span.first;
+
+    for (int i = numBins - 1; i > span.first; --i)
+    {
+        if (rawCurveDb[i] >= audibleFloorDb)
+        {
+            span.last = i;
+            break;
+        }
+    }
+
+    return span;
+}
+
+void deltaAboveEdge (const float* referenceHigh, const float* mix, float* out) noexcept
+{
+    for (int i = 0; i < numBins; ++i)
+        out[i] = std::max (referenceHigh[i], mix[i]);
+}
+
+void deltaBelowEdge (const float* referenceLow, const float* mix, float* out) noexcept
+{
+    for (int i = 0; i < numBins; ++i)
+        out[i] = std::min (referenceLow[i], mix[i]);
+}
+
+std::vector<float> levelGridlines (float shownLow, float shownHigh)
+{
+    const float step = shownHigh - shownLow <= wideSpanDb ? fineGridDb : coarseGridDb;
+    std::vector<float> levels;
+
+    for (float v = step * std::ceil (shownLow / step); v <= shownHigh; v += step)
+        levels.push_back (v);
+
+    return levels;
+}
+
+juce::String levelGridLabel (float db)
+{
+    return juce::String (juce::roundToInt (db)).replace ("-", minusSign);
+}
+
+std::optional<TonalReadout> TonalReadout::at (const PlotMapping& mapping, juce::Point<float> position,
+                                              const float* mixDisplay, const float* referenceMedianDisplay)
+{
+    const auto& plot = mapping.plot;
+
+    if (! plot.contains (position))
+        return std::nullopt;
+
+    TonalReadout r;
+    const double hz = mapping.frequencyForX (position.x);
+    r.bin = juce::jlimit (0, numBins - 1,
+                          juce::roundToInt ((numBins - 1) * std::log2 (hz / tonalLowestHz) / tonalPlotOctaves));
+    r.lineX = std::trunc (position.x);
+
+    const double shown = hz < 1000.0 ? (double) juce::roundToInt (hz) : 10.0 * juce::roundToInt (hz / 10.0);
+    r.frequencyText = frequencyLabel (shown) + " Hz";
+
+    const float x = position.x + boxFlippedOffset > plot.getRight() ? position.x - boxFlippedOffset
+                                                                     : position.x + boxOffset;
+    r.box = { x, plot.getY() + boxTop, boxWidth, boxHeight };
+
+    if (mixDisplay != nullptr)
+    {
+        const float d = mixDisplay[r.bin] - referenceMedianDisplay[r.bin];
+        r.deltaText = delta + " " + signedDbText (d) + " dB";
+        r.warning = std::abs (d) > warnDb;
+    }
+    else
+    {
+        r.deltaText = "no signal";
+    }
+
+    return r;
+}
+
+juce::Colour BandVerdict::colour() const
+{
+    switch (grade)
+    {
+        case Grade::inRange:    return Theme::green;
+        case Grade::near:       return Theme::yellow;
+        case Grade::far:        break;
+    }
+
+    return Theme::red;
+}
+
+BandVerdict BandVerdict::of (float mix, float p10, float p50, float p90)
+{
+    BandVerdict v;
+    v.excessDb = mix > p90 ? mix - p90 : mix < p10 ? p10 - mix : 0.0f;
+    v.grade = v.excessDb <= 0.0f ? Grade::inRange : v.excessDb <= nearDb ? Grade::near : Grade::far;
+    v.text = v.excessDb <= 0.0f ? "In range" : mix > p50 ? "Above ref" : "Below ref";
+    return v;
+}
+
+juce::String chipRangeText (float lowDb, float highDb, float width,
+                            const std::function<float (const juce::String&)>& measure)
+{
+    const auto low = signedDbText (lowDb);
+    const auto high = signedDbText (highDb);
+
+    for (const auto& text : { "range " + low + " to " + high, low + " to " + high })
+        if (measure (text) <= width)
+            return text;
+
+    return low + ellipsis + high;
+}
+
+BandsRows BandsRows::forContent (juce::Rectangle<int> content) noexcept
+{
+    return { (float) content.getY() + topInset, (float) content.getBottom() - bottomInset };
+}
+
+float BandsRows::yFor (float differenceDb) const noexcept
+{
+    const float q = differenceDb < -spanDb ? 1.0f : (spanDb - std::min (spanDb, differenceDb)) / (2.0f * spanDb);
+    return top + (bottom - top) * q;
+}
+
+float BandsRows::labelCentreFor (float markerY) const noexcept
+{
+    return markerY + labelBelow > bottom + labelRoom ? markerY - labelAbove : markerY + labelBelow;
+}
+
+std::vector<BandsGridline> bandsGridlines()
+{
+    std::vector<BandsGridline> lines;
+
+    for (const float fraction : { 1.0f, 0.75f, 0.5f, 0.25f, 0.0f })
+    {
+        const float db = BandsRows::spanDb * (1.0f - 2.0f * fraction);
+        const bool centre = fraction == 0.5f;
+        lines.push_back ({ fraction, centre ? juce::String ("0") : signedDbText (std::trunc (db)).upToFirstOccurrenceOf (".", false, false),
+                           centre });
+    }
+
+    return lines;
+}
+
+bool TonalDisplayKey::operator== (const TonalDisplayKey& o) const noexcept
+{
+    return area == o.area && shownLow == o.shownLow && shownHigh == o.shownHigh && channelRow == o.channelRow
+        && tilt == o.tilt && smoothing == o.smoothing && ! crossoversDiffer (crossovers, o.crossovers)
+        && medianShown == o.medianShown && frozen == o.frozen && reference == o.reference && dragIndex == o.dragIndex;
+}
+
+void drawSoloButton (juce::Graphics& g, bool soloed, bool hovered, juce::Rectangle<float> area)
+{
+    constexpr float corner = 4.0f;
+    juce::Colour letter;
+
+    if (soloed)
+    {
+        g.setColour (Theme::yellow);
+        g.fillRoundedRectangle (area, corner);
+        letter = juce::Colour (0xff1d1a14);
+    }
+    else
+    {
+        g.setColour (hovered ? Theme::textPrimary : Theme::hairline);
+        g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
+        letter = hovered ? Theme::textPrimary : Theme::textMuted;
+    }
+
+    g.setColour (letter);
+    g.setFont (Fonts::font (800, 9.5f));
+    g.drawText ("S", area, juce::Justification::centred, false);
+}
+
+} // namespace quenlis
