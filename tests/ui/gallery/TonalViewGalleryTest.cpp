@@ -1,0 +1,158 @@
+#include "tests/support/RecordingEditorModel.h"
+
+#include <engine/CurveStatistics.h>
+#include <engine/HalfFloat.h>
+#include <engine/SpectrumFrame.h>
+#include <ui/shell/SlateAuroraLookAndFeel.h>
+#include <ui/shell/Theme.h>
+#include <ui/views/TonalView.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quenlis
+{
+namespace
+{
+
+/** A gently falling tonal balance (dB relative to the window loudness) with a little wobble. */
+float balanceAt (double hz, float offset)
+{
+    const auto octaves = (float) std::log2 (hz / 100.0);
+    return -24.0f - 3.5f * octaves + 1.5f * std::sin (octaves * 2.1f) + offset;
+}
+
+/** A reference of twenty windows spread around the balance, with its gated curves. */
+std::shared_ptr<const ReferenceCurve> makeReference()
+{
+    ReferenceCurve c;
+    c.id = "1";
+    c.integrated = -14.0;
+
+    for (int w = 0; w < 20; ++w)
+    {
+        c.windowLoudness.push_back (-14.0f);
+        WindowRecord record;
+        const float spread = 4.0f * std::sin ((float) w * 1.7f);
+
+        for (int row = 0; row < ReferenceCurve::numRows; ++row)
+            for (int b = 0; b < ReferenceCurve::numBands; ++b)
+                record.values[(size_t) (row * ReferenceCurve::numBands + b)]
+                    = floatToHalf (balanceAt (bandCentreHz (b), spread * (0.5f + (float) b / 240.0f) - 6.0f * (float) row));
+
+        c.windows.push_back (record);
+    }
+
+    computeGatedCurves (c, c.absoluteGate, c.relativeGate);
+    return std::make_shared<const ReferenceCurve> (c);
+}
+
+/** A mix a little bright in the highs and thin in the lows. */
+SpectrumFrame makeMixFrame()
+{
+    SpectrumFrame f;
+
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int b = 0; b < ReferenceCurve::numBands; ++b)
+        {
+            const double hz = bandCentreHz (b);
+            const float tilt = hz < 80.0 ? -7.0f : hz > 5000.0 ? 4.0f : 0.0f;
+            const float v = b < 6 ? -150.0f : balanceAt (hz, tilt - 6.0f * (float) row);
+            f.curves[SpectrumFrame::currentBlock][row][b] = v;
+            f.curves[SpectrumFrame::lowBlock][row][b] = v - 3.0f;
+            f.curves[SpectrumFrame::highBlock][row][b] = v + 2.5f;
+        }
+    }
+
+    f.hasRange = 1;
+    f.frameCount = 100;
+    return f;
+}
+
+struct TonalGallery : ::testing::TestWithParam<float>
+{
+    SlateAuroraLookAndFeel lnf;
+    test::RecordingEditorModel model;
+    std::unique_ptr<TonalView> view;
+
+    void SetUp() override
+    {
+        model.referenceId = "1";
+        model.soloBand = 2;
+        model.view.showMixRange = true;
+        model.view.showReferenceMedian = true;
+        view = std::make_unique<TonalView> (model);
+        view->setLookAndFeel (&lnf);
+        view->setSize (652, 520);
+        view->setReference (makeReference());
+        view->setSpectrumFrame (makeMixFrame());
+        view->setCaption (juce::String (juce::CharPointer_UTF8 ("Reference: Chorus \xc2\xb7 1:04\xe2\x80\x93" "1:36")));
+
+        for (int i = 0; i < 200; ++i)
+            view->tick();
+    }
+
+    void TearDown() override
+    {
+        view->setLookAndFeel (nullptr);
+    }
+
+    juce::Image render()
+    {
+        const float s = GetParam();
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (652.0f * s), juce::roundToInt (520.0f * s), true);
+        juce::Graphics g (image);
+        g.fillAll (Theme::background);
+        g.addTransform (juce::AffineTransform::scale (s));
+        view->paintEntireComponent (g, true);
+        return image;
+    }
+
+    void save (const juce::Image& image, const juce::String& name)
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("gallery")
+                              .getChildFile (name + "@" + juce::String (GetParam()) + "x.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
+    juce::Colour at (const juce::Image& image, juce::Point<float> p) const
+    {
+        return image.getPixelAt (juce::roundToInt (p.x * GetParam()), juce::roundToInt (p.y * GetParam()));
+    }
+};
+
+TEST_P (TonalGallery, SpectrumAndBands)
+{
+    // Spectrum mode with the readout under the mouse at 3 kHz.
+    const auto& plot = view->getLayout().plotArea;
+    const PlotMapping mapping { plot, view->getRange().shownLow, view->getRange().shownHigh };
+    const juce::Point<float> mouse (mapping.xForFrequency (3000.0), plot.getCentreY());
+    view->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), mouse, {}, 0.0f, 0.0f, 0.0f,
+                                       0.0f, 0.0f, view.get(), view.get(), juce::Time(), mouse, juce::Time(), 1, false));
+    auto image = render();
+    save (image, "tonal-spectrum");
+
+    const BandChips chips { view->getLayout().chipRow.toFloat(), 4 };
+    EXPECT_EQ (at (image, chips.soloButton (2).getCentre().translated (-5.0f, 0.0f)), Theme::yellow) << "soloed button";
+    EXPECT_EQ (at (image, { chips.chip (0).getX() + 4.0f, chips.chip (0).getCentreY() }), Theme::red) << "thin lows";
+
+    model.view.bandsView = true;
+    view->resized();
+    image = render();
+    save (image, "tonal-bands");
+    EXPECT_EQ (view->getBandSoloAreas().size(), 4u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, TonalGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+{
+    return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
+});
+
+} // namespace
+} // namespace quenlis
