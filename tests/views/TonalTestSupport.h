@@ -5,8 +5,12 @@
 #include "plugin/ProtectionStatus.h"
 #include "tests/support/RecordingEditorModel.h"
 #include "ui/shell/EditorModel.h"
+#include "ui/views/TonalView.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 
 namespace quenlis::test
 {
@@ -49,5 +53,19 @@ inline SpectrumFrame makeFlatFrame (float current, float low, float high, int fr
     f.hasRange = 1;
     return f;
 }
+
+/** A tonal view of 652 by 500 pixels over a recording model. */
+class TonalViewFixture : public ::testing::Test
+{
+protected:
+    RecordingEditorModel model;
+    std::unique_ptr<TonalView> view;
+
+    void SetUp() override
+    {
+        view = std::make_unique<TonalView> (model);
+        view->setSize (652, 500);
+    }
+};
 
 } // namespace quenlis::test

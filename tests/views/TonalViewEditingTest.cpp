@@ -11,18 +11,9 @@ namespace
 {
 
 // A 652 by 500 view: plot (42, 78, 600, 322), chips (42, 432, 600, 58), four chips 145.5 wide.
-class TonalViewEditingTest : public ::testing::Test
+class TonalViewEditingTest : public test::TonalViewFixture
 {
 protected:
-    test::RecordingEditorModel model;
-    std::unique_ptr<TonalView> view;
-
-    void SetUp() override
-    {
-        view = std::make_unique<TonalView> (model);
-        view->setSize (652, 500);
-    }
-
     float x (double hz) const
     {
         return PlotMapping { view->getLayout().plotArea, 0.0f, 1.0f }.xForFrequency (hz);
@@ -30,9 +21,7 @@ protected:
 
     juce::MouseEvent mouse (juce::Point<float> pos, juce::ModifierKeys mods = {})
     {
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, view.get(), view.get(), juce::Time::getCurrentTime(), pos,
-                                 juce::Time::getCurrentTime(), 1, false);
+        return test::mouseAt (*view, pos, mods);
     }
 
     juce::Point<float> chipSolo (int j) const

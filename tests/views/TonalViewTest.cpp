@@ -11,18 +11,9 @@ using namespace quenlis;
 namespace
 {
 
-class TonalViewTest : public ::testing::Test
+class TonalViewTest : public test::TonalViewFixture
 {
 protected:
-    test::RecordingEditorModel model;
-    std::unique_ptr<TonalView> view;
-
-    void SetUp() override
-    {
-        view = std::make_unique<TonalView> (model);
-        view->setSize (652, 500);
-    }
-
     template <typename T>
     T& child (int index)
     {

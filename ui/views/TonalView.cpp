@@ -28,6 +28,21 @@ namespace
         "Fast, Medium, Slow: the last 1, 3 or 10 seconds. Playthrough: everything since you pressed play, "
         "measured exactly like the reference; restarts and holds like Integrated loudness.";
 
+    /** A text led by an up or down triangle, in the current colour and font. The triangle is
+        drawn as a shape: the embedded typeface has no arrow glyphs. */
+    void drawArrowText (juce::Graphics& g, bool up, const juce::String& text, juce::Rectangle<float> area)
+    {
+        constexpr float arrowWidth = 7.0f, arrowHeight = 6.0f;
+        const float cy = area.getCentreY();
+        const float tip = up ? cy - arrowHeight / 2.0f : cy + arrowHeight / 2.0f;
+        const float base = up ? cy + arrowHeight / 2.0f : cy - arrowHeight / 2.0f;
+
+        juce::Path arrow;
+        arrow.addTriangle (area.getX(), base, area.getX() + arrowWidth, base, area.getX() + arrowWidth / 2.0f, tip);
+        g.fillPath (arrow);
+        g.drawText (text, area.withTrimmedLeft (arrowWidth), juce::Justification::centredLeft, false);
+    }
+
     /** The content area joined with the chip row (each only when not empty), clipped to bounds. */
     juce::Rectangle<int> frameArea (const TonalLayout& layout, juce::Rectangle<int> bounds)
     {
@@ -675,10 +690,8 @@ void TonalView::paintBands (juce::Graphics& g)
 
     g.setColour (Theme::textDim);
     g.setFont (small);
-    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xb2 more than reference")),
-                juce::Rectangle<float> (plot.getX() + 4.0f, top + 1.0f, 200.0f, 14.0f), juce::Justification::centredLeft, false);
-    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xbc less than reference")),
-                juce::Rectangle<float> (plot.getX() + 4.0f, bottom - 15.0f, 200.0f, 14.0f), juce::Justification::centredLeft, false);
+    drawArrowText (g, true, " more than reference", { plot.getX() + 4.0f, top + 1.0f, 200.0f, 14.0f });
+    drawArrowText (g, false, " less than reference", { plot.getX() + 4.0f, bottom - 15.0f, 200.0f, 14.0f });
 }
 
 void TonalView::paintChips (juce::Graphics& g)

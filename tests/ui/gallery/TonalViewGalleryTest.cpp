@@ -1,4 +1,5 @@
 #include "tests/support/RecordingEditorModel.h"
+#include "../UiTestSupport.h"
 
 #include <engine/CurveStatistics.h>
 #include <engine/HalfFloat.h>
@@ -133,8 +134,7 @@ TEST_P (TonalGallery, SpectrumAndBands)
     const auto& plot = view->getLayout().plotArea;
     const PlotMapping mapping { plot, view->getRange().shownLow, view->getRange().shownHigh };
     const juce::Point<float> mouse (mapping.xForFrequency (3000.0), plot.getCentreY());
-    view->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), mouse, {}, 0.0f, 0.0f, 0.0f,
-                                       0.0f, 0.0f, view.get(), view.get(), juce::Time(), mouse, juce::Time(), 1, false));
+    view->mouseMove (test::mouseAt (*view, mouse));
     auto image = render();
     save (image, "tonal-spectrum");
 
