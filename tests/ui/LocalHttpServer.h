@@ -5,12 +5,38 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace quenlis::test
 {
+
+/** Sets an environment variable for a scope, then puts the old value (or its absence) back. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* variableName, const juce::String& value) : name (variableName)
+    {
+        if (const char* old = std::getenv (name))
+            previous = juce::String (old);
+
+        ::setenv (name, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous)
+            ::setenv (name, previous->toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<juce::String> previous;
+};
 
 /** A small HTTP/1.1 server on 127.0.0.1 at a free port, answering GET requests from a table of
     paths (404 for the rest), one connection at a time on its own thread. */

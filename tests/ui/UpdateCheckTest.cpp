@@ -8,38 +8,12 @@
 
 #include <cstdlib>
 #include <limits>
-#include <optional>
 #include <vector>
 
 namespace quenlis
 {
 namespace
 {
-
-/** Sets an environment variable for a scope, then puts the old value (or its absence) back. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment (const char* variableName, const juce::String& value) : name (variableName)
-    {
-        if (const char* old = std::getenv (name))
-            previous = juce::String (old);
-
-        ::setenv (name, value.toRawUTF8(), 1);
-    }
-
-    ~ScopedEnvironment()
-    {
-        if (previous)
-            ::setenv (name, previous->toRawUTF8(), 1);
-        else
-            ::unsetenv (name);
-    }
-
-private:
-    const char* name;
-    std::optional<juce::String> previous;
-};
 
 juce::String manifest (const juce::String& version, const juce::String& page = "\"https://example.com/get\"")
 {
@@ -216,7 +190,7 @@ TEST (UpdateHost, TheVariableMayNameHttpsOrALocalTestServer)
 
     for (const auto& [value, expected] : cases)
     {
-        ScopedEnvironment env (updateHostVariable, value);
+        test::ScopedEnvironment env (updateHostVariable, value);
         EXPECT_EQ (updateHost(), expected) << value;
     }
 }
@@ -245,7 +219,7 @@ protected:
     {
         TempHome::SetUp();
         ASSERT_TRUE (server.isListening());
-        host = std::make_unique<ScopedEnvironment> (updateHostVariable, server.address());
+        host = std::make_unique<test::ScopedEnvironment> (updateHostVariable, server.address());
         ASSERT_EQ (updateHost(), server.address());
         ASSERT_FALSE (updateCheckRunning.load());
     }
@@ -265,8 +239,8 @@ protected:
     int manifestRequests() const  { return server.requestCount (updateManifestPath); }
 
     test::LocalHttpServer server;
-    ScopedEnvironment noProxy { "no_proxy", "127.0.0.1,localhost" };
-    std::unique_ptr<ScopedEnvironment> host;
+    test::ScopedEnvironment noProxy { "no_proxy", "127.0.0.1,localhost" };
+    std::unique_ptr<test::ScopedEnvironment> host;
 };
 
 TEST_F (UpdateCheckFixture, FetchesTheManifest)
@@ -429,7 +403,7 @@ TEST_F (UpdateCheckFixture, WebPagesOpenWithoutAShell)
     ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
                                        + log.getFullPathName() + "'; done\n", false, false, "\n"));
     ASSERT_TRUE (fake.setExecutePermission (true));
-    ScopedEnvironment path ("PATH", bin.getFullPathName() + ":/usr/bin:/bin");
+    test::ScopedEnvironment path ("PATH", bin.getFullPathName() + ":/usr/bin:/bin");
 
     const juce::String page = "https://brellow.audio/get?a=1&b=$(touch x) 'q\";ls`id`";
     ASSERT_TRUE (openWebPage (page));
