@@ -1,9 +1,11 @@
 #pragma once
 
+#include <plugin/ExchangeRecords.h>
 #include <plugin/ProtectionStatus.h>
 #include <ui/shell/EditorModel.h>
 
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace quenlis::test
@@ -12,17 +14,34 @@ namespace quenlis::test
 /** An editor model over plain fields that records what the views ask of it. */
 struct RecordingEditorModel : EditorModel
 {
-    bool getMeterSnapshot (MeterSnapshot&) override             { return false; }
+    bool getMeterSnapshot (MeterSnapshot& out) override
+    {
+        ++meterReads;
+
+        if (metersReadable)
+            out = meters;
+
+        return metersReadable;
+    }
+
     const SpectrumFrame* getNewSpectrumFrame() override         { return nullptr; }
+    const ScopeFrame* getNewScopeFrame() override               { return std::exchange (scopeFrame, nullptr); }
     ProtectionStatus getProtectionStatus() override             { return protection; }
     void setProtectionArmed (bool armed) override               { armedRequests.push_back (armed); }
     void resetProtection() override                             { ++resetRequests; }
     void setMono (bool m) override                              { mono = m; }
     bool isMono() override                                      { return mono; }
-    void resetMeters() override                                 {}
+    void resetMeters() override                                 { ++meterResets; }
     View getView() override                                     { return view; }
     void setView (const View& v) override                       { view = v; ++viewsStored; }
-    LibraryService& getLibraryService() override                { std::abort(); }
+    LibraryService& getLibraryService() override
+    {
+        if (libraryService == nullptr)
+            std::abort();
+
+        return *libraryService;
+    }
+
     juce::String getReferenceId() override                      { return referenceId; }
     juce::String getReferenceName() override                    { return {}; }
     void setReference (const juce::String&, const juce::String&) override {}
@@ -39,9 +58,15 @@ struct RecordingEditorModel : EditorModel
     ListenState listen;
     bool mono = false;
     int soloBand = -1;
+    MeterSnapshot meters {};
+    bool metersReadable = false;
+    const ScopeFrame* scopeFrame = nullptr;     // handed out once
+    LibraryService* libraryService = nullptr;
 
     int viewsStored = 0;
     int resetRequests = 0;
+    int meterReads = 0;
+    int meterResets = 0;
     std::vector<bool> armedRequests;
     std::vector<bool> listenRequests;
 };

@@ -1,0 +1,418 @@
+#include "LocalHttpServer.h"
+#include "library/LibraryTestSupport.h"
+
+#include <ui/sheets/OpenWebPage.h>
+#include <ui/sheets/UpdateCheck.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace quenlis
+{
+namespace
+{
+
+juce::String manifest (const juce::String& version, const juce::String& page = "\"https://example.com/get\"")
+{
+    return R"({"releases": {"linux": {"version": )" + version + R"(, "download_page": )" + page + "}}}";
+}
+
+UpdateCheckResult running (const juce::String& version, bool manual = true)
+{
+    UpdateCheckResult r;
+    r.runningVersion = version;
+    r.manual = manual;
+    return r;
+}
+
+//==============================================================================
+TEST (UpdateVersions, PartsCompareAsNumbersFromTheLeft)
+{
+    const std::tuple<const char*, const char*, bool> cases[] {
+        { "1.0.10", "1.0.2", true },  { "1.1", "1.0.2", true },    { "1.0.2.0", "1.0.2", false },
+        { "1.0.1", "1.0.2", false },  { "1.0.3-beta", "1.0.2", true }, { "1.0.2-beta", "1.0.2", false },
+        { "2", "1.9.9", true },       { "1.0.2", "1.0.2", false }, { "1..1", "1.0.2", false },
+        { "1.0.2.1", "1.0.2", true }, { "v2", "1.0.2", false },    { "99999999999999999999999", "1.0.2", true },
+    };
+
+    for (const auto& [latest, current, newer] : cases)
+        EXPECT_EQ (isNewerVersion (latest, current), newer) << latest << " against " << current;
+}
+
+TEST (UpdateVersions, LeadingNumber)
+{
+    const std::pair<const char*, juce::int64> cases[] {
+        { "3-beta", 3 }, { "007", 7 }, { "", 0 }, { "x1", 0 }, { "-3", 0 }, { " 4", 0 },
+        { "1700000000000", 1700000000000 }, { "9223372036854775807", std::numeric_limits<juce::int64>::max() },
+        { "123456789012345678901234567890", std::numeric_limits<juce::int64>::max() },
+    };
+
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ (leadingNumber (text), value) << text;
+}
+
+//==============================================================================
+TEST (UpdateManifest, ReadsTheReleaseOfThisPlatform)
+{
+    const auto r = readUpdateManifest (manifest ("\" 1.0.10 \""), running ("1.0.2"));
+    EXPECT_TRUE (r.ok);
+    EXPECT_TRUE (r.updateAvailable);
+    EXPECT_EQ (r.latestVersion, "1.0.10");
+    EXPECT_EQ (r.downloadPage, "https://example.com/get");
+    EXPECT_EQ (r.runningVersion, "1.0.2");
+    EXPECT_TRUE (r.manual);
+
+    const auto current = readUpdateManifest (manifest ("\"1.0.2\""), running ("1.0.2"));
+    EXPECT_TRUE (current.ok);
+    EXPECT_FALSE (current.updateAvailable);
+
+    const auto number = readUpdateManifest (manifest ("1.1"), running ("1.0.2"));   // any value as its text
+    EXPECT_EQ (number.latestVersion, "1.1");
+    EXPECT_TRUE (number.updateAvailable);
+}
+
+TEST (UpdateManifest, AnythingElseIsNotOk)
+{
+    const char* broken[] {
+        "", "not json", "[]", "{}", R"({"releases": []})", R"({"releases": [{"linux": {"version": "2"}}]})",
+        R"({"releases": {"linux": []}})", R"({"releases": {"linux": "2.0"}})", R"([{"releases": {"linux": {"version": "2"}}}])",
+        R"({"releases": {"macos": {"version": "2.0"}}})", R"({"releases": {"linux": {"download_page": "https://x"}}})",
+        R"({"releases": {"linux": {"version": "  "}}})", R"({"releases": {"linux": {"version": ""}}})",
+        R"({"releases": {"linux": {"version": "2.0"}})",
+    };
+
+    for (const auto* text : broken)
+    {
+        const auto r = readUpdateManifest (text, running ("1.0.2"));
+        EXPECT_FALSE (r.ok) << text;
+        EXPECT_FALSE (r.updateAvailable) << text;
+    }
+
+    const auto deep = std::string (100000, '[') + std::string (100000, ']');
+    EXPECT_FALSE (readUpdateManifest (deep, running ("1.0.2")).ok);
+}
+
+TEST (UpdateManifest, DownloadPageMustBeHttps)
+{
+    const std::pair<const char*, const char*> cases[] {
+        { "\"https://brellow.audio/get\"", "https://brellow.audio/get" },
+        { "\"  https://brellow.audio/get \"", "https://brellow.audio/get" },
+        { "\"http://brellow.audio/get\"", defaultDownloadPage },
+        { "\"HTTPS://brellow.audio/get\"", defaultDownloadPage },
+        { "\"javascript:alert(1)\"", defaultDownloadPage },
+        { "\"\"", defaultDownloadPage },
+        { "null", defaultDownloadPage },
+        { "[\"https://a\"]", defaultDownloadPage },
+    };
+
+    for (const auto& [page, expected] : cases)
+        EXPECT_EQ (readUpdateManifest (manifest ("\"2.0\"", page), running ("1.0.2")).downloadPage, expected) << page;
+
+    EXPECT_EQ (readUpdateManifest (R"({"releases": {"linux": {"version": "2.0"}}})", running ("1.0.2")).downloadPage,
+               defaultDownloadPage);
+    EXPECT_TRUE (juce::String (defaultDownloadPage).startsWith ("https://"));
+    EXPECT_TRUE (juce::String (defaultUpdateHost).startsWith ("https://"));
+}
+
+//==============================================================================
+TEST (UpdateDialog, TextsForEachOutcome)
+{
+    auto available = running ("1.0.2");
+    available.ok = available.updateAvailable = true;
+    available.latestVersion = "1.0.3";
+    auto current = running ("1.0.2");
+    current.ok = true;
+    current.latestVersion = "1.0.2";
+
+    const auto a = updateDialogTexts (available);
+    EXPECT_EQ (a.title, "Quenlis 1.0.3 is available");
+    EXPECT_EQ (a.message, "You have version 1.0.2. Download the new version from the Brellow website.");
+    EXPECT_TRUE (a.offersDownload);
+
+    const auto c = updateDialogTexts (current);
+    EXPECT_EQ (c.title, "Quenlis is up to date");
+    EXPECT_EQ (c.message, "You have the latest version (1.0.2).");
+    EXPECT_FALSE (c.offersDownload);
+
+    const auto f = updateDialogTexts (running ("1.0.2"));
+    EXPECT_EQ (f.title, "Couldn't check for updates");
+    EXPECT_EQ (f.message, "Check your internet connection and try again later.");
+    EXPECT_FALSE (f.offersDownload);
+}
+
+TEST (UpdateDialog, AutomaticChecksSpeakOnlyOfUpdates)
+{
+    juce::Component parent;
+
+    for (const bool manual : { false, true })
+    {
+        for (const bool update : { false, true })
+        {
+            auto r = running ("1.0.2", manual);
+            r.ok = true;
+            r.updateAvailable = update;
+            EXPECT_FALSE (showsUpdateDialog (r));      // no parent
+            r.parent = &parent;
+            EXPECT_EQ (showsUpdateDialog (r), manual || update) << manual << update;
+        }
+    }
+
+    auto failed = running ("1.0.2", false);
+    failed.parent = &parent;
+    EXPECT_FALSE (showsUpdateDialog (failed));
+
+    auto gone = running ("1.0.2");
+    {
+        juce::Component deleted;
+        gone.parent = &deleted;
+    }
+    EXPECT_FALSE (showsUpdateDialog (gone));
+}
+
+//==============================================================================
+TEST (UpdateHost, TheVariableMayNameHttpsOrALocalTestServer)
+{
+    const std::pair<const char*, const char*> cases[] {
+        { "", defaultUpdateHost },
+        { "https://updates.example.com/", "https://updates.example.com" },
+        { "http://127.0.0.1:8123", "http://127.0.0.1:8123" },
+        { "http://localhost:80/", "http://localhost:80" },
+        { "http://example.com", defaultUpdateHost },
+        { "http://127.0.0.1.example.com", defaultUpdateHost },
+        { "http://127.0.0.1@example.com", defaultUpdateHost },
+        { "file:///etc", defaultUpdateHost },
+        { "https://", defaultUpdateHost },
+        { "ftp://127.0.0.1", defaultUpdateHost },
+    };
+
+    for (const auto& [value, expected] : cases)
+    {
+        test::ScopedEnvironment env (updateHostVariable, value);
+        EXPECT_EQ (updateHost(), expected) << value;
+    }
+}
+
+TEST (UpdateHost, PlainHttpOnlyOnTheTestServerItself)
+{
+    const juce::String local = "http://127.0.0.1:8123";
+
+    EXPECT_TRUE (isPermittedUpdateAddress ("https://brellow.audio/updates/quenlis_latest.json", defaultUpdateHost));
+    EXPECT_TRUE (isPermittedUpdateAddress ("https://elsewhere.example/x", local));
+    EXPECT_TRUE (isPermittedUpdateAddress (local + "/updates/quenlis_latest.json", local));
+    EXPECT_FALSE (isPermittedUpdateAddress ("http://brellow.audio/updates/quenlis_latest.json", defaultUpdateHost));
+    EXPECT_FALSE (isPermittedUpdateAddress ("http://127.0.0.1:8123/x", defaultUpdateHost));
+    EXPECT_FALSE (isPermittedUpdateAddress ("http://127.0.0.1:81234/x", local));
+    EXPECT_FALSE (isPermittedUpdateAddress ("http://example.com/x", local));
+    EXPECT_FALSE (isPermittedUpdateAddress ("file:///etc/passwd", local));
+}
+
+//==============================================================================
+/** A temporary home and the update host pointed at a local server: nothing reaches the
+    internet or the real settings folder. */
+class UpdateCheckFixture : public testing::TempHome
+{
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        ASSERT_TRUE (server.isListening());
+        host = std::make_unique<test::ScopedEnvironment> (updateHostVariable, server.address());
+        ASSERT_EQ (updateHost(), server.address());
+        ASSERT_FALSE (updateCheckRunning.load());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }, 15000));
+        host.reset();
+        TempHome::TearDown();
+    }
+
+    void serveManifest (const juce::String& version)
+    {
+        server.setReply (updateManifestPath, { 200, {}, manifest ("\"" + version + "\"").toStdString() });
+    }
+
+    int manifestRequests() const  { return server.requestCount (updateManifestPath); }
+
+    test::LocalHttpServer server;
+    test::ScopedEnvironment noProxy { "no_proxy", "127.0.0.1,localhost" };
+    std::unique_ptr<test::ScopedEnvironment> host;
+};
+
+TEST_F (UpdateCheckFixture, FetchesTheManifest)
+{
+    serveManifest ("1.0.3");
+    const auto r = readUpdateManifest (fetchUpdateManifest (updateHost()), running ("1.0.2"));
+    EXPECT_TRUE (r.ok);
+    EXPECT_TRUE (r.updateAvailable);
+    EXPECT_EQ (r.latestVersion, "1.0.3");
+}
+
+TEST_F (UpdateCheckFixture, FollowsRedirectsThatStayPermitted)
+{
+    const juce::String path = updateManifestPath;
+    server.setReply (path, { 302, "Location: /moved/one.json\r\n", {} });
+    server.setReply ("/moved/one.json", { 301, "Location: two.json\r\n", {} });
+    server.setReply ("/moved/two.json", { 200, {}, manifest ("\"1.0.4\"").toStdString() });
+    EXPECT_EQ (readUpdateManifest (fetchUpdateManifest (updateHost()), running ("1.0.2")).latestVersion, "1.0.4");
+
+    // Off https to another server: refused without asking it.
+    server.setReply (path, { 302, "Location: http://example.invalid/latest.json\r\n", {} });
+    EXPECT_EQ (fetchUpdateManifest (updateHost()), "");
+
+    server.setReply (path, { 302, {}, {} });
+    EXPECT_EQ (fetchUpdateManifest (updateHost()), "");
+
+    server.setReply (path, { 302, "Location: " + path + "\r\n", {} });
+    const auto before = manifestRequests();
+    EXPECT_EQ (fetchUpdateManifest (updateHost()), "");
+    EXPECT_EQ (manifestRequests() - before, maxUpdateRedirects + 1);
+}
+
+TEST_F (UpdateCheckFixture, ErrorAnswersAndOversizedBodiesGiveNothing)
+{
+    server.setReply (updateManifestPath, { 500, {}, manifest ("\"9.0\"").toStdString() });
+    EXPECT_EQ (fetchUpdateManifest (updateHost()), "");
+
+    server.setReply (updateManifestPath, { 404, {}, "<html>gone</html>" });
+    EXPECT_EQ (fetchUpdateManifest (updateHost()), "");
+
+    const auto padding = std::string ((size_t) maxUpdateManifestBytes, ' ');
+    server.setReply (updateManifestPath, { 200, {}, manifest ("\"9.0\"").toStdString() + padding });
+    EXPECT_EQ (fetchUpdateManifest (updateHost()).length(), 0);
+
+    // Nothing listens on port 1: the connection is refused at once.
+    EXPECT_EQ (fetchUpdateManifest ("http://127.0.0.1:1"), "");
+}
+
+TEST_F (UpdateCheckFixture, OneCheckAtATimeAndTheFlagClearsAtTheResult)
+{
+    serveManifest ("1.0.3");
+    int opened = 0;
+    const auto openPage = [&opened] (const juce::String&) { ++opened; };
+
+    std::function<void()> held;
+    int launches = 0;
+    const ThreadLauncher holdJob = [&] (std::function<void()> job) { ++launches; held = std::move (job); return true; };
+
+    runUpdateCheck (nullptr, "1.0.2", true, holdJob, openPage);
+    EXPECT_TRUE (updateCheckRunning.load());
+    runUpdateCheck (nullptr, "1.0.2", true, holdJob, openPage);     // ignored while one runs
+    EXPECT_EQ (launches, 1);
+
+    held();     // the fetch, here on the message thread
+    EXPECT_TRUE (updateCheckRunning.load());
+    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }));
+    EXPECT_EQ (manifestRequests(), 1);
+    EXPECT_EQ (opened, 0);      // no parent: nothing shown
+
+    // On a thread of its own, to the end.
+    runUpdateCheck (nullptr, "1.0.2", true);
+    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }, 15000));
+    EXPECT_EQ (manifestRequests(), 2);
+}
+
+TEST_F (UpdateCheckFixture, AThreadThatCannotStartLeavesNoCheckRunning)
+{
+    runUpdateCheck (nullptr, "1.0.2", true, [] (std::function<void()>) { return false; }, {});
+    EXPECT_FALSE (updateCheckRunning.load());
+
+    runUpdateCheck (nullptr, "1.0.2", true, ThreadLauncher(), {});
+    EXPECT_FALSE (updateCheckRunning.load());
+}
+
+//==============================================================================
+TEST_F (UpdateCheckFixture, StampDecidesTheAutomaticCheck)
+{
+    const auto stamp = updateStampFile();
+    EXPECT_EQ (stamp, Settings::file().getSiblingFile (".update-check"));
+    EXPECT_TRUE (stamp.isAChildOf (home));
+
+    constexpr juce::int64 now = 1800000000000, hour = 3600000;
+    EXPECT_TRUE (isUpdateCheckDue (stamp, now));    // missing
+    ASSERT_TRUE (stamp.getParentDirectory().createDirectory());
+
+    const std::pair<juce::String, bool> cases[] {
+        { juce::String (now - 19 * hour), false },
+        { juce::String (now - 20 * hour + 1), false },
+        { juce::String (now - 20 * hour), true },
+        { juce::String (now - 400 * hour), true },
+        { juce::String (now), false },
+        { juce::String (now + 1), true },               // the clock went back
+        { juce::String (now - hour) + "\n", false },
+        { juce::String (now - hour) + "junk", false },
+        { "", true }, { "garbage", true }, { "-5", true }, { " " + juce::String (now), true },
+        { "99999999999999999999999999", true },
+    };
+
+    for (const auto& [text, due] : cases)
+    {
+        ASSERT_TRUE (stamp.replaceWithText (text));
+        EXPECT_EQ (isUpdateCheckDue (stamp, now), due) << text;
+    }
+
+    ASSERT_TRUE (stamp.deleteFile());
+    ASSERT_TRUE (stamp.createDirectory());
+    EXPECT_TRUE (isUpdateCheckDue (stamp, now));    // a folder of that name
+}
+
+TEST_F (UpdateCheckFixture, AutomaticCheckWritesTheStampFirstAndWaits)
+{
+    const auto stamp = updateStampFile();
+    ASSERT_FALSE (stamp.getParentDirectory().exists());
+    serveManifest ("1.0.2");
+
+    const auto before = juce::Time::currentTimeMillis();
+    maybeCheckForUpdates (nullptr, "1.0.2");
+    ASSERT_TRUE (stamp.existsAsFile());
+    const auto written = stamp.loadFileAsString();
+    EXPECT_TRUE (written.containsOnly ("0123456789")) << written;
+    EXPECT_GE (written.getLargeIntValue(), before);
+    EXPECT_LE (written.getLargeIntValue(), juce::Time::currentTimeMillis());
+
+    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }, 15000));
+    EXPECT_EQ (manifestRequests(), 1);
+
+    maybeCheckForUpdates (nullptr, "1.0.2");        // within 20 hours
+    EXPECT_FALSE (updateCheckRunning.load());
+    EXPECT_EQ (stamp.loadFileAsString(), written);
+
+    // A failed check is not retried either: the stamp was written before it ran.
+    ASSERT_TRUE (stamp.replaceWithText (juce::String (juce::Time::currentTimeMillis() - updateCheckIntervalMs)));
+    server.setReply (updateManifestPath, { 500, {}, {} });
+    maybeCheckForUpdates (nullptr, "1.0.2");
+    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }, 15000));
+    EXPECT_EQ (manifestRequests(), 2);
+    maybeCheckForUpdates (nullptr, "1.0.2");
+    EXPECT_FALSE (updateCheckRunning.load());
+    EXPECT_EQ (manifestRequests(), 2);
+}
+
+//==============================================================================
+TEST_F (UpdateCheckFixture, WebPagesOpenWithoutAShell)
+{
+    // A stand-in xdg-open that records its arguments, one per line.
+    const auto bin = home.getChildFile ("bin");
+    const auto log = home.getChildFile ("opened.txt");
+    ASSERT_TRUE (bin.createDirectory());
+    const auto fake = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
+                                       + log.getFullPathName() + "'; done\n", false, false, "\n"));
+    ASSERT_TRUE (fake.setExecutePermission (true));
+    test::ScopedEnvironment path ("PATH", bin.getFullPathName() + ":/usr/bin:/bin");
+
+    const juce::String page = "https://brellow.audio/get?a=1&b=$(touch x) 'q\";ls`id`";
+    ASSERT_TRUE (openWebPage (page));
+    EXPECT_TRUE (testing::pumpUntil ([&] { return log.loadFileAsString().endsWithChar ('\n'); }));
+    EXPECT_EQ (log.loadFileAsString(), page + "\n");
+
+    EXPECT_FALSE (openWebPage ({}));
+    EXPECT_FALSE (openWebPage ("--help"));
+}
+
+} // namespace
+} // namespace quenlis

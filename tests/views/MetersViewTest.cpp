@@ -1,0 +1,240 @@
+#include "library/LibraryService.h"
+#include "tests/support/RecordingEditorModel.h"
+#include "ui/UiTestSupport.h"
+#include "ui/shell/IconButton.h"
+#include "ui/shell/SegmentedControl.h"
+#include "ui/shell/Theme.h"
+#include "ui/views/MetersView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace quenlis;
+
+namespace
+{
+
+/** A meters view over a fake model and a library service whose home is a temporary folder. */
+class MetersViewTest : public ::testing::Test
+{
+protected:
+    juce::String oldHome;
+    juce::File home;
+    std::unique_ptr<LibraryService> service;
+    test::RecordingEditorModel model;
+    std::unique_ptr<MetersView> view;
+    double now = 100.0;
+
+    void SetUp() override
+    {
+        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        home = juce::File::createTempFile ("meters-home");
+        ASSERT_TRUE (home.createDirectory());
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        service = std::make_unique<LibraryService>();
+        service->settings.streamingTargets = { { "Spotify", -14.0, -1.0 }, { "Apple Music", -16.0, -1.0 } };
+        model.libraryService = service.get();
+        build();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        service.reset();
+        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    void build()
+    {
+        view = std::make_unique<MetersView> (model);
+        view->clock = [this] { return now; };
+        view->setSize (320, 700);
+    }
+
+    template <typename T>
+    T& child (int index)
+    {
+        auto* c = dynamic_cast<T*> (view->getChildComponent (index));
+        EXPECT_NE (c, nullptr) << index;
+        return *c;
+    }
+
+    MetersView::RegionTag& regionTag()      { return child<MetersView::RegionTag> (0); }
+    juce::ToggleButton& referenceToggle()   { return child<juce::ToggleButton> (1); }
+    SegmentedControl& modeSelector()        { return child<SegmentedControl> (2); }
+    SegmentedControl& sourceSelector()      { return child<SegmentedControl> (3); }
+    juce::TextButton& scaleButton()         { return child<juce::TextButton> (4); }
+    IconButton& optionsButton()             { return child<IconButton> (5); }
+    IconButton& stereoToggle()              { return child<IconButton> (6); }
+    MonoButton& monoButton()                { return child<MonoButton> (7); }
+
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        test::deliverPendingMessages();
+    }
+};
+
+} // namespace
+
+TEST_F (MetersViewTest, BuildsItsControlsInOrderFromTheView)
+{
+    ASSERT_EQ (view->getNumChildComponents(), 8);
+    EXPECT_FALSE (regionTag().isVisible());
+    EXPECT_EQ (regionTag().text, "Region");
+    EXPECT_EQ (referenceToggle().getButtonText(), "Show reference");
+    EXPECT_TRUE (referenceToggle().getToggleState());
+    EXPECT_EQ (referenceToggle().findColour (juce::ToggleButton::textColourId), Theme::lilac);
+    EXPECT_EQ (modeSelector().items.joinIntoString (","), "Bars,VU");
+    EXPECT_EQ (sourceSelector().items.joinIntoString (","), "RMS,Peak");
+    EXPECT_FALSE (sourceSelector().isVisible());
+    EXPECT_TRUE (scaleButton().isVisible());
+    EXPECT_EQ (scaleButton().getButtonText(), "Scale: dBFS");
+    EXPECT_EQ (optionsButton().getTooltip(), "Meter options");
+    EXPECT_EQ (stereoToggle().getTooltip(), "Collapse Stereo");
+    EXPECT_EQ (monoButton().getButtonText(), "Mono");
+    EXPECT_EQ (monoButton().getComponentID(), "MetersMono");
+    EXPECT_TRUE (monoButton().getTooltip().startsWith ("Sum the output to mono"));
+
+    EXPECT_EQ (monoButton().getBounds().getRight(), 308);
+    EXPECT_EQ (monoButton().getHeight(), 22);
+    EXPECT_EQ (view->getLayout().loudnessArea.getY(), 38);
+    EXPECT_EQ (view->getScope().gain, 4.0f);
+    EXPECT_EQ (view->getReadings().peakIndicatorLeft, -150.0f);
+    EXPECT_TRUE (std::isnan (view->getNeedles().left));
+}
+
+TEST_F (MetersViewTest, ControlsChangeTheViewThroughTheModel)
+{
+    modeSelector().onChange (1);
+    EXPECT_TRUE (model.view.vuView);
+    EXPECT_EQ (model.viewsStored, 1);
+    EXPECT_TRUE (sourceSelector().isVisible());
+    EXPECT_FALSE (scaleButton().isVisible());
+    EXPECT_EQ (modeSelector().selected, 1);
+
+    sourceSelector().onChange (1);
+    EXPECT_TRUE (model.view.vuPeakMode);
+    EXPECT_TRUE (model.view.vuView);            // each change starts from the model's current View
+
+    click (stereoToggle());
+    EXPECT_TRUE (model.view.stereoCollapsed);
+    EXPECT_EQ (stereoToggle().getTooltip(), "Expand Stereo");
+    EXPECT_TRUE (view->getLayout().stereoArea.isEmpty());
+    EXPECT_EQ (view->getLayout().stereoHeaderArea.getY(), 700 - 71);
+
+    click (referenceToggle());
+    EXPECT_FALSE (model.view.showReference);
+    EXPECT_EQ (referenceToggle().findColour (juce::ToggleButton::textColourId), Theme::textSecondary);
+    EXPECT_EQ (model.viewsStored, 4);
+}
+
+TEST_F (MetersViewTest, AScaleBeyondTheListLabelsTheButtonWithTheLastEntry)
+{
+    model.view.meterScale = 7;
+    view->syncFromSettings();
+    EXPECT_EQ (scaleButton().getButtonText(), "Scale: Apple Music");
+    EXPECT_EQ (view->scaleOptions().size(), 6u);
+
+    service->settings.streamingTargets.clear();
+    view->syncFromSettings();
+    EXPECT_EQ (scaleButton().getButtonText(), "Scale: K-12");
+}
+
+TEST_F (MetersViewTest, MonoFollowsTheProcessorAndClicksReachIt)
+{
+    model.mono = true;
+    build();
+    EXPECT_TRUE (monoButton().getToggleState());
+
+    click (monoButton());
+    EXPECT_FALSE (model.mono);
+
+    model.mono = true;
+    view->tick();
+    EXPECT_TRUE (monoButton().getToggleState());
+}
+
+TEST_F (MetersViewTest, RegionTagShowsOnlyWithATooltipAReferenceAndTheReferenceShown)
+{
+    view->setRegionInfo ("Reference values come from Chorus only (0:30 to 1:00)", "Region");
+    EXPECT_FALSE (regionTag().isVisible());             // no reference curve
+
+    view->reference = std::make_shared<const ReferenceCurve>();
+    view->setRegionInfo ("Reference values come from Chorus only (0:30 to 1:00)", "Region");
+    EXPECT_TRUE (regionTag().isVisible());
+    EXPECT_EQ (regionTag().getTooltip(), "Reference values come from Chorus only (0:30 to 1:00)");
+
+    click (referenceToggle());
+    EXPECT_FALSE (regionTag().isVisible());
+    click (referenceToggle());
+    EXPECT_TRUE (regionTag().isVisible());
+
+    view->setRegionInfo ("", "Region");
+    EXPECT_FALSE (regionTag().isVisible());
+    view->setRegionInfo ("An example reference and mix, shown during the tour", "Example");
+    EXPECT_EQ (regionTag().text, "Example");
+}
+
+TEST_F (MetersViewTest, OnlyAClickInTheIntegratedReadoutResetsTheMeters)
+{
+    view->mouseUp (test::mouseAt (*view, { 50.0f, 60.0f }));
+    EXPECT_EQ (model.meterResets, 0);                   // nothing painted yet
+
+    view->integratedBox = { 40, 50, 100, 30 };
+    view->mouseUp (test::mouseAt (*view, { 140.0f, 60.0f }));
+    view->mouseUp (test::mouseAt (*view, { 50.0f, 80.0f }));
+    EXPECT_EQ (model.meterResets, 0);
+    view->mouseUp (test::mouseAt (*view, { 40.0f, 50.0f }));
+    EXPECT_EQ (model.meterResets, 1);
+}
+
+TEST_F (MetersViewTest, WithoutDisplayFramesTheMainViewTickReadsTheMeters)
+{
+    model.meters.momentary = -12.0f;
+    model.meters.left.peak = -3.0f;
+    model.metersReadable = true;
+
+    view->pollIfStale();
+    EXPECT_EQ (model.meterReads, 1);
+    EXPECT_EQ (view->getReadings().latest.momentary, -12.0f);
+    EXPECT_EQ (view->getReadings().shown.momentary, -12.0f);
+    EXPECT_EQ (view->getReadings().peakIndicatorLeft, -3.0f);
+
+    model.metersReadable = false;                       // a failed read leaves everything as it was
+    view->pollIfStale();
+    EXPECT_EQ (model.meterReads, 2);
+    EXPECT_EQ (view->getReadings().latest.momentary, -12.0f);
+
+    view->tick();
+    EXPECT_NEAR (view->getReadings().peakIndicatorLeft, -3.0f, 1e-6f);   // held up by the peak itself
+}
+
+TEST_F (MetersViewTest, TickDrawsScopeFramesAndFollowsLayoutChangesMadeElsewhere)
+{
+    ScopeFrame frame;
+    frame.count = 4;
+    frame.mid[0] = 0.2f;
+    model.scopeFrame = &frame;
+
+    view->tick();
+    EXPECT_EQ (view->getScope().fadeTicksLeft, StereoScope::fadeTicks - 1);   // drawn, then faded once
+
+    view->tick();
+    EXPECT_EQ (view->getScope().fadeTicksLeft, StereoScope::fadeTicks - 2);
+
+    model.view.stereoCollapsed = true;
+    model.view.showReference = false;
+    view->tick();
+    EXPECT_TRUE (view->getViewState().stereoCollapsed);
+    EXPECT_FALSE (referenceToggle().getToggleState());
+    EXPECT_TRUE (view->getLayout().stereoArea.isEmpty());
+
+    // Collapsed: frames still arm the fade, but nothing fades off screen.
+    model.scopeFrame = &frame;
+    view->tick();
+    EXPECT_EQ (view->getScope().fadeTicksLeft, StereoScope::fadeTicks);
+}

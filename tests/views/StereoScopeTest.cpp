@@ -1,0 +1,72 @@
+#include "ui/views/StereoScope.h"
+#include "ui/shell/Theme.h"
+
+#include <gtest/gtest.h>
+
+using namespace quenlis;
+
+namespace
+{
+
+ScopeFrame constantFrame (int count, float mid, float side)
+{
+    ScopeFrame frame;
+    frame.count = count;
+
+    for (int i = 0; i < ScopeFrame::maxPoints; ++i)
+    {
+        frame.mid[i] = mid;
+        frame.side[i] = side;
+    }
+
+    return frame;
+}
+
+} // namespace
+
+TEST (StereoScopeTest, GainFollowsTheLevelWithinItsLimitsAndSilenceKeepsIt)
+{
+    EXPECT_NEAR (scopeRms (constantFrame (10, 0.3f, 0.4f)), 0.5, 1e-6);
+    EXPECT_EQ (scopeRms (constantFrame (0, 1.0f, 1.0f)), 0.0);
+    EXPECT_NEAR (scopeRms (constantFrame (100000, 0.3f, 0.4f)), 0.5, 1e-6);    // an oversized count reads what exists
+
+    EXPECT_NEAR (nextScopeGain (4.0f, 0.028), 4.6f, 1e-4f);        // a tenth of the way to 10
+    EXPECT_NEAR (nextScopeGain (4.0f, 1.0), 4.0f - 0.35f, 1e-4f);  // towards the 0.5 floor
+    EXPECT_NEAR (nextScopeGain (4.0f, 1e-4), 9.6f, 1e-4f);         // towards the 60 ceiling
+    EXPECT_EQ (nextScopeGain (4.0f, 1e-5), 4.0f);
+    EXPECT_EQ (nextScopeGain (4.0f, std::numeric_limits<double>::quiet_NaN()), 4.0f);
+
+    const auto centre = scopePointPosition (0.0f, 0.0f, 4.0f);
+    EXPECT_EQ (centre, juce::Point<float> (96.0f, 96.0f));
+    EXPECT_EQ (scopePointPosition (1.0f, -1.0f, 60.0f), juce::Point<float> (96.0f - 1.2f * 80.0f, 96.0f - 1.2f * 80.0f));
+}
+
+TEST (StereoScopeTest, FramesDrawAndArmTheFadeWhichRunsOnlyOnScreen)
+{
+    StereoScope scope;
+
+    EXPECT_FALSE (scope.addFrame (constantFrame (0, 0.5f, 0.0f)));
+    EXPECT_EQ (scope.fadeTicksLeft, 0);
+
+    ASSERT_TRUE (scope.addFrame (constantFrame (1, 0.07f, 0.0f)));  // rms 0.07: gain 4 stays 4
+    EXPECT_EQ (scope.fadeTicksLeft, StereoScope::fadeTicks);
+    EXPECT_NEAR (scope.gain, 4.0f, 1e-5f);
+
+    const auto point = scopePointPosition (0.07f, 0.0f, scope.gain);
+    const auto drawn = scope.image.getPixelAt ((int) point.x, (int) point.y);
+    EXPECT_GT (drawn.getAlpha(), 0x80);
+    EXPECT_EQ (scope.image.getPixelAt (5, 5).getAlpha(), 0);
+
+    EXPECT_FALSE (scope.fade (false));
+    EXPECT_EQ (scope.fadeTicksLeft, StereoScope::fadeTicks);
+
+    EXPECT_TRUE (scope.fade (true));
+    EXPECT_EQ (scope.fadeTicksLeft, StereoScope::fadeTicks - 1);
+    const auto faded = scope.image.getPixelAt ((int) point.x, (int) point.y);
+    EXPECT_LT (std::abs (faded.getRed() - Theme::surface.getRed()), std::abs (drawn.getRed() - Theme::surface.getRed()));
+
+    while (scope.fadeTicksLeft > 0)
+        scope.fade (true);
+
+    EXPECT_FALSE (scope.fade (true));
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "MeterTiming.h"
+#include "MetersLayout.h"
+#include "MonoButton.h"
+#include "RegionTag.h"
+#include "ScaleOption.h"
+#include "StereoScope.h"
+#include "ui/shell/EditorModel.h"
+#include "ui/shell/IconButton.h"
+#include "ui/shell/SegmentedControl.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quenlis
+{
+
+struct Settings;
+
+/** The meters panel at the right of the main window: loudness readouts, peak and RMS bars or VU
+    needles, the stereo section with its scope, and the comparison with the active reference and
+    a chosen meter scale or streaming target. It changes the display state only through
+    updateView. The main view builds, lays out and ticks it; message thread only. */
+class MetersView : public juce::Component
+{
+public:
+    using RegionTag = quenlis::RegionTag;
+
+    explicit MetersView (EditorModel& model);
+    ~MetersView() override;
+
+    /** The curve the values are compared with; the main view repaints the view after setting it. */
+    std::shared_ptr<const ReferenceCurve> reference;
+
+    /** Copies the display state from the model and brings every control into line with it. */
+    void syncFromSettings();
+
+    /** Stores a new snapshot and repaints what changed. */
+    void applySnapshot (const MeterSnapshot& snapshot);
+
+    /** Sets the region tag's tooltip and text; the tag shows while there is a tooltip,
+        "Show reference" is on and a reference is set. */
+    void setRegionInfo (const juce::String& tooltip, const juce::String& text);
+
+    /** The scale list for the current settings, and the entry the stored scale shows. */
+    std::vector<ScaleOption> scaleOptions() const;
+    ScaleOption currentScale() const;
+
+    /** The two pop-up menus, shown without blocking. */
+    void showScaleMenu();
+    void showOptions();
+
+    /** Reads the meters when no display frame was processed for 0.25 s (start of every main-view
+        tick). */
+    void pollIfStale();
+
+    /** The main view's 30 Hz work while the view is visible: scope, peak indicators, mono state,
+        layout changes made elsewhere, scope fading. */
+    void tick();
+
+    /** One display frame at frame time t (seconds on the view's clock). */
+    void displayRefresh (double frameTime);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    /** Monotonic seconds behind the readout hold and the staleness check. */
+    std::function<double()> clock;
+
+    const EditorModel::View& getViewState() const noexcept     { return view; }
+    const MetersLayout& getLayout() const noexcept             { return layout; }
+    const MeterReadings& getReadings() const noexcept          { return readings; }
+    const VuNeedles& getNeedles() const noexcept               { return needles; }
+    const DisplayRefreshClock& getRefreshClock() const noexcept { return refresh; }
+    const StereoScope& getScope() const noexcept               { return scope; }
+
+    /** Where the integrated-loudness readout is drawn; a click in it resets the meters. */
+    juce::Rectangle<int> integratedBox;
+
+private:
+    EditorModel& model;
+    EditorModel::View view;
+    MeterReadings readings;
+    DisplayRefreshClock refresh;
+
+    juce::ToggleButton showReferenceToggle { "Show reference" };
+    RegionTag regionTag { "Region" };
+    SegmentedControl modeSelector { { "Bars", "VU" } };
+    SegmentedControl vuSourceSelector { { "RMS", "Peak" } };
+    juce::TextButton scaleButton { "Scale: dBFS" };
+    MonoButton monoButton { "Mono" };
+    IconButton optionsButton;
+    IconButton stereoToggle;
+
+    MetersLayout layout;
+    VuNeedles needles;
+    juce::VBlankAttachment vblank;
+    StereoScope scope;
+
+    const Settings& settings() const;
+    void updateView (const std::function<void (EditorModel::View&)>& change);
+    void chooseOption (int action);
+    void repaintClipped (juce::Rectangle<int> area);
+    juce::Rectangle<int> scopeRepaintArea() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MetersView)
+};
+
+} // namespace quenlis

@@ -1,0 +1,85 @@
+#include "StereoScope.h"
+
+#include "ui/shell/Theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenlis
+{
+
+int scopePointCount (const ScopeFrame& frame) noexcept
+{
+    return std::clamp (frame.count, 0, ScopeFrame::maxPoints);
+}
+
+double scopeRms (const ScopeFrame& frame) noexcept
+{
+    const int count = scopePointCount (frame);
+
+    if (count == 0)
+        return 0.0;
+
+    double sum = 0.0;
+
+    for (int i = 0; i < count; ++i)
+        sum += (double) frame.mid[i] * frame.mid[i] + (double) frame.side[i] * frame.side[i];
+
+    return std::sqrt (sum / count);
+}
+
+float nextScopeGain (float gain, double rms) noexcept
+{
+    if (! (rms > StereoScope::silentRms))
+        return gain;
+
+    const auto wanted = (float) std::clamp (StereoScope::targetRms / rms, (double) StereoScope::minimumGain,
+                                            (double) StereoScope::maximumGain);
+    return gain + (wanted - gain) * StereoScope::gainSpeed;
+}
+
+juce::Point<float> scopePointPosition (float mid, float side, float gain) noexcept
+{
+    constexpr float half = StereoScope::imageSize / 2.0f;
+    constexpr float span = half - StereoScope::margin;
+    const auto scaled = [gain] (float value) { return std::clamp (value * gain, -StereoScope::pointLimit, StereoScope::pointLimit); };
+
+    return { half + scaled (side) * span, half - scaled (mid) * span };
+}
+
+bool StereoScope::addFrame (const ScopeFrame& frame)
+{
+    const int count = scopePointCount (frame);
+
+    if (count == 0)
+        return false;
+
+    fadeTicksLeft = fadeTicks;
+    gain = nextScopeGain (gain, scopeRms (frame));
+
+    juce::Graphics g (image);
+    g.setColour (Theme::amber.withAlpha (pointAlpha));
+
+    const int stride = std::max (1, count / maxDrawnPoints);
+
+    for (int i = 0; i < count; i += stride)
+    {
+        const auto centre = scopePointPosition (frame.mid[i], frame.side[i], gain);
+        g.fillRect (juce::Rectangle<float> (pointSize, pointSize).withCentre (centre));
+    }
+
+    return true;
+}
+
+bool StereoScope::fade (bool onScreen)
+{
+    if (fadeTicksLeft <= 0 || ! onScreen)
+        return false;
+
+    --fadeTicksLeft;
+    juce::Graphics g (image);
+    g.fillAll (Theme::surface.withAlpha (fadeAlpha));
+    return true;
+}
+
+} // namespace quenlis
