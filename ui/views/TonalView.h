@@ -22,7 +22,8 @@ enum class TonalOption;
 
 /** The panel that shows the mix's tonal balance against the active reference: its header
     controls (mode, tilt, channel, response, options, Freeze), the split bands with the
-    reference's per-band percentiles and the mix's band levels, and the fitted vertical range.
+    reference's per-band percentiles and the mix's band levels, the fitted vertical range, the
+    Spectrum and Bands drawings with the band chips, and the mouse editing of splits and solo.
     It changes the display state only through commitState. The main view builds, lays out and
     ticks it; message thread only. */
 class TonalView : public juce::Component,
