@@ -370,15 +370,6 @@ TEST_F (AboutSheetFixture, PaintsBackdropCardAndLink)
     EXPECT_GT (inked (items.name), 100);
     EXPECT_EQ (inked (items.header.withRight (items.logo.getX() - 1.0f)), 0);
 
-    const auto png = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quenlis-about-card.png");
-    juce::FileOutputStream out (png);
-    if (out.openedOk())
-    {
-        out.setPosition (0);
-        out.truncate();
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    }
-
     sheet.showNotices();
     image = render();
     const auto vp = sheet.viewport.getBounds().toFloat();
