@@ -219,6 +219,8 @@ TEST_F (AboutSheetFixture, OpensOnTheCard)
     EXPECT_TRUE (sheet.updatesButton.isVisible());
     EXPECT_EQ (sheet.updatesButton.getBounds(), aboutLayout (1000, 700, false, true).updatesButton);
 
+    EXPECT_TRUE (sheet.getWantsKeyboardFocus());
+    EXPECT_FALSE (sheet.updatesButton.getWantsKeyboardFocus());
     sheet.updatesButton.triggerClick();
     test::deliverPendingMessages();
     EXPECT_EQ (checks, 1);

@@ -75,6 +75,14 @@ AboutSheet::AboutSheet()
             onCheckForUpdates();
     };
 
+    // Keys stay with the sheet: Return closes it even after a button was clicked.
+    for (auto* b : { static_cast<juce::Button*> (&closeButton), static_cast<juce::Button*> (&backButton),
+                     static_cast<juce::Button*> (&updatesButton) })
+    {
+        b->setWantsKeyboardFocus (false);
+        b->setMouseClickGrabsKeyboardFocus (false);
+    }
+
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (aboutScrollBarThickness);
     addChildComponent (viewport);
