@@ -1,4 +1,5 @@
 #include "library/LibraryService.h"
+#include "tests/support/CurveFixtures.h"
 #include "tests/support/RecordingEditorModel.h"
 #include "ui/UiTestSupport.h"
 #include "ui/shell/IconButton.h"
@@ -270,11 +271,8 @@ MeterSnapshot quietSnapshot()
 
 std::shared_ptr<const ReferenceCurve> referenceAt (double integrated)
 {
-    ReferenceCurve curve;
+    auto curve = fixtures::makeAnalysedCurve (6.0);
     curve.integrated = integrated;
-    curve.rms = { -22.0f, -18.0f, -14.0f };
-    curve.correlation = { 0.2f, 0.5f, 0.8f };
-    curve.width = { 0.2f, 0.3f, 0.5f };
     return std::make_shared<const ReferenceCurve> (curve);
 }
 

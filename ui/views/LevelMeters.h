@@ -25,6 +25,7 @@ struct LevelBarGeometry
     static constexpr float channelOffset = 30.0f;                   // px from mid to a channel's centre
     static constexpr float gridHalfWidth = 66.0f;                   // px
     static constexpr float markHalfWidth = 64.0f;                   // px
+    static constexpr float hotPeakDb = -1.0f;                       // held peaks above this read red
 
     juce::Rectangle<float> area;
     float top = 0.0f, bottom = 0.0f, span = 0.0f, mid = 0.0f;

@@ -801,7 +801,7 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
         const auto& latestLevels = right ? latest.right : latest.left;
         const auto value = hold ? shownLevels.peakMax : shownLevels.peakHold;
         drawText (g, formatMeterValue (value, 1, true), Fonts::font (500, 10.5f),
-                  value > MetersPassValues::defaultCeilingDbtp ? Theme::red : Theme::textPrimary,
+                  value > LevelBarGeometry::hotPeakDb ? Theme::red : Theme::textPrimary,
                   { cx - 22.0f, top - 22.0f, 44.0f, 12.0f }, juce::Justification::centred);
 
         const auto clipped = (hold ? latestLevels.peakMax : latestLevels.peakHold) > 0.0f;

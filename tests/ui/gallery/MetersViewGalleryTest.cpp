@@ -1,3 +1,5 @@
+#include "GallerySupport.h"
+#include "tests/support/CurveFixtures.h"
 #include "tests/support/RecordingEditorModel.h"
 
 #include <library/LibraryService.h>
@@ -15,21 +17,11 @@ namespace quenlis
 namespace
 {
 
-/** A reference with typical loudness, level and stereo statistics. */
+/** A reference a little louder than the mix, with its level and stereo statistics. */
 std::shared_ptr<const ReferenceCurve> makeReference()
 {
-    ReferenceCurve c;
-    c.id = "1";
+    auto c = fixtures::makeAnalysedCurve (6.0);
     c.integrated = -14.0;
-    c.maxShortTerm = -11.2;
-    c.maxMomentary = -9.8;
-    c.truePeakMax = -0.8;
-    c.samplePeakMax = -1.1;
-    c.lra = 6.4;
-    c.rms = { -19.0f, -15.5f, -12.5f };
-    c.correlation = { 0.15f, 0.45f, 0.8f };
-    c.width = { 0.2f, 0.38f, 0.6f };
-    c.balance = { -0.05f, 0.01f, 0.06f };
     return std::make_shared<const ReferenceCurve> (c);
 }
 
@@ -104,32 +96,11 @@ struct MetersGallery : ::testing::TestWithParam<float>
         view->resized();
     }
 
-    juce::Image render()
-    {
-        const float s = GetParam();
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) width * s), juce::roundToInt ((float) height * s), true);
-        juce::Graphics g (image);
-        g.fillAll (Theme::background);
-        g.addTransform (juce::AffineTransform::scale (s));
-        view->paintEntireComponent (g, true);
-        return image;
-    }
+    juce::Image render()                                            { return renderScaled (*view, GetParam()); }
 
-    void save (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("gallery")
-                              .getChildFile (name + "@" + juce::String (GetParam()) + "x.png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
+    void save (const juce::Image& image, const juce::String& name)  { saveGalleryImage (image, name, GetParam()); }
 
-    juce::Colour at (const juce::Image& image, juce::Point<float> p) const
-    {
-        return image.getPixelAt (juce::roundToInt (p.x * GetParam()), juce::roundToInt (p.y * GetParam()));
-    }
+    juce::Colour at (const juce::Image& image, juce::Point<float> p) const   { return scaledPixel (image, p, GetParam()); }
 };
 
 TEST_P (MetersGallery, BarsAndVuFaces)
