@@ -1,4 +1,5 @@
 #include "library/LibraryService.h"
+#include "tests/support/CurveFixtures.h"
 #include "tests/support/RecordingEditorModel.h"
 #include "ui/UiTestSupport.h"
 #include "ui/shell/IconButton.h"
@@ -237,4 +238,134 @@ TEST_F (MetersViewTest, TickDrawsScopeFramesAndFollowsLayoutChangesMadeElsewhere
     model.scopeFrame = &frame;
     view->tick();
     EXPECT_EQ (view->getScope().fadeTicksLeft, StereoScope::fadeTicks);
+}
+
+namespace
+{
+
+/** Paints the view alone into an image of its size. */
+juce::Image paintView (MetersView& view)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, view.getWidth()), std::max (1, view.getHeight()), true);
+    juce::Graphics g (image);
+    view.paint (g);
+    return image;
+}
+
+MeterSnapshot quietSnapshot()
+{
+    MeterSnapshot s {};
+    s.integrated = -15.2f;
+    s.shortTerm = -13.0f;
+    s.momentary = -12.0f;
+    s.truePeakMax = -0.9f;
+    s.correlation = 0.0f;
+    s.width = 0.4f;
+    s.left.rms = s.right.rms = -20.0f;
+    s.left.peak = s.right.peak = -6.0f;
+    s.left.vu = s.right.vu = -20.0f;
+    s.left.vuLongTerm = s.right.vuLongTerm = -21.0f;
+    s.measuring = 1;
+    return s;
+}
+
+std::shared_ptr<const ReferenceCurve> referenceAt (double integrated)
+{
+    auto curve = fixtures::makeAnalysedCurve (6.0);
+    curve.integrated = integrated;
+    return std::make_shared<const ReferenceCurve> (curve);
+}
+
+} // namespace
+
+TEST_F (MetersViewTest, PaintKeepsTheStaticLayerUntilItsInputsChange)
+{
+    EXPECT_TRUE (view->integratedBox.isEmpty());
+    paintView (*view);
+    EXPECT_EQ (view->getStaticLayerRenders(), 1);
+    EXPECT_FALSE (view->integratedBox.isEmpty());
+    EXPECT_EQ (view->integratedBox.getY(), view->getLayout().loudnessArea.getY());
+
+    view->applySnapshot (quietSnapshot());
+    paintView (*view);
+    EXPECT_EQ (view->getStaticLayerRenders(), 1);           // values only touch the dynamic layer
+
+    const auto change = [this] (const std::function<void (EditorModel::View&)>& edit)
+    {
+        edit (model.view);
+        view->syncFromSettings();
+        paintView (*view);
+        return view->getStaticLayerRenders();
+    };
+
+    EXPECT_EQ (change ([] (EditorModel::View& v) { v.peakHoldForever = true; }), 1);
+    EXPECT_EQ (change ([] (EditorModel::View& v) { v.meterScale = 4; }), 2);
+    EXPECT_EQ (change ([] (EditorModel::View& v) { v.combinedBars = true; }), 3);
+    EXPECT_EQ (change ([] (EditorModel::View& v) { v.vuView = true; }), 4);
+
+    service->settings.rmsAes17 = ! service->settings.rmsAes17;
+    paintView (*view);
+    EXPECT_EQ (view->getStaticLayerRenders(), 5);
+
+    view->reference = referenceAt (-14.0);
+    paintView (*view);
+    EXPECT_EQ (view->getStaticLayerRenders(), 6);
+    view->reference = referenceAt (-14.0);                  // another curve object
+    paintView (*view);
+    EXPECT_EQ (view->getStaticLayerRenders(), 7);
+    EXPECT_EQ (change ([] (EditorModel::View& v) { v.showReference = false; }), 8);
+
+    view->setSize (300, 700);
+    paintView (*view);
+    EXPECT_EQ (view->getStaticLayerRenders(), 9);
+}
+
+TEST_F (MetersViewTest, PaintsEveryModeWithAndWithoutValuesAndAtAnySize)
+{
+    const auto paintModes = [this]
+    {
+        for (const auto vu : { false, true })
+        {
+            for (const auto peakMode : { false, true })
+            {
+                model.view.vuView = vu;
+                model.view.vuPeakMode = peakMode;
+                model.view.combinedBars = peakMode;
+                view->syncFromSettings();
+                view->resized();
+                paintView (*view);
+            }
+        }
+    };
+
+    paintModes();                                           // no values yet
+    view->reference = referenceAt (-14.0);
+    view->applySnapshot (quietSnapshot());
+    paintModes();
+
+    for (const auto& size : { juce::Point<int> (0, 0), juce::Point<int> (40, 30), juce::Point<int> (320, 260) })
+    {
+        view->setSize (size.x, size.y);
+        paintModes();
+    }
+
+    model.view.stereoCollapsed = true;
+    view->setSize (320, 700);
+    paintModes();
+    EXPECT_TRUE (view->getLayout().stereoArea.isEmpty());
+}
+
+TEST_F (MetersViewTest, TheCorrelationMarkerFollowsTheNewestValue)
+{
+    auto snapshot = quietSnapshot();
+    snapshot.correlation = 2.0f;                            // beyond the bar: drawn at its right end
+    view->applySnapshot (snapshot);
+
+    const auto image = paintView (*view);
+    const auto area = view->getLayout().correlationArea.toFloat();
+    const auto bar = CorrelationBar::in (area);
+    const auto markerAt = [&] (float x) { return image.getPixelAt (juce::roundToInt (x), juce::roundToInt (bar.y + 4.0f)); };
+
+    EXPECT_EQ (markerAt (bar.x0 + bar.width).getARGB(), Theme::amber.getARGB());
+    EXPECT_NE (markerAt (bar.x0 + bar.width / 2.0f).getARGB(), Theme::amber.getARGB());
 }

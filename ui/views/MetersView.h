@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MeterTiming.h"
+#include "MetersDrawing.h"
 #include "MetersLayout.h"
 #include "MonoButton.h"
 #include "RegionTag.h"
@@ -82,6 +83,9 @@ public:
     /** Where the integrated-loudness readout is drawn; a click in it resets the meters. */
     juce::Rectangle<int> integratedBox;
 
+    /** How often the static layer was drawn. */
+    int getStaticLayerRenders() const noexcept                 { return staticLayerRenders; }
+
 private:
     EditorModel& model;
     EditorModel::View view;
@@ -102,11 +106,28 @@ private:
     juce::VBlankAttachment vblank;
     StereoScope scope;
 
+    juce::Image staticLayer;
+    MetersLayerKey staticLayerKey;
+    juce::TextLayout summaryLayout;
+    juce::String summaryLayoutKey;
+    bool paintingStaticLayer = false;
+    int staticLayerRenders = 0;
+
     const Settings& settings() const;
     void updateView (const std::function<void (EditorModel::View&)>& change);
     void chooseOption (int action);
     void repaintClipped (juce::Rectangle<int> area);
     juce::Rectangle<int> scopeRepaintArea() const;
+
+    MetersLayerKey currentLayerKey (float pixelScale) const;
+    MetersPassValues passValues() const;
+    void paintMeters (juce::Graphics&);
+    void paintReadouts (juce::Graphics&, const MetersPassValues&);
+    void paintSummary (juce::Graphics&, const MetersPassValues&);
+    void paintStereo (juce::Graphics&, const MetersPassValues&);
+    void paintCorrelationBar (juce::Graphics&, const MetersPassValues&);
+    void paintLevels (juce::Graphics&, juce::Rectangle<float> area);
+    void paintVuFaces (juce::Graphics&, const MetersPassValues&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MetersView)
 };

@@ -1,3 +1,4 @@
+#include "GallerySupport.h"
 #include "tests/support/RecordingEditorModel.h"
 #include "../UiTestSupport.h"
 
@@ -100,32 +101,11 @@ struct TonalGallery : ::testing::TestWithParam<float>
         view->setLookAndFeel (nullptr);
     }
 
-    juce::Image render()
-    {
-        const float s = GetParam();
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (652.0f * s), juce::roundToInt (520.0f * s), true);
-        juce::Graphics g (image);
-        g.fillAll (Theme::background);
-        g.addTransform (juce::AffineTransform::scale (s));
-        view->paintEntireComponent (g, true);
-        return image;
-    }
+    juce::Image render()                                            { return renderScaled (*view, GetParam()); }
 
-    void save (const juce::Image& image, const juce::String& name)
-    {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile ("gallery")
-                              .getChildFile (name + "@" + juce::String (GetParam()) + "x.png");
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
+    void save (const juce::Image& image, const juce::String& name)  { saveGalleryImage (image, name, GetParam()); }
 
-    juce::Colour at (const juce::Image& image, juce::Point<float> p) const
-    {
-        return image.getPixelAt (juce::roundToInt (p.x * GetParam()), juce::roundToInt (p.y * GetParam()));
-    }
+    juce::Colour at (const juce::Image& image, juce::Point<float> p) const   { return scaledPixel (image, p, GetParam()); }
 };
 
 TEST_P (TonalGallery, SpectrumAndBands)

@@ -1,0 +1,158 @@
+#include "ui/shell/Theme.h"
+#include "ui/views/MetersDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace quenlis;
+
+namespace
+{
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+ScaleOption dbfsScale()                 { return { "dBFS", "", "", nan, nan, nan }; }
+ScaleOption spotify (float truePeak)    { return { "Spotify", "", "", nan, -14.0f, truePeak }; }
+
+ReferenceCurve curveAt (double integrated)
+{
+    ReferenceCurve curve;
+    curve.integrated = integrated;
+    curve.maxShortTerm = -9.5;
+    curve.lra = 6.25;
+    curve.samplePeakMax = -0.3;
+    curve.rms = { -20.0f, -16.0f, -12.0f };
+    return curve;
+}
+
+TEST (MetersDrawingTest, PassValuesCompareWithTheReferenceElseTheTarget)
+{
+    const auto plain = MetersPassValues::of (nullptr, dbfsScale(), 0.0f, -18.0f);
+    EXPECT_FALSE (plain.hasRef);
+    EXPECT_EQ (plain.ceiling, -1.0f);
+    EXPECT_TRUE (std::isnan (plain.integratedComparison));
+    EXPECT_EQ (plain.refIntegrated, -inf);
+    EXPECT_EQ (plain.refLra, 0.0f);
+
+    const auto target = MetersPassValues::of (nullptr, spotify (-0.5f), rmsOffsetDb (true), -18.0f);
+    EXPECT_EQ (target.ceiling, -0.5f);
+    EXPECT_EQ (target.integratedComparison, -14.0f);
+    EXPECT_NEAR (target.vuOffset, 3.0103f + 18.0f, 1.0e-4f);
+
+    const auto curve = curveAt (-9.0);
+    const auto withRef = MetersPassValues::of (&curve, spotify (-0.5f), 0.0f, -18.0f);
+    EXPECT_TRUE (withRef.hasRef);
+    EXPECT_EQ (withRef.integratedComparison, -9.0f);        // the reference wins over the target
+    EXPECT_EQ (withRef.refMaxShortTerm, -9.5f);
+    EXPECT_EQ (withRef.refLra, 6.25f);
+    EXPECT_EQ (withRef.refRms90, -12.0f);
+    EXPECT_EQ (rmsOffsetDb (false), 0.0f);
+}
+
+TEST (MetersDrawingTest, GradedValueColours)
+{
+    struct Case { float value, comparison; juce::Colour expected; };
+
+    for (const auto& c : { Case { -15.2f, -14.0f, Theme::yellow }, Case { -14.9f, -14.0f, Theme::green },
+                           Case { -13.0f, -14.0f, Theme::green }, Case { -17.5f, -14.0f, Theme::red },
+                           Case { -15.0f, nan, Theme::textPrimary }, Case { -inf, -14.0f, Theme::textPrimary } })
+        EXPECT_EQ (integratedColour (c.value, c.comparison), c.expected) << c.value << " vs " << c.comparison;
+
+    EXPECT_EQ (truePeakColour (-0.9f, -1.0f), Theme::red);
+    EXPECT_EQ (truePeakColour (-0.9f, -0.5f), Theme::green);
+    EXPECT_EQ (truePeakColour (-1.0f, -1.0f), Theme::green);
+    EXPECT_EQ (truePeakColour (-inf, -1.0f), Theme::textPrimary);
+    EXPECT_EQ (truePeakColour (nan, -1.0f), Theme::textPrimary);
+}
+
+TEST (MetersDrawingTest, SummaryComparesWithTheReferenceThenTheTarget)
+{
+    const auto curve = curveAt (-14.0);
+    const auto withRef = MetersPassValues::of (&curve, spotify (-1.0f), 0.0f, -18.0f);
+
+    auto quieter = summaryComparison (-15.2f, withRef, "Spotify");
+    ASSERT_TRUE (quieter.has_value());
+    EXPECT_EQ (quieter->text, "1.2 LU quieter than ref");
+    EXPECT_EQ (quieter->colour, Theme::yellow);
+    EXPECT_EQ (summaryComparison (-14.0f, withRef, "Spotify")->text, "0.0 LU louder than ref");
+
+    const auto target = MetersPassValues::of (nullptr, spotify (-1.0f), 0.0f, -18.0f);
+    auto over = summaryComparison (-12.5f, target, "Spotify");
+    ASSERT_TRUE (over.has_value());
+    EXPECT_EQ (over->text, "Spotify: 1.5 LU over target");
+    EXPECT_EQ (over->colour, Theme::green);
+    EXPECT_EQ (summaryComparison (-14.0f, target, "Spotify")->text, "Spotify: 0.0 LU over target");
+    EXPECT_EQ (summaryComparison (-16.0f, target, "Spotify")->text, "Spotify: 2.0 LU under target");
+
+    EXPECT_FALSE (summaryComparison (-inf, withRef, "Spotify").has_value());
+    EXPECT_FALSE (summaryComparison (-12.0f, MetersPassValues::of (nullptr, dbfsScale(), 0.0f, -18.0f), "dBFS").has_value());
+
+    // A curve without an integrated loudness falls back to the target.
+    const auto silent = curveAt (-std::numeric_limits<double>::infinity());
+    EXPECT_EQ (summaryComparison (-12.5f, MetersPassValues::of (&silent, spotify (-1.0f), 0.0f, -18.0f), "Spotify")->text,
+               "Spotify: 1.5 LU over target");
+}
+
+TEST (MetersDrawingTest, CardsFillTheAreaWithAWiderFirstCard)
+{
+    const auto cards = LoudnessCards::in ({ 12.0f, 40.0f, 306.0f, 78.0f });
+    const auto unit = (306.0f - 12.0f) / 4.2f;
+
+    EXPECT_FLOAT_EQ (cards[0].getWidth(), 1.2f * unit);
+    EXPECT_FLOAT_EQ (cards[1].getX(), cards[0].getRight() + 4.0f);
+    EXPECT_FLOAT_EQ (cards[3].getWidth(), unit);
+    EXPECT_NEAR (cards[3].getRight(), 318.0f, 1.0e-3f);
+
+    EXPECT_FLOAT_EQ (LoudnessCards::valueY (cards[0], true), 60.0f);
+    EXPECT_FLOAT_EQ (LoudnessCards::valueY (cards[0], false), 40.0f + 19.0f + 9.0f);
+}
+
+TEST (MetersDrawingTest, StereoTextsAndGeometry)
+{
+    EXPECT_EQ (widthPercentText (0.834f), "83%");
+    EXPECT_EQ (widthPercentText (1.7f), "170%");
+    EXPECT_EQ (widthPercentText (nan), juce::String::charToString ((juce::juce_wchar) 0x2013));
+
+    EXPECT_FLOAT_EQ (2.0f * StereoScopeGeometry::referenceHalfWidth (0.05f), 6.4f);
+    EXPECT_FLOAT_EQ (2.0f * StereoScopeGeometry::referenceHalfWidth (1.7f), 80.0f);
+    EXPECT_FLOAT_EQ (StereoScopeGeometry::referenceHalfWidth (0.5f), 20.0f);
+
+    const auto bar = CorrelationBar::in ({ 10.0f, 100.0f, 212.0f, 34.0f });
+    EXPECT_FLOAT_EQ (bar.positionOf (-1.4f), 16.0f);
+    EXPECT_FLOAT_EQ (bar.positionOf (2.0f), 216.0f);
+    EXPECT_FLOAT_EQ (bar.positionOf (0.0f), 116.0f);
+    EXPECT_FLOAT_EQ (bar.positionOf (nan), 16.0f);
+    EXPECT_FLOAT_EQ (bar.unclampedPositionOf (-1.4f), 16.0f - 40.0f);
+    EXPECT_FLOAT_EQ (bar.y, 108.0f);
+
+    const auto labels = CorrelationBar::labels();
+    EXPECT_EQ (labels[0], juce::String::charToString ((juce::juce_wchar) 0x2212) + "1");
+    EXPECT_EQ (labels[1], juce::String::charToString ((juce::juce_wchar) 0x2212) + "0.5");
+    EXPECT_EQ (labels[2], "0");
+    EXPECT_EQ (labels[3], "+0.5");
+    EXPECT_EQ (labels[4], "+1");
+}
+
+TEST (MetersDrawingTest, LayerKeyTreatsNaNCalibrationsAsEqual)
+{
+    MetersLayerKey a;
+    a.viewCalibration = nan;
+    a.scaleLabel = "Spotify";
+    auto b = a;
+    EXPECT_EQ (a, b);
+
+    b.scaleLabel = "Spotify loud";
+    EXPECT_NE (a, b);
+
+    b = a;
+    b.viewCalibration = -18.0f;
+    EXPECT_NE (a, b);
+
+    b = a;
+    b.pixelScale = 2.0f;
+    EXPECT_NE (a, b);
+}
+
+} // namespace

@@ -1,0 +1,185 @@
+#include "MetersDrawing.h"
+
+#include "MeterFormat.h"
+#include "MeterTiming.h"
+#include "ui/shell/Theme.h"
+
+#include <cmath>
+
+namespace quenlis
+{
+
+namespace
+{
+    bool sameFloat (float a, float b) noexcept
+    {
+        return a == b || (std::isnan (a) && std::isnan (b));
+    }
+}
+
+bool MetersLayerKey::operator== (const MetersLayerKey& other) const noexcept
+{
+    return bounds == other.bounds
+        && vuView == other.vuView && combinedBars == other.combinedBars && vuPeakMode == other.vuPeakMode
+        && vuLongTerm == other.vuLongTerm && stereoCollapsed == other.stereoCollapsed
+        && meterScale == other.meterScale
+        && sameFloat (viewCalibration, other.viewCalibration)
+        && sameFloat (settingsCalibration, other.settingsCalibration)
+        && sameFloat (rmsOffset, other.rmsOffset)
+        && hasReference == other.hasReference && referenceCurve == other.referenceCurve
+        && scaleLabel == other.scaleLabel
+        && sameFloat (pixelScale, other.pixelScale);
+}
+
+float rmsOffsetDb (bool rmsAes17) noexcept
+{
+    return rmsAes17 ? meterTiming::aes17OffsetDb : 0.0f;
+}
+
+MetersPassValues MetersPassValues::of (const ReferenceCurve* shownCurve, const ScaleOption& scale,
+                                       float rmsOffsetDb, float calibrationDb)
+{
+    MetersPassValues pass;
+    pass.targetLufs = scale.targetLufs;
+    pass.targetTruePeak = scale.targetTruePeak;
+    pass.ceiling = std::isfinite (scale.targetLufs) ? scale.targetTruePeak : defaultCeilingDbtp;
+    pass.rmsOffset = rmsOffsetDb;
+    pass.calibration = calibrationDb;
+    pass.vuOffset = rmsOffsetDb - calibrationDb;
+    pass.zeroDbfs = scale.zeroDbfs;
+    pass.isK = std::isfinite (scale.zeroDbfs);
+
+    if (shownCurve != nullptr)
+    {
+        pass.hasRef = true;
+        pass.refIntegrated = shownCurve->integrated;
+        pass.refMaxShortTerm = (float) shownCurve->maxShortTerm;
+        pass.refMaxMomentary = (float) shownCurve->maxMomentary;
+        pass.refTruePeak = (float) shownCurve->truePeakMax;
+        pass.refSamplePeak = (float) shownCurve->samplePeakMax;
+        pass.refLra = (float) shownCurve->lra;
+        pass.refRms10 = shownCurve->rms.p10;
+        pass.refRms50 = shownCurve->rms.p50;
+        pass.refRms90 = shownCurve->rms.p90;
+        pass.integratedComparison = (float) shownCurve->integrated;
+    }
+    else
+    {
+        pass.integratedComparison = std::isfinite (scale.targetLufs) ? scale.targetLufs
+                                                                     : std::numeric_limits<float>::quiet_NaN();
+    }
+
+    return pass;
+}
+
+juce::Colour integratedColour (float integrated, float comparison) noexcept
+{
+    if (! std::isfinite (integrated) || ! std::isfinite (comparison))
+        return Theme::textPrimary;
+
+    const auto distance = std::abs (integrated - comparison);
+
+    if (distance <= integratedGreenLu)
+        return Theme::green;
+
+    return distance <= integratedYellowLu ? Theme::yellow : Theme::red;
+}
+
+juce::Colour truePeakColour (float truePeak, float ceiling) noexcept
+{
+    if (! std::isfinite (truePeak))
+        return Theme::textPrimary;
+
+    return truePeak > ceiling ? Theme::red : Theme::green;
+}
+
+std::array<juce::Rectangle<float>, LoudnessCards::count> LoudnessCards::in (juce::Rectangle<float> area) noexcept
+{
+    const auto unit = (area.getWidth() - gap * (float) (count - 1)) / shares;
+    std::array<juce::Rectangle<float>, count> cards;
+    auto x = area.getX();
+
+    for (size_t i = 0; i < cards.size(); ++i)
+    {
+        const auto width = i == 0 ? firstShare * unit : unit;
+        cards[i] = { x, area.getY(), width, area.getHeight() };
+        x += width + gap;
+    }
+
+    return cards;
+}
+
+float LoudnessCards::valueY (juce::Rectangle<float> card, bool hasReferenceText) noexcept
+{
+    return hasReferenceText ? card.getY() + 20.0f : card.getY() + 19.0f + (card.getHeight() - 60.0f) / 2.0f;
+}
+
+juce::String oneDecimal (double value)
+{
+    if (! std::isfinite (value))
+        return formatMeterValue ((float) value, 1, false);
+
+    return juce::String (value, 1);
+}
+
+std::optional<SummaryComparison> summaryComparison (float integrated, const MetersPassValues& pass,
+                                                    const juce::String& scaleLabel)
+{
+    if (! std::isfinite (integrated))
+        return std::nullopt;
+
+    if (pass.hasRef && std::isfinite (pass.refIntegrated))
+    {
+        const auto difference = (double) integrated - pass.refIntegrated;
+        return SummaryComparison { oneDecimal (std::abs (difference)) + " LU " + (difference < 0.0 ? "quieter" : "louder")
+                                       + " than ref",
+                                   Theme::yellow };
+    }
+
+    if (std::isfinite (pass.targetLufs))
+    {
+        const auto difference = (double) integrated - (double) pass.targetLufs;
+        return SummaryComparison { scaleLabel + ": " + oneDecimal (std::abs (difference)) + " LU "
+                                       + (difference < 0.0 ? "under" : "over") + " target",
+                                   Theme::green };
+    }
+
+    return std::nullopt;
+}
+
+juce::String widthPercentText (float width)
+{
+    if (! std::isfinite (width))
+        return formatMeterValue (width, 0, false);
+
+    return juce::String (juce::roundToInt (width * 100.0f)) + "%";
+}
+
+float StereoScopeGeometry::referenceHalfWidth (float width) noexcept
+{
+    return width < narrowWidth ? narrowHalfWidth : std::min (1.0f, width) * fullHalfWidth;
+}
+
+CorrelationBar CorrelationBar::in (juce::Rectangle<float> area) noexcept
+{
+    return { area.getX() + inset, area.getWidth() - 2.0f * inset, area.getY() + barTop };
+}
+
+float CorrelationBar::positionOf (float correlation) const noexcept
+{
+    const auto t = correlation >= -1.0f ? (std::min (correlation, 1.0f) + 1.0f) / 2.0f : 0.0f;
+    return x0 + t * width;
+}
+
+float CorrelationBar::unclampedPositionOf (float correlation) const noexcept
+{
+    return x0 + (correlation + 1.0f) / 2.0f * width;
+}
+
+std::array<juce::String, 5> CorrelationBar::labels()
+{
+    return { formatMeterValue (-1.0f, 0, true), formatMeterValue (-0.5f, 1, true), "0",
+             "+" + juce::String (0.5, 1), "+" + juce::String (1) };
+}
+
+} // namespace quenlis
