@@ -365,26 +365,12 @@ void MetersView::paint (juce::Graphics& g)
 {
     const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto key = currentLayerKey (s);
-    const auto w = getWidth(), h = getHeight();
-
-    if (staticLayer.isNull() || key != staticLayerKey)
+    staticLayer.draw (g, key, getLocalBounds(), [this] (juce::Graphics& layer)
     {
-        staticLayer = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) w * s)),
-                                   std::max (1, juce::roundToInt ((float) h * s)), true);
-        {
-            juce::Graphics layer (staticLayer);
-            layer.addTransform (juce::AffineTransform::scale (s));
-            paintingStaticLayer = true;
-            paintMeters (layer);
-            paintingStaticLayer = false;
-        }
-        staticLayerKey = key;
-        ++staticLayerRenders;
-    }
-
-    if (staticLayer.isValid() && ! g.getClipBounds().isEmpty())
-        g.drawImageTransformed (staticLayer, juce::AffineTransform::scale ((float) w / (float) staticLayer.getWidth(),
-                                                                            (float) h / (float) staticLayer.getHeight()));
+        paintingStaticLayer = true;
+        paintMeters (layer);
+        paintingStaticLayer = false;
+    });
 
     paintMeters (g);
 }

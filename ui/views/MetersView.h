@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "MeterTiming.h"
 #include "MetersDrawing.h"
 #include "MetersLayout.h"
@@ -84,7 +85,7 @@ public:
     juce::Rectangle<int> integratedBox;
 
     /** How often the static layer was drawn. */
-    int getStaticLayerRenders() const noexcept                 { return staticLayerRenders; }
+    int getStaticLayerRenders() const noexcept                 { return staticLayer.renders; }
 
 private:
     EditorModel& model;
@@ -106,12 +107,10 @@ private:
     juce::VBlankAttachment vblank;
     StereoScope scope;
 
-    juce::Image staticLayer;
-    MetersLayerKey staticLayerKey;
+    CachedLayer<MetersLayerKey> staticLayer;
     juce::TextLayout summaryLayout;
     juce::String summaryLayoutKey;
     bool paintingStaticLayer = false;
-    int staticLayerRenders = 0;
 
     const Settings& settings() const;
     void updateView (const std::function<void (EditorModel::View&)>& change);

@@ -300,32 +300,6 @@ void TonalView::paint (juce::Graphics& g)
     paintCaption (g);
 }
 
-void TonalView::drawCachedLayer (juce::Graphics& g, CachedLayer& layer, const TonalDisplayKey& key,
-                                 juce::Rectangle<int> area, const std::function<void (juce::Graphics&)>& painter)
-{
-    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-    if (layer.image.isNull() || layer.key != key || layer.scale != s)
-    {
-        layer.image = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) area.getWidth() * s)),
-                                   std::max (1, juce::roundToInt ((float) area.getHeight() * s)), true);
-        {
-            juce::Graphics lg (layer.image);
-            lg.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()).scaled (s));
-            painter (lg);
-        }
-        layer.key = key;
-        layer.scale = s;
-        ++layer.renders;
-    }
-
-    if (! g.getClipBounds().isEmpty())
-        g.drawImageTransformed (layer.image,
-                                juce::AffineTransform::scale ((float) area.getWidth() / (float) layer.image.getWidth(),
-                                                              (float) area.getHeight() / (float) layer.image.getHeight())
-                                    .translated ((float) area.getX(), (float) area.getY()));
-}
-
 void TonalView::drawMessage (juce::Graphics& g, const juce::String& text)
 {
     g.setColour (Theme::textMuted);
@@ -363,7 +337,7 @@ void TonalView::paintSpectrum (juce::Graphics& g)
     juce::Path plotClip;
     plotClip.addRoundedRectangle (plot, plotCorner);
 
-    drawCachedLayer (g, backgroundLayer, key, layout.contentArea, [this] (juce::Graphics& lg) { paintBackgroundLayer (lg); });
+    backgroundLayer.draw (g, key, layout.contentArea, [this] (juce::Graphics& lg) { paintBackgroundLayer (lg); });
 
     {
         juce::Graphics::ScopedSaveState saved (g);
@@ -419,7 +393,7 @@ void TonalView::paintSpectrum (juce::Graphics& g)
         }
     }
 
-    drawCachedLayer (g, overlayLayer, key, layout.contentArea, [this] (juce::Graphics& lg) { paintOverlayLayer (lg); });
+    overlayLayer.draw (g, key, layout.contentArea, [this] (juce::Graphics& lg) { paintOverlayLayer (lg); });
 
     if (reference == nullptr)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "TonalDrawing.h"
 #include "TonalLayout.h"
 #include "TonalMapping.h"
@@ -56,13 +57,7 @@ public:
     juce::String getTooltip() override;
 
     /** An image of a rarely changing part of the Spectrum drawing and what it was drawn from. */
-    struct CachedLayer
-    {
-        juce::Image image;
-        TonalDisplayKey key;
-        float scale = 0.0f;         // physical pixels per logical pixel
-        int renders = 0;            // how often the image was drawn
-    };
+    using CachedLayer = quenlis::CachedLayer<TonalDisplayKey>;
 
     /** The tooltip at a position in the view. */
     juce::String tooltipAt (juce::Point<float> position) const;
@@ -137,8 +132,6 @@ private:
     void paintCaption (juce::Graphics&);
     void paintBackgroundLayer (juce::Graphics&);
     void paintOverlayLayer (juce::Graphics&);
-    void drawCachedLayer (juce::Graphics&, CachedLayer&, const TonalDisplayKey&, juce::Rectangle<int> area,
-                          const std::function<void (juce::Graphics&)>& painter);
     void drawMessage (juce::Graphics&, const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonalView)
