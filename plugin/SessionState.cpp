@@ -235,7 +235,12 @@ namespace
     juce::String text (const juce::NamedValueSet& props, const juce::Identifier& name)
     {
         const auto* v = props.getVarPointer (name);
-        return v != nullptr ? v->toString() : juce::String();
+
+        // The framework cannot print a NaN, so a number that is not finite reads as no text.
+        if (v == nullptr || (v->isDouble() && ! std::isfinite ((double) *v)))
+            return {};
+
+        return v->toString();
     }
 
     juce::StringArray folderLines (const juce::String& joined)

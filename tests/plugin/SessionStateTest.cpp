@@ -153,6 +153,9 @@ TEST (SessionReader, ValuesAreTypeCheckedAndClamped)
               EXPECT_EQ (s.view.openFolders, juce::StringArray ("A", "B")); EXPECT_FALSE (s.view.closedFolders.has_value()); } },
         { session ({ { "closedFolders", "C\n" } }), [] (auto& s) { ASSERT_TRUE (s.view.closedFolders.has_value()); EXPECT_EQ (*s.view.closedFolders, juce::StringArray ("C")); } },
         { session ({ { "meterView", "1,1,1,1,0,1,9,-3" } }), [] (auto& s) { EXPECT_FALSE (s.view.vuView); EXPECT_EQ (s.view.meterScale, 0); } },
+        { session ({ { "meterView", std::numeric_limits<double>::quiet_NaN() }, { "referenceId", -std::numeric_limits<double>::quiet_NaN() },
+                     { "listenRegion", std::numeric_limits<double>::infinity() } }), [] (auto& s) {
+              EXPECT_FALSE (s.view.vuView); EXPECT_TRUE (s.referenceId.isEmpty()); EXPECT_TRUE (s.view.listenRegion.isEmpty()); } },
     };
 
     for (size_t i = 0; i < std::size (cases); ++i)
