@@ -2,6 +2,7 @@
 
 #include "CurveStatistics.h"
 #include "HalfFloat.h"
+#include "NumberText.h"
 #include "OutsideJson.h"
 
 #include <algorithm>
@@ -331,7 +332,7 @@ namespace
             return (juce::int64) v;
 
         if (v.isString())
-            return v.toString().getLargeIntValue();
+            return leadingInteger (v.toString());
 
         return 0;
     }

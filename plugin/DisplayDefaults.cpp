@@ -32,6 +32,10 @@ namespace
 
 std::optional<std::vector<double>> usableCrossovers (std::vector<double> hz)
 {
+    // Saved texts keep 0.1 Hz: splits closer than that would merge when read back.
+    for (auto& f : hz)
+        f = std::round (f * 10.0) / 10.0;
+
     hz.erase (std::remove_if (hz.begin(), hz.end(), [] (double f) { return ! (f >= minCrossoverHz && f <= maxCrossoverHz); }), hz.end());
     std::sort (hz.begin(), hz.end());
     hz.erase (std::unique (hz.begin(), hz.end()), hz.end());

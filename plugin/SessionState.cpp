@@ -2,6 +2,8 @@
 
 #include "DisplayDefaults.h"
 
+#include <engine/NumberText.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -267,9 +269,9 @@ namespace
         for (int i = 0; i < 6; ++i)
             *flags[i] = tokens[i] == "1";
 
-        view.meterScale = std::clamp (tokens[6].getIntValue(), 0, 64);
+        view.meterScale = (int) std::clamp (leadingInteger (tokens[6]), (juce::int64) 0, (juce::int64) 64);
         view.vuCalibrationDb = tokens[7] == "default" ? std::numeric_limits<float>::quiet_NaN()
-                                                      : calibrationOrNaN (tokens[7].getDoubleValue());
+                                                      : calibrationOrNaN (leadingDecimal (tokens[7]));
     }
 
     void readCurrentMeterOptions (const juce::NamedValueSet& props, EditorModel::View& view)
@@ -424,7 +426,7 @@ std::optional<SessionState> readSession (const void* data, size_t size)
         std::vector<double> hz;
 
         for (const auto& token : juce::StringArray::fromTokens (text (props, key::crossovers), ",", ""))
-            hz.push_back (token.getDoubleValue());
+            hz.push_back (leadingDecimal (token));
 
         if (auto usable = usableCrossovers (std::move (hz)))
             v.crossovers = std::move (*usable);

@@ -139,6 +139,8 @@ TEST (SessionReader, ValuesAreTypeCheckedAndClamped)
         { session ({ { "crossovers", "4000,120,500,120,20" } }), [] (auto& s) { EXPECT_EQ (s.view.crossovers, (std::vector<double> { 120, 500, 4000 })); } },
         { session ({ { "crossovers", "100,200,300,400,500,600" } }), [] (auto& s) { EXPECT_EQ (s.view.crossovers, (std::vector<double> { 120, 500, 4000 })); } },
         { session ({ { "crossovers", "80.5,,x,300" } }), [] (auto& s) { EXPECT_EQ (s.view.crossovers, (std::vector<double> { 80.5, 300 })); } },
+        { session ({ { "crossovers", "90,700.04,700,5000.01,9E2222222222" } }), [] (auto& s) { EXPECT_EQ (s.view.crossovers, (std::vector<double> { 90, 700, 5000 })); } },
+        { session ({ { "meterView", "1,0,0,0,0,0,-2147483648,-9" } }, false), [] (auto& s) { EXPECT_TRUE (s.view.vuView); EXPECT_EQ (s.view.meterScale, 0); } },
         { session ({ { "vuCalibrationDb", 3.0 } }), [] (auto& s) { EXPECT_TRUE (std::isnan (s.view.vuCalibrationDb)); } },
         { session ({ { "vuCalibrationDb", -6.5 }, { "meterScale", 80 } }), [] (auto& s) { EXPECT_EQ (s.view.vuCalibrationDb, -6.5f); EXPECT_EQ (s.view.meterScale, 64); } },
         { session ({ { "frozenCurve", juce::MemoryBlock (2879, true) } }), [] (auto& s) { EXPECT_FALSE (s.view.frozen); } },

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace quenlis
+{
+
+/*  Numbers read from texts that come from outside (saved sessions, curve files).
+
+    They read like juce::String::getDoubleValue and getLargeIntValue (leading white space, an
+    optional sign, the number the text starts with, the rest ignored), but never reach the
+    overflowing arithmetic those run into on long digit strings. Any thread.
+*/
+
+/** The decimal number the text starts with; 0 when there is none or it is not finite. */
+double leadingDecimal (const juce::String& text);
+
+/** The whole number the text starts with, saturated at the 64-bit limits; 0 when there is none. */
+juce::int64 leadingInteger (const juce::String& text);
+
+} // namespace quenlis
