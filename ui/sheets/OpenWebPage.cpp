@@ -7,7 +7,10 @@
 namespace quenlis
 {
 
-bool openWebPage (const juce::String& address)
+namespace
+{
+/** Runs xdg-open with one argument. */
+bool launchXdgOpen (const juce::String& argument)
 {
     // Kept until they end: asking a finished child whether it runs collects its exit status,
     // so no launcher stays behind as a zombie process.
@@ -17,16 +20,33 @@ bool openWebPage (const juce::String& address)
                                      [] (const auto& p) { return ! p->isRunning(); }),
                      launchers.end());
 
-    if (address.isEmpty() || address.startsWithChar ('-'))
-        return false;
-
     auto process = std::make_unique<juce::ChildProcess>();
 
-    if (! process->start (juce::StringArray { "xdg-open", address }, 0))
+    if (! process->start (juce::StringArray { "xdg-open", argument }, 0))
         return false;
 
     launchers.push_back (std::move (process));
     return true;
+}
+}
+
+bool openWebPage (const juce::String& address)
+{
+    if (address.isEmpty() || address.startsWithChar ('-'))
+        return false;
+
+    return launchXdgOpen (address);
+}
+
+bool showFolder (const juce::File& folder)
+{
+    auto shown = folder;
+
+    while (! shown.isDirectory() && shown.getParentDirectory() != shown)
+        shown = shown.getParentDirectory();
+
+    // An absolute path starts with "/", so it never reads as an option.
+    return shown.isDirectory() && launchXdgOpen (shown.getFullPathName());
 }
 
 } // namespace quenlis
