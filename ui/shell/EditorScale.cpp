@@ -11,17 +11,17 @@ float clampUiScale (float scale) noexcept
     if (std::isnan (scale))
         return 1.0f;
 
-    return std::clamp (scale, minUiScale, maxUiScale);
+    return std::clamp (scale, Settings::minUiScale, Settings::maxUiScale);
 }
 
 EditorSizeLimits editorSizeLimits (int naturalWidth, int naturalHeight) noexcept
 {
     EditorSizeLimits l;
     l.aspectRatio = naturalHeight > 0 ? (double) naturalWidth / (double) naturalHeight : 0.0;
-    l.minWidth = std::max (0, scaledSide (naturalWidth, minUiScale));
-    l.minHeight = std::max (0, scaledSide (naturalHeight, minUiScale));
-    l.maxWidth = std::max (l.minWidth, scaledSide (naturalWidth, maxUiScale));
-    l.maxHeight = std::max (l.minHeight, scaledSide (naturalHeight, maxUiScale));
+    l.minWidth = std::max (0, scaledSide (naturalWidth, Settings::minUiScale));
+    l.minHeight = std::max (0, scaledSide (naturalHeight, Settings::minUiScale));
+    l.maxWidth = std::max (l.minWidth, scaledSide (naturalWidth, Settings::maxUiScale));
+    l.maxHeight = std::max (l.minHeight, scaledSide (naturalHeight, Settings::maxUiScale));
     return l;
 }
 

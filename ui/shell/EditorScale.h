@@ -1,11 +1,12 @@
 #pragma once
 
+#include "library/Settings.h"
+
 namespace quenlis
 {
 
 /** The window's interface scale: the main view keeps its natural size under one transform
-    between minUiScale and maxUiScale times. */
-constexpr float minUiScale = 0.75f, maxUiScale = 2.0f;
+    between Settings::minUiScale and Settings::maxUiScale times. */
 
 /** A stored scale differing from the window's by no more than this is not saved again. */
 constexpr float uiScaleSaveTolerance = 0.01f;
@@ -13,7 +14,7 @@ constexpr float uiScaleSaveTolerance = 0.01f;
 /** Milliseconds after the last user resize before the scale is saved. */
 constexpr int uiScaleSaveDelayMs = 400;
 
-/** A scale limited to minUiScale..maxUiScale; NaN gives 1. */
+/** A scale limited to the settings' range; NaN gives 1. */
 float clampUiScale (float scale) noexcept;
 
 /** The size limits and aspect ratio of the window for a natural size (pixels). */
