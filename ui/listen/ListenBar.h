@@ -163,6 +163,7 @@ private:
     void updateCompareControl();
     void locateFile();
     void toggleMatchLevel();
+    void cancelPendingStart();
 
     void paintMatchPill (juce::Graphics&);
     void paintTitleRow (juce::Graphics&);
