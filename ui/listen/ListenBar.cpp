@@ -146,7 +146,7 @@ void ListenBar::setReference (std::shared_ptr<const ReferenceCurve> newCurve)
     {
         // Another reference: a gesture or an open card of the old one must not carry its
         // regions over into the new one's file.
-        pendingStart = -1.0;
+        cancelPendingStart();
         popover.reset();
         dragMode = noDrag;
         dragIndex = -1;
@@ -312,12 +312,18 @@ juce::String ListenBar::getTooltip()
     return spot.isNotEmpty() ? spot : juce::SettableTooltipClient::getTooltip();
 }
 
+void ListenBar::cancelPendingStart()
+{
+    pendingStart = -1.0;
+    setWantsKeyboardFocus (false);
+}
+
 bool ListenBar::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::escapeKey && key.getModifiers() == juce::ModifierKeys()
         && pendingStart >= 0.0)
     {
-        pendingStart = -1.0;
+        cancelPendingStart();
         repaint();
         return true;
     }
@@ -437,7 +443,7 @@ void ListenBar::mouseDown (const juce::MouseEvent& e)
     if (pendingStart >= 0.0)
     {
         const double lo = std::min (s, pendingStart), hi = std::max (s, pendingStart);
-        pendingStart = -1.0;
+        cancelPendingStart();
 
         if (hi - lo >= minimumRegionSeconds)
             addRegion ({ {}, {}, lo, hi, true });

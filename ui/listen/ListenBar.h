@@ -120,10 +120,6 @@ public:
 private:
     friend class RegionPopover;
 
-/** Where the chooser for a moved audio file opens: the folder of the stored path when it still
-    exists, else the user's Music folder. */
-juce::File locateStartFolder (const juce::String& sourcePath);
-
     EditorModel& model;
     std::shared_ptr<const ReferenceCurve> curve;
     std::vector<ReferenceCurve::Region> regions;
@@ -167,6 +163,7 @@ juce::File locateStartFolder (const juce::String& sourcePath);
     void updateCompareControl();
     void locateFile();
     void toggleMatchLevel();
+    void cancelPendingStart();
 
     void paintMatchPill (juce::Graphics&);
     void paintTitleRow (juce::Graphics&);

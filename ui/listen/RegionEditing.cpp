@@ -17,25 +17,22 @@ RegionHit regionHitAt (const RegionList& regions, const WaveformMapping& map, fl
 
     if (! map.present())
     {
-        // Every edge sits at the left edge of the area.
+        // Every edge sits at the left edge of the area: the last region's start wins.
         if (std::abs (map.x - x) < edgeHitDistance)
-        {
-            hit.index = (int) regions.size() - 1;
-            hit.edge = -1;
-        }
-
-        return hit;
+            return { (int) regions.size() - 1, -1, hit.seconds };
     }
-
-    for (int i = (int) regions.size() - 1; i >= 0; --i)
+    else
     {
-        const auto& r = regions[(size_t) i];
+        for (int i = (int) regions.size() - 1; i >= 0; --i)
+        {
+            const auto& r = regions[(size_t) i];
 
-        if (std::abs (map.xOf (r.start) - x) < edgeHitDistance)
-            return { i, -1, hit.seconds };
+            if (std::abs (map.xOf (r.start) - x) < edgeHitDistance)
+                return { i, -1, hit.seconds };
 
-        if (! r.isStartPoint() && std::abs (map.xOf (r.end) - x) < edgeHitDistance)
-            return { i, 1, hit.seconds };
+            if (! r.isStartPoint() && std::abs (map.xOf (r.end) - x) < edgeHitDistance)
+                return { i, 1, hit.seconds };
+        }
     }
 
     for (int i = (int) regions.size() - 1; i >= 0; --i)

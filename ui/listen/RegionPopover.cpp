@@ -44,8 +44,8 @@ RegionPopover::Hit RegionPopover::hitAt (juce::Point<float> p, int w, int h, boo
 RegionPopover::RegionPopover (ListenBar& bar, int index, bool opensNew)
     : regionId (bar.regions[(size_t) index].id), owner (bar), isNew (opensNew)
 {
-    nameEditor.setText (bar.regions[(size_t) index].name, juce::dontSendNotification);
     nameEditor.setFont (Fonts::font (600, 12.5f));
+    nameEditor.setText (bar.regions[(size_t) index].name, juce::dontSendNotification);
     nameEditor.setIndents (8, 5);
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setColour (juce::TextEditor::outlineColourId, Theme::lilac);
@@ -165,9 +165,7 @@ void RegionPopover::paint (juce::Graphics& g)
     g.setFont (Fonts::font (700, 12.5f));
     g.drawText (title, juce::Rectangle<float> (12.0f, 10.0f, 140.0f, 18.0f), juce::Justification::centredLeft, false);
 
-    const auto subtitle = range ? formatTime (r.start) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93")) + formatTime (r.end)
-                                      + labelSeparator + formatTime (r.end - r.start)
-                                : "from " + formatTime (r.start);
+    const auto subtitle = range ? regionLabel (r) + labelSeparator + formatTime (r.end - r.start) : regionLabel (r);
     g.setColour (Theme::textMuted);
     g.setFont (Fonts::font (500, 11.0f));
     g.drawText (subtitle, juce::Rectangle<float> (100.0f, 10.0f, w - 112.0f, 18.0f), juce::Justification::centredRight, false);
