@@ -1,4 +1,3 @@
-#include "UiTestSupport.h"
 #include "library/LibraryTestSupport.h"
 #include "tests/support/CurveFixtures.h"
 #include "tests/support/RecordingEditorModel.h"

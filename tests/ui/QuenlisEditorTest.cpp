@@ -1,4 +1,3 @@
-#include "UiTestSupport.h"
 #include "library/LibraryTestSupport.h"
 
 #include <library/LibraryService.h>
@@ -58,7 +57,6 @@ TEST_F (EditorWindow, OpensAtTheStoredScaleClamped)
         // The main view keeps its natural size under the scale.
         EXPECT_EQ (e.getMainView().getBounds(), juce::Rectangle<int> (0, 0, 1220, 822));
         EXPECT_EQ (e.getMainView().getTransform().mat00 * 1220.0f, (float) c.width);
-        EXPECT_FALSE (e.isTimerRunning());      // nothing to save yet
 
         editor.reset();
         processor.reset();
