@@ -1,11 +1,8 @@
-#include "library/LibraryTestSupport.h"
 #include "tests/support/CurveFixtures.h"
-#include "tests/support/RecordingEditorModel.h"
+#include "tests/ui/MainViewTestSupport.h"
 
-#include <library/LibraryService.h>
 #include <ui/sheets/TourExample.h>
 #include <ui/sheets/TourMarker.h>
-#include <ui/shell/MainView.h>
 
 #include <gtest/gtest.h>
 
@@ -16,38 +13,13 @@ namespace quenlis
 namespace
 {
 
-/** A main view over a recording model and a service in a temporary home folder. */
-class MainViewFixture : public testing::TempHome
+class MainViewFixture : public test::MainViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        service = std::make_unique<LibraryService>();
-        model.libraryService = service.get();
-    }
-
-    void TearDown() override
-    {
-        view.reset();
-        service.reset();
-        TempHome::TearDown();
-    }
-
-    MainView& build()
-    {
-        view = std::make_unique<MainView> (model);
-        return *view;
-    }
-
     static std::shared_ptr<const ReferenceCurve> curve (double seconds = 180.0)
     {
         return std::make_shared<const ReferenceCurve> (fixtures::makeAnalysedCurve (seconds));
     }
-
-    std::unique_ptr<LibraryService> service;
-    test::RecordingEditorModel model;
-    std::unique_ptr<MainView> view;
 };
 
 TEST_F (MainViewFixture, BuildsAtItsNaturalSizeWithThePanelsTheViewShows)

@@ -228,6 +228,11 @@ void MainView::startTour (bool withExample)
     if (withExample)
         setTourExample (true);
 
+    tourOverlay.start (tourSteps());
+}
+
+std::vector<TourStep> MainView::tourSteps()
+{
     TourTargets targets;
     targets.references = tourTargetOf (referencesPanel, *this);
     targets.tonal = tourTargetOf (tonalView, *this);
@@ -236,7 +241,7 @@ void MainView::startTour (bool withExample)
     targets.protectionPill = tourTargetOf (toolbar.pill, *this);
     targets.addButton = tourTargetOfFirstVisible (referencesPanel.addButton, referencesPanel.plusButton, *this);
 
-    tourOverlay.start (makeTourSteps (model.getView(), libraryEmpty(), targets));
+    return makeTourSteps (model.getView(), libraryEmpty(), targets);
 }
 
 void MainView::setTourExample (bool on)

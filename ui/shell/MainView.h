@@ -61,7 +61,9 @@ public:
     /** Offers the guided tour once, when it is pending and nothing else is in front. */
     void maybeStartTour();
     /** Starts the tour; with an empty library it runs on the example data. */
-    void startTour (bool libraryEmpty);
+    void startTour (bool withExample);
+    /** The tour's steps for the panels shown now and the library's state. */
+    std::vector<TourStep> tourSteps();
     /** Shows the tour's example reference and mix, or restores the live data. */
     void setTourExample (bool on);
 

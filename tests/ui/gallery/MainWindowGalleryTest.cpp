@@ -1,6 +1,6 @@
 #include "GallerySupport.h"
 #include "library/LibraryTestSupport.h"
-#include "tests/support/RecordingEditorModel.h"
+#include "tests/ui/MainViewTestSupport.h"
 
 #include <library/LibraryService.h>
 #include <plugin/QuenlisProcessor.h>
@@ -60,40 +60,24 @@ INSTANTIATE_TEST_SUITE_P (Scales, WindowGallery, ::testing::Values (1.0f, 2.0f),
 });
 
 /** The main view over a recording model, for states a real processor reaches only with audio. */
-class MainViewGallery : public testing::TempHome
+class MainViewGallery : public test::MainViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        service = std::make_unique<LibraryService>();
-        model.libraryService = service.get();
-    }
-
     void TearDown() override
     {
         if (view != nullptr)
-        {
-            view->removeFromDesktop();
             view->setLookAndFeel (nullptr);
-        }
 
-        view.reset();
-        service.reset();
-        TempHome::TearDown();
+        MainViewFixture::TearDown();
     }
 
     MainView& build()
     {
-        view = std::make_unique<MainView> (model);
-        view->setLookAndFeel (&lnf);
+        MainViewFixture::build().setLookAndFeel (&lnf);
         return *view;
     }
 
     SlateAuroraLookAndFeel lnf;
-    std::unique_ptr<LibraryService> service;
-    test::RecordingEditorModel model;
-    std::unique_ptr<MainView> view;
 };
 
 TEST_F (MainViewGallery, OverloadBannerSitsAboveTheBottomEdge)
