@@ -3,6 +3,7 @@
 #include "ReferenceDrop.h"
 #include "ReferenceLabels.h"
 #include "ReferenceMenus.h"
+#include "ReferenceRowPainter.h"
 #include "library/LibraryService.h"
 #include "library/Trash.h"
 #include "ui/sheets/OpenWebPage.h"
@@ -856,11 +857,127 @@ void ReferencesPanel::paint (juce::Graphics& g)
 {
     g.setColour (Theme::hairline);
     g.fillRect (getWidth() - 1, 0, 1, getHeight());
+
+    if (glow)
+        ReferenceRowPainter::drawGlow (g, (addButton.isVisible() ? static_cast<juce::Component&> (addButton) : plusButton).getBounds(),
+                                       glowPhase);
+
+    if (isCollapsed())
+        return;
+
+    g.setColour (dropTarget.has_value() && dropTarget->isEmpty() ? Theme::lilac : Theme::textMuted);
+    g.setFont (Fonts::font (600, 11.0f, 0.12f));
+    g.drawText ("REFERENCES", headerArea, juce::Justification::centredLeft, false);
+
+    const auto add = addButton.getBounds();
+
+    if (service().library.entries.empty() && pendingJobIds.empty())
+    {
+        g.setColour (Theme::textMuted);
+        g.setFont (Fonts::font (500, 11.0f));
+        g.drawFittedText ("Add a track you want your mix to sound like, or drop an audio file here. Its curve is saved "
+                          "to your library, so every session and the Quenlis app can use it.",
+                          { add.getX(), add.getY() + 48, add.getWidth(), 64 }, juce::Justification::centredTop, 4);
+    }
+    else if (status.isNotEmpty())
+    {
+        g.setColour (Theme::yellow);
+        g.setFont (Fonts::font (500, 11.0f));
+        g.drawFittedText (status, { add.getX(), add.getY() + 44, add.getWidth(), 34 }, juce::Justification::centredTop, 2);
+    }
 }
 
-void ReferencesPanel::paintList (juce::Graphics&)
+void ReferencesPanel::paintList (juce::Graphics& g)
 {
     tooltipSpots.clear();
+
+    auto& library = service().library;
+    const auto& entries = library.entries;
+    const auto activeId = model.getReferenceId();
+    const auto mouse = content.getMouseXYRelative();
+
+    if (isCollapsed())
+    {
+        for (const auto& row : rows)
+            if (const auto* entry = entryAt (row.entryIndex))
+                ReferenceRowPainter::drawChip (g, tooltipSpots, row.bounds, entry->name,
+                                               ReferenceLabels::parseColourHex (entry->colour), entry->id == activeId);
+        return;
+    }
+
+    g.setColour (Theme::hairline);
+
+    for (const auto& line : guideLines)
+        g.fillRect (line);
+
+    const auto openFolders = model.getView().openFolders;
+    const auto now = nowMs();
+    const auto focused = hasKeyboardFocus (false);
+
+    for (const auto& row : rows)
+    {
+        const auto over = row.bounds.contains (mouse);
+
+        switch (row.kind)
+        {
+            case Row::missingActive:
+                ReferenceRowPainter::drawMissing (g, tooltipSpots, row.bounds, model.getReferenceName());
+                break;
+
+            case Row::analysing:
+                if (const auto job = service().jobProgress (row.jobId))
+                    ReferenceRowPainter::drawJob (g, tooltipSpots, row.bounds, job->title, job->progress,
+                                                  ReferenceLabels::parseColourHex (job->request.colour), spinnerPhase);
+                break;
+
+            case Row::folderHeader:
+            {
+                ReferenceRowPainter::Folder folder;
+                folder.name = row.folder;
+                folder.open = openFolders.contains (row.folder);
+                folder.dropHover = dropTarget.has_value() && *dropTarget == row.folder;
+                folder.mouseOver = over;
+
+                for (const auto& e : entries)
+                {
+                    if (e.folder == row.folder)
+                    {
+                        ++folder.count;
+                        folder.holdsActive = folder.holdsActive || e.id == activeId;
+                    }
+                }
+
+                ReferenceRowPainter::drawFolder (g, tooltipSpots, row.bounds, folder);
+                break;
+            }
+
+            case Row::reference:
+            {
+                const auto* entry = entryAt (row.entryIndex);
+
+                if (entry == nullptr)
+                    break;
+
+                ReferenceRowPainter::Reference ref;
+                ref.name = entry->name;
+                ref.details = ReferenceLabels::details (entry->integrated, entry->durationSeconds);
+                ref.colour = ReferenceLabels::parseColourHex (entry->colour);
+                ref.active = entry->id == activeId;
+                ref.mouseOver = over;
+                ref.mouseOverMenu = ReferenceRowPainter::inMenuButton (row.bounds, mouse);
+                ref.focusedHighlight = focused && highlightIndex == row.entryIndex;
+
+                if (const auto tint = justAdded.find (entry->id); tint != justAdded.end())
+                    ref.justAddedTint = ReferenceLabels::justAddedTint (tint->second, now);
+
+                ReferenceRowPainter::drawReference (g, tooltipSpots, row.bounds, ref);
+                break;
+            }
+
+            default:
+                break;
+        }
+    }
 }
 
 } // namespace quenlis
