@@ -102,7 +102,7 @@ TEST (ReferenceMenusTest, AddMenu)
 
 TEST (ReferenceMenusTest, RowMenuTicksColourAndFolder)
 {
-    const auto source = juce::File::createTempFile ("wav");
+    const auto source = juce::File::createTempFile (".wav");
     ASSERT_TRUE (source.replaceWithText ("x"));
 
     LibraryEntry e;
@@ -137,7 +137,10 @@ TEST (ReferenceMenusTest, RowMenuTicksColourAndFolder)
     EXPECT_FALSE (menu.canReanalyse);
     EXPECT_EQ (menu.reanalyseText, "Re-analyze (source file not found)");
 
-    e.sourcePath = "relative/path.wav";
-    EXPECT_FALSE (ReferenceMenus::rowMenu (e, {}).canReanalyse);
+    for (const auto* path : { "relative/path.wav", "/dev/zero", "" })
+    {
+        e.sourcePath = path;
+        EXPECT_FALSE (ReferenceMenus::rowMenu (e, {}).canReanalyse) << path;
+    }
     source.deleteFile();
 }

@@ -305,13 +305,19 @@ void ReferencesPanel::listMouseDown (const juce::MouseEvent& e)
 {
     dragStarted = false;
     pressedIndex = -1;
+    pressedId.clear();
     grabKeyboardFocus();
 
     if (isCollapsed())
         return;
 
     if (const auto* row = rowAt (rows, e.getPosition()); row != nullptr && row->kind == Row::reference)
+    {
         pressedIndex = row->entryIndex;
+
+        if (const auto* entry = entryAt (pressedIndex))
+            pressedId = entry->id;
+    }
 }
 
 void ReferencesPanel::listMouseUp (const juce::MouseEvent& e)
@@ -711,10 +717,10 @@ void ReferencesPanel::reanalyseEntry (const juce::String& id)
     if (entry == nullptr)
         return;
 
-    auto source = ReferenceMenus::existingFile (entry->sourcePath);
+    auto source = ReferenceMenus::analysableFile (entry->sourcePath);
 
     if (! source)
-        source = ReferenceMenus::existingFile (entry->keptCapturePath);
+        source = ReferenceMenus::analysableFile (entry->keptCapturePath);
 
     if (! source)
         return;
@@ -757,7 +763,8 @@ void ReferencesPanel::listMouseDrag (const juce::MouseEvent& e)
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
     const auto* entry = entryAt (pressedIndex);
 
-    if (container == nullptr || entry == nullptr)
+    // A library change since the press renumbers the entries: never drag another reference.
+    if (container == nullptr || entry == nullptr || entry->id != pressedId)
         return;
 
     dragStarted = true;
@@ -848,10 +855,8 @@ void ReferencesPanel::filesDropped (const juce::StringArray& files, int, int)
         onAudioFile (*plan.audio);
 }
 
-} // namespace quenlis
-
-namespace quenlis
-{
+//==============================================================================
+// Drawing
 
 void ReferencesPanel::paint (juce::Graphics& g)
 {

@@ -163,6 +163,7 @@ private:
     std::vector<juce::Rectangle<int>> guideLines;
     int highlightIndex = -1;
     int pressedIndex = -1;
+    juce::String pressedId;         // the pressed entry's id, checked before a drag starts
     bool dragStarted = false;
     juce::Rectangle<int> headerArea;
     std::unique_ptr<juce::FileChooser> importChooser;
