@@ -248,41 +248,41 @@ void ReferencesPanel::scrollActiveIntoView()
         viewport.setViewPosition (viewport.getViewPositionX(), newTop);
 }
 
-std::optional<juce::String> ReferencesPanel::dropFolderAt (juce::Point<int> p)
+const ReferencesPanel::Row* ReferencesPanel::dropRowAt (juce::Point<int> p, bool& overHeader)
 {
-    if (headerArea.expanded (0, headerDropSlackPx).contains (p))
-        return juce::String();
+    overHeader = headerArea.expanded (0, headerDropSlackPx).contains (p);
 
-    if (! viewport.getBounds().contains (p))
-        return {};
+    if (overHeader || ! viewport.getBounds().contains (p))
+        return nullptr;
 
     const auto* row = rowAt (rows, content.getLocalPoint (this, p));
+    return row != nullptr && (row->kind == Row::folderHeader || row->kind == Row::reference) ? row : nullptr;
+}
 
-    if (row == nullptr || (row->kind != Row::folderHeader && row->kind != Row::reference))
-        return {};
+std::optional<juce::String> ReferencesPanel::dropFolderAt (juce::Point<int> p)
+{
+    bool overHeader = false;
+    const auto* row = dropRowAt (p, overHeader);
 
-    return row->folder;
+    if (overHeader)
+        return juce::String();
+
+    return row != nullptr ? std::optional<juce::String> (row->folder) : std::nullopt;
 }
 
 std::optional<juce::String> ReferencesPanel::referenceIdAt (juce::Point<int> p)
 {
-    if (headerArea.expanded (0, headerDropSlackPx).contains (p))
+    bool overHeader = false;
+    const auto* row = dropRowAt (p, overHeader);
+
+    if (overHeader)
         return juce::String();
 
-    if (! viewport.getBounds().contains (p))
-        return {};
-
-    const auto* row = rowAt (rows, content.getLocalPoint (this, p));
-
-    if (row == nullptr)
-        return {};
-
-    if (row->kind == Row::folderHeader)
+    if (row != nullptr && row->kind == Row::folderHeader)
         return row->folder;
 
-    if (row->kind == Row::reference)
-        if (const auto* entry = entryAt (row->entryIndex))
-            return entry->id;
+    if (const auto* entry = row != nullptr ? entryAt (row->entryIndex) : nullptr)
+        return entry->id;
 
     return {};
 }

@@ -147,6 +147,9 @@ private:
 
     LibraryService& service();
     const LibraryEntry* entryAt (int index);
+    /** The folder header or reference row under a panel point; overHeader tells whether the
+        point is in the header zone instead. */
+    const Row* dropRowAt (juce::Point<int> p, bool& overHeader);
     void layoutAndRepaint();
     void listMouseDown (const juce::MouseEvent&);
     void listMouseUp (const juce::MouseEvent&);
