@@ -138,6 +138,10 @@ void ReferencesPanel::refresh()
     layoutAndRepaint();
 }
 
+// The highlight outline shows only while the panel has the keyboard focus.
+void ReferencesPanel::focusGained (FocusChangeType)     { content.repaint(); }
+void ReferencesPanel::focusLost (FocusChangeType)       { content.repaint(); }
+
 void ReferencesPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     refresh();
@@ -659,7 +663,8 @@ void ReferencesPanel::showRowMenu (int entryIndex, juce::Point<int> positionInCo
     juce::Component::SafePointer<ReferencesPanel> safe (this);
     const auto screen = content.localPointToGlobal (positionInContent);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 }),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 })
+                                                  .withDeletionCheck (*this),
                         [safe, id = entry.id, targets] (int chosen)
     {
         if (safe == nullptr || chosen == 0)

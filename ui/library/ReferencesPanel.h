@@ -133,6 +133,8 @@ public:
     void paintList (juce::Graphics&);
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
