@@ -333,6 +333,13 @@ TEST_F (ReferencesPanelTest, CollapsingSwapsTheButtons)
     EXPECT_TRUE (panel->addButton.isVisible());
     EXPECT_FALSE (panel->plusButton.isVisible());
     EXPECT_EQ (panel->addButton.getBounds(), juce::Rectangle<int> (12, 48, 224, 36));
+    EXPECT_EQ (panel->addButton.getProperties()["leadingColour"].toString(), "ff7d86ff");
+    EXPECT_EQ (panel->addButton.getProperties()["leadingGlyph"].toString(), "+");
+    EXPECT_EQ (panel->collapseButton.getTooltip(), "Collapse the References list");
+    EXPECT_EQ (panel->expandButton.getTooltip(), "Expand References");
+    EXPECT_EQ (panel->plusButton.getTooltip(), "Add reference");
+    EXPECT_TRUE (panel->getWantsKeyboardFocus());
+    EXPECT_FALSE (panel->viewport.getWantsKeyboardFocus());
 
     panel->setSize (52, 600);
     panel->setCollapsed (true);
