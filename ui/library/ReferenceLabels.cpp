@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <locale.h>
+#include <wctype.h>
 
 namespace quenlis
 {
@@ -22,6 +24,31 @@ juce::String ReferenceLabels::colourText (juce::Colour colour)
     return "#" + juce::String::toHexString ((int) (colour.getARGB() & 0xffffffu)).paddedLeft ('0', 6).toUpperCase();
 }
 
+namespace
+{
+    /** Unicode character classes whatever the process's locale: the C library classifies
+        characters outside ASCII only under a UTF-8 locale, so one is kept for it. */
+    locale_t unicodeLocale()
+    {
+        static const locale_t locale = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
+        return locale;
+    }
+
+    bool isUnicodeLetterOrDigit (juce::juce_wchar c)
+    {
+        const auto locale = unicodeLocale();
+        return locale != (locale_t) nullptr ? iswalnum_l ((wint_t) c, locale) != 0
+                                            : juce::CharacterFunctions::isLetterOrDigit (c);
+    }
+
+    juce::juce_wchar unicodeUpperCase (juce::juce_wchar c)
+    {
+        const auto locale = unicodeLocale();
+        return locale != (locale_t) nullptr ? (juce::juce_wchar) towupper_l ((wint_t) c, locale)
+                                            : juce::CharacterFunctions::toUpperCase (c);
+    }
+}
+
 juce::String ReferenceLabels::initials (const juce::String& name)
 {
     juce::String result;
@@ -34,8 +61,8 @@ juce::String ReferenceLabels::initials (const juce::String& name)
 
         const auto first = piece[0];
 
-        if (juce::CharacterFunctions::isLetterOrDigit (first))
-            result += juce::String::charToString (juce::CharacterFunctions::toUpperCase (first));
+        if (isUnicodeLetterOrDigit (first))
+            result += juce::String::charToString (unicodeUpperCase (first));
     }
 
     return result.isEmpty() ? juce::String ("?") : result;

@@ -1,19 +1,21 @@
 #include "ReferenceMenus.h"
 
 #include "ReferenceLabels.h"
+#include "library/LibraryPaths.h"
 #include "ui/shell/Theme.h"
 
 namespace quenlis
 {
 
-std::optional<juce::File> ReferenceMenus::existingFile (const juce::String& path)
+std::optional<juce::File> ReferenceMenus::analysableFile (const juce::String& path)
 {
-    // A relative or empty path names nothing here (and a File can't be made from one).
+    // A relative or empty path names nothing here (and a File can't be made from one); a path
+    // read from a curve file may name a device or pipe, which would be read forever.
     if (! juce::File::isAbsolutePath (path))
         return {};
 
     const juce::File file (path);
-    return file.existsAsFile() ? std::optional<juce::File> (file) : std::nullopt;
+    return isRegularAudioFile (file) ? std::optional<juce::File> (file) : std::nullopt;
 }
 
 std::vector<MenuEntry> ReferenceMenus::addMenu()
@@ -44,7 +46,7 @@ ReferenceMenus::RowMenu ReferenceMenus::rowMenu (const LibraryEntry& entry, cons
     for (const auto& folder : folders)
         menu.folders.push_back ({ folder, folder, folder != entry.folder, folder == entry.folder });
 
-    menu.canReanalyse = existingFile (entry.sourcePath).has_value();
+    menu.canReanalyse = analysableFile (entry.sourcePath).has_value();
     menu.reanalyseText = menu.canReanalyse ? "Re-analyze" : "Re-analyze (source file not found)";
     return menu;
 }

@@ -46,8 +46,9 @@ struct ReferenceMenus
         juce::String reanalyseText;
     };
 
-    /** The file at a stored path when it is an existing file (not a folder). */
-    static std::optional<juce::File> existingFile (const juce::String& path);
+    /** The file at a stored path when it is an existing regular audio file (not a folder,
+        device or pipe). */
+    static std::optional<juce::File> analysableFile (const juce::String& path);
 
     static RowMenu rowMenu (const LibraryEntry& entry, const juce::StringArray& folders);
 

@@ -7,7 +7,7 @@ namespace quenlis
 
 int ReferencesLayout::rowWidth (int panelWidth, bool collapsed)
 {
-    return collapsed ? panelWidth - 1 : std::max (panelWidth - 24, 0);
+    return std::max (collapsed ? panelWidth - 1 : panelWidth - 24, 0);
 }
 
 ReferencesLayout ReferencesLayout::compute (int w, int h, bool collapsed, int listHeight, bool reserveText)
@@ -18,8 +18,8 @@ ReferencesLayout ReferencesLayout::compute (int w, int h, bool collapsed, int li
     {
         l.expandButton = { w / 2 - 13, 10, 26, 26 };
         const auto list = std::min (std::max (h - 91, 0), listHeight);
-        l.viewport = { 0, 48, w - 1, list };
-        l.contentWidth = w - 1;
+        l.viewport = { 0, 48, std::max (w - 1, 0), list };
+        l.contentWidth = std::max (w - 1, 0);
         l.contentHeight = listHeight;
         l.plusButton = { w / 2 - 15, list + 51, 30, 30 };
         return l;
@@ -35,8 +35,8 @@ ReferencesLayout ReferencesLayout::compute (int w, int h, bool collapsed, int li
     const auto top = header + gap + 12;
     const auto reserve = reserveText ? textReserve : 0;
     const auto list = std::min (std::max (rest - gap - reserve - 42, 0), listHeight);
-    l.viewport = { 12, top, w - 13, list };
-    l.contentWidth = w - 13;
+    l.viewport = { 12, top, std::max (w - 13, 0), list };
+    l.contentWidth = std::max (w - 13, 0);
     l.contentHeight = listHeight;
     l.addButton = { 12, top + list + 6, width, 36 };
     return l;

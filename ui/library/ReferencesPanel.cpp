@@ -3,6 +3,7 @@
 #include "ReferenceDrop.h"
 #include "ReferenceLabels.h"
 #include "ReferenceMenus.h"
+#include "ReferenceRowPainter.h"
 #include "library/LibraryService.h"
 #include "library/Trash.h"
 #include "ui/sheets/OpenWebPage.h"
@@ -137,6 +138,10 @@ void ReferencesPanel::refresh()
     layoutAndRepaint();
 }
 
+// The highlight outline shows only while the panel has the keyboard focus.
+void ReferencesPanel::focusGained (FocusChangeType)     { content.repaint(); }
+void ReferencesPanel::focusLost (FocusChangeType)       { content.repaint(); }
+
 void ReferencesPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     refresh();
@@ -247,41 +252,41 @@ void ReferencesPanel::scrollActiveIntoView()
         viewport.setViewPosition (viewport.getViewPositionX(), newTop);
 }
 
-std::optional<juce::String> ReferencesPanel::dropFolderAt (juce::Point<int> p)
+const ReferencesPanel::Row* ReferencesPanel::dropRowAt (juce::Point<int> p, bool& overHeader)
 {
-    if (headerArea.expanded (0, headerDropSlackPx).contains (p))
-        return juce::String();
+    overHeader = headerArea.expanded (0, headerDropSlackPx).contains (p);
 
-    if (! viewport.getBounds().contains (p))
-        return {};
+    if (overHeader || ! viewport.getBounds().contains (p))
+        return nullptr;
 
     const auto* row = rowAt (rows, content.getLocalPoint (this, p));
+    return row != nullptr && (row->kind == Row::folderHeader || row->kind == Row::reference) ? row : nullptr;
+}
 
-    if (row == nullptr || (row->kind != Row::folderHeader && row->kind != Row::reference))
-        return {};
+std::optional<juce::String> ReferencesPanel::dropFolderAt (juce::Point<int> p)
+{
+    bool overHeader = false;
+    const auto* row = dropRowAt (p, overHeader);
 
-    return row->folder;
+    if (overHeader)
+        return juce::String();
+
+    return row != nullptr ? std::optional<juce::String> (row->folder) : std::nullopt;
 }
 
 std::optional<juce::String> ReferencesPanel::referenceIdAt (juce::Point<int> p)
 {
-    if (headerArea.expanded (0, headerDropSlackPx).contains (p))
+    bool overHeader = false;
+    const auto* row = dropRowAt (p, overHeader);
+
+    if (overHeader)
         return juce::String();
 
-    if (! viewport.getBounds().contains (p))
-        return {};
-
-    const auto* row = rowAt (rows, content.getLocalPoint (this, p));
-
-    if (row == nullptr)
-        return {};
-
-    if (row->kind == Row::folderHeader)
+    if (row != nullptr && row->kind == Row::folderHeader)
         return row->folder;
 
-    if (row->kind == Row::reference)
-        if (const auto* entry = entryAt (row->entryIndex))
-            return entry->id;
+    if (const auto* entry = row != nullptr ? entryAt (row->entryIndex) : nullptr)
+        return entry->id;
 
     return {};
 }
@@ -304,13 +309,19 @@ void ReferencesPanel::listMouseDown (const juce::MouseEvent& e)
 {
     dragStarted = false;
     pressedIndex = -1;
+    pressedId.clear();
     grabKeyboardFocus();
 
     if (isCollapsed())
         return;
 
     if (const auto* row = rowAt (rows, e.getPosition()); row != nullptr && row->kind == Row::reference)
+    {
         pressedIndex = row->entryIndex;
+
+        if (const auto* entry = entryAt (pressedIndex))
+            pressedId = entry->id;
+    }
 }
 
 void ReferencesPanel::listMouseUp (const juce::MouseEvent& e)
@@ -652,7 +663,8 @@ void ReferencesPanel::showRowMenu (int entryIndex, juce::Point<int> positionInCo
     juce::Component::SafePointer<ReferencesPanel> safe (this);
     const auto screen = content.localPointToGlobal (positionInContent);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 }),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 })
+                                                  .withDeletionCheck (*this),
                         [safe, id = entry.id, targets] (int chosen)
     {
         if (safe == nullptr || chosen == 0)
@@ -710,10 +722,10 @@ void ReferencesPanel::reanalyseEntry (const juce::String& id)
     if (entry == nullptr)
         return;
 
-    auto source = ReferenceMenus::existingFile (entry->sourcePath);
+    auto source = ReferenceMenus::analysableFile (entry->sourcePath);
 
     if (! source)
-        source = ReferenceMenus::existingFile (entry->keptCapturePath);
+        source = ReferenceMenus::analysableFile (entry->keptCapturePath);
 
     if (! source)
         return;
@@ -756,7 +768,8 @@ void ReferencesPanel::listMouseDrag (const juce::MouseEvent& e)
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
     const auto* entry = entryAt (pressedIndex);
 
-    if (container == nullptr || entry == nullptr)
+    // A library change since the press renumbers the entries: never drag another reference.
+    if (container == nullptr || entry == nullptr || entry->id != pressedId)
         return;
 
     dragStarted = true;
@@ -847,20 +860,134 @@ void ReferencesPanel::filesDropped (const juce::StringArray& files, int, int)
         onAudioFile (*plan.audio);
 }
 
-} // namespace quenlis
-
-namespace quenlis
-{
+//==============================================================================
+// Drawing
 
 void ReferencesPanel::paint (juce::Graphics& g)
 {
     g.setColour (Theme::hairline);
     g.fillRect (getWidth() - 1, 0, 1, getHeight());
+
+    if (glow)
+        ReferenceRowPainter::drawGlow (g, (addButton.isVisible() ? static_cast<juce::Component&> (addButton) : plusButton).getBounds(),
+                                       glowPhase);
+
+    if (isCollapsed())
+        return;
+
+    g.setColour (dropTarget.has_value() && dropTarget->isEmpty() ? Theme::lilac : Theme::textMuted);
+    g.setFont (Fonts::font (600, 11.0f, 0.12f));
+    g.drawText ("REFERENCES", headerArea, juce::Justification::centredLeft, false);
+
+    const auto add = addButton.getBounds();
+
+    if (service().library.entries.empty() && pendingJobIds.empty())
+    {
+        g.setColour (Theme::textMuted);
+        g.setFont (Fonts::font (500, 11.0f));
+        g.drawFittedText ("Add a track you want your mix to sound like, or drop an audio file here. Its curve is saved "
+                          "to your library, so every session and the Quenlis app can use it.",
+                          { add.getX(), add.getY() + 48, add.getWidth(), 64 }, juce::Justification::centredTop, 4);
+    }
+    else if (status.isNotEmpty())
+    {
+        g.setColour (Theme::yellow);
+        g.setFont (Fonts::font (500, 11.0f));
+        g.drawFittedText (status, { add.getX(), add.getY() + 44, add.getWidth(), 34 }, juce::Justification::centredTop, 2);
+    }
 }
 
-void ReferencesPanel::paintList (juce::Graphics&)
+void ReferencesPanel::paintList (juce::Graphics& g)
 {
     tooltipSpots.clear();
+
+    auto& library = service().library;
+    const auto& entries = library.entries;
+    const auto activeId = model.getReferenceId();
+    const auto mouse = content.getMouseXYRelative();
+
+    if (isCollapsed())
+    {
+        for (const auto& row : rows)
+            if (const auto* entry = entryAt (row.entryIndex))
+                ReferenceRowPainter::drawChip (g, tooltipSpots, row.bounds, entry->name,
+                                               ReferenceLabels::parseColourHex (entry->colour), entry->id == activeId);
+        return;
+    }
+
+    g.setColour (Theme::hairline);
+
+    for (const auto& line : guideLines)
+        g.fillRect (line);
+
+    const auto openFolders = model.getView().openFolders;
+    const auto now = nowMs();
+    const auto focused = hasKeyboardFocus (false);
+
+    for (const auto& row : rows)
+    {
+        const auto over = row.bounds.contains (mouse);
+
+        switch (row.kind)
+        {
+            case Row::missingActive:
+                ReferenceRowPainter::drawMissing (g, tooltipSpots, row.bounds, model.getReferenceName());
+                break;
+
+            case Row::analysing:
+                if (const auto job = service().jobProgress (row.jobId))
+                    ReferenceRowPainter::drawJob (g, tooltipSpots, row.bounds, job->title, job->progress,
+                                                  ReferenceLabels::parseColourHex (job->request.colour), spinnerPhase);
+                break;
+
+            case Row::folderHeader:
+            {
+                ReferenceRowPainter::Folder folder;
+                folder.name = row.folder;
+                folder.open = openFolders.contains (row.folder);
+                folder.dropHover = dropTarget.has_value() && *dropTarget == row.folder;
+                folder.mouseOver = over;
+
+                for (const auto& e : entries)
+                {
+                    if (e.folder == row.folder)
+                    {
+                        ++folder.count;
+                        folder.holdsActive = folder.holdsActive || e.id == activeId;
+                    }
+                }
+
+                ReferenceRowPainter::drawFolder (g, tooltipSpots, row.bounds, folder);
+                break;
+            }
+
+            case Row::reference:
+            {
+                const auto* entry = entryAt (row.entryIndex);
+
+                if (entry == nullptr)
+                    break;
+
+                ReferenceRowPainter::Reference ref;
+                ref.name = entry->name;
+                ref.details = ReferenceLabels::details (entry->integrated, entry->durationSeconds);
+                ref.colour = ReferenceLabels::parseColourHex (entry->colour);
+                ref.active = entry->id == activeId;
+                ref.mouseOver = over;
+                ref.mouseOverMenu = ReferenceRowPainter::inMenuButton (row.bounds, mouse);
+                ref.focusedHighlight = focused && highlightIndex == row.entryIndex;
+
+                if (const auto tint = justAdded.find (entry->id); tint != justAdded.end())
+                    ref.justAddedTint = ReferenceLabels::justAddedTint (tint->second, now);
+
+                ReferenceRowPainter::drawReference (g, tooltipSpots, row.bounds, ref);
+                break;
+            }
+
+            default:
+                break;
+        }
+    }
 }
 
 } // namespace quenlis

@@ -133,6 +133,8 @@ public:
     void paintList (juce::Graphics&);
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
@@ -147,6 +149,9 @@ private:
 
     LibraryService& service();
     const LibraryEntry* entryAt (int index);
+    /** The folder header or reference row under a panel point; overHeader tells whether the
+        point is in the header zone instead. */
+    const Row* dropRowAt (juce::Point<int> p, bool& overHeader);
     void layoutAndRepaint();
     void listMouseDown (const juce::MouseEvent&);
     void listMouseUp (const juce::MouseEvent&);
@@ -163,6 +168,7 @@ private:
     std::vector<juce::Rectangle<int>> guideLines;
     int highlightIndex = -1;
     int pressedIndex = -1;
+    juce::String pressedId;         // the pressed entry's id, checked before a drag starts
     bool dragStarted = false;
     juce::Rectangle<int> headerArea;
     std::unique_ptr<juce::FileChooser> importChooser;
