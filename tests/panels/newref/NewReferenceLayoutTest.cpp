@@ -43,11 +43,11 @@ INSTANTIATE_TEST_SUITE_P (Variants, NewReferenceCardTest, ::testing::Values (
     CardCase { { false, false, true }, 528 },
     CardCase { { true, false, true }, 558 },
     CardCase { { true, true, false }, 468 }),
-    [] (const ::testing::TestParamInfo<CardCase>& info)
+    [] (const ::testing::TestParamInfo<CardCase>& p)
     {
-        const auto& s = info.param.state;
+        const auto& s = p.param.state;
         return std::string (s.messageLine ? "Message" : "") + (s.fileError ? "Error" : "")
-             + (s.newFolderMode ? "NewFolder" : "") + "Card" + std::to_string (info.param.cardHeight);
+             + (s.newFolderMode ? "NewFolder" : "") + "Card" + std::to_string (p.param.cardHeight);
     });
 
 TEST (NewReferenceLayout, PlainCaseRows)
