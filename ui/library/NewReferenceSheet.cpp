@@ -23,6 +23,9 @@ namespace
     constexpr int pollIntervalMs = 50;              // 20 Hz
     constexpr float progressCorner = 2.0f;
     constexpr float swatchRingGrowth = 3.5f;
+    constexpr float checkMarkWidth = 8.0f;     // px the drawn tick takes in the status line
+
+    const juce::String checkMark { juce::CharPointer_UTF8 ("\xe2\x9c\x93") };
 
     const char* const closeIconPath = "M4 4l8 8M12 4l-8 8";
     const char* const waveformIconPath = "M2 8h1.5M5 5v6M8 2.5v11M11 5v6M14 8h-1";
@@ -455,10 +458,30 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
     g.setColour (accent);
     g.fillRoundedRectangle (parts.track.withWidth (parts.track.getWidth() * status.progress), progressCorner);
 
-    g.setColour (status.finished ? Theme::green : Theme::textMuted);
+    const auto textColour = status.finished ? Theme::green : Theme::textMuted;
+    g.setColour (textColour);
     g.setFont (Fonts::font (500, 11.0f));
-    g.drawText (status.left, parts.status, juce::Justification::centredLeft, true);
     g.drawText (status.right, parts.status, juce::Justification::centredRight, false);
+
+    auto left = parts.status;
+    auto text = status.left;
+
+    if (text.startsWith (checkMark))
+    {
+        // Manrope has no check mark: it is drawn as a tick of the glyph's size.
+        const auto slot = left.removeFromLeft (std::min (left.getWidth(), checkMarkWidth));
+        const auto tickH = 6.0f, tx = slot.getX() + 0.5f, ty = slot.getCentreY() - tickH * 0.5f;
+        const auto tickW = std::max (slot.getWidth() - 1.0f, 0.0f);
+        juce::Path tick;
+        tick.startNewSubPath (tx, ty + tickH * 0.55f);
+        tick.lineTo (tx + tickW * 0.36f, ty + tickH);
+        tick.lineTo (tx + tickW, ty);
+        g.strokePath (tick, juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        text = text.substring (checkMark.length());
+    }
+
+    g.setColour (textColour);
+    g.drawText (text, left, juce::Justification::centredLeft, true);
 }
 
 void NewReferenceSheet::paintRows (juce::Graphics& g)
@@ -491,7 +514,7 @@ void NewReferenceSheet::paintRows (juce::Graphics& g)
         g.setColour (Theme::yellow);
         g.setFont (Fonts::font (500, 11.0f));
         g.drawText (message, messageArea.getX(), messageArea.getY() + 2, messageArea.getWidth(), 20,
-                    juce::Justification::centredLeft, false);
+                    juce::Justification::centredLeft, true);
     }
 
     for (size_t i = 0; i < swatchBounds.size(); ++i)
