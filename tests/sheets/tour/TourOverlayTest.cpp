@@ -242,15 +242,22 @@ TEST_F (TourOverlayFixture, EscapeAndSkipEndTheTour)
 
 TEST_F (TourOverlayFixture, EmptyTourShowsNothing)
 {
+    overlay.start ({});
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (overlay.isTimerRunning());
+    EXPECT_EQ (finished, 0);
+
+    // Replacing a running tour with none ends it: hidden, no longer catching clicks.
     overlay.start (makeSteps (2));
     overlay.start ({});
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_FALSE (overlay.isTimerRunning());
+    EXPECT_EQ (finished, 1);
     EXPECT_FALSE (overlay.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
 
     overlay.showStep (0);
     overlay.finish();
-    EXPECT_EQ (finished, 0);
+    EXPECT_EQ (finished, 1);
 }
 
 TEST_F (TourOverlayFixture, ClicksStayWithTheOverlay)
