@@ -22,7 +22,8 @@ bool writeTourMarker (const juce::File& folder, const juce::String& key)
 {
     const auto marker = tourMarkerFile (folder, key);
 
-    if (marker == juce::File())
+    // Replacing would delete an empty directory of that name: leave such a thing alone.
+    if (marker == juce::File() || marker.isDirectory())
         return false;
 
     folder.createDirectory();

@@ -224,15 +224,17 @@ TourOverlay::~TourOverlay()
 
 void TourOverlay::start (std::vector<TourStep> newSteps)
 {
-    steps = std::move (newSteps);
-
-    if (steps.empty())
+    if (newSteps.empty())
     {
-        // Nothing to show: never leave an empty overlay over the window catching every click.
+        // Nothing to show: a running tour ends as usual, and no empty overlay is left over
+        // the window catching every click.
+        finish();
         stopTimer();
         setVisible (false);
         return;
     }
+
+    steps = std::move (newSteps);
 
     tickCount = 0;
     shownReported = false;

@@ -72,7 +72,8 @@ public:
     std::function<void()> onShown;
 
     /** Runs a tour: with at least one step, fills the parent, shows itself in front with the
-        keyboard focus and shows the first step. No steps: nothing is shown. */
+        keyboard focus and shows the first step. No steps: nothing is shown, and a tour that
+        was running ends (onFinished). */
     void start (std::vector<TourStep> newSteps);
 
     /** Shows the step at the index (limited to the steps), sets the buttons and places the
