@@ -178,6 +178,12 @@ TEST_F (MainViewFixture, SheetsOpenOverTheWholeView)
     v.settingsSheet.onClose();
     EXPECT_FALSE (v.settingsSheet.isVisible());
 
+    // Every opening shows the settings as they are now.
+    service->settings.uiScale = 1.5f;
+    v.toolbar.onSettingsClicked();
+    EXPECT_EQ (v.settingsSheet.content->windowSizeBox.getSelectedId(), 150);
+    v.settingsSheet.onClose();
+
     v.toolbar.onLogoClicked();
     EXPECT_TRUE (v.aboutSheet.isVisible());
     EXPECT_EQ (v.aboutSheet.getBounds(), v.getLocalBounds());
