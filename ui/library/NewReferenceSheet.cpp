@@ -231,6 +231,12 @@ void NewReferenceSheet::updateButtons()
 
     nameEditor.setColour (juce::TextEditor::outlineColourId, show ? Theme::yellow : faintOutline());
 
+    // The field usually has the focus while the name is typed: the warning shows there too.
+    if (show)
+        nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, Theme::yellow);
+    else
+        nameEditor.removeColour (juce::TextEditor::focusedOutlineColourId);
+
     const auto state = commitStateFor (fileError.isNotEmpty(), job, name);
     addButton.setEnabled (state.enabled);
 

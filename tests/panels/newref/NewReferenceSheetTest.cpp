@@ -229,6 +229,7 @@ TEST_F (NewReferenceSheetTest, NameCollisionAndReplace)
     EXPECT_TRUE (sheet->replaceButton.isVisible());
     EXPECT_EQ (sheet->cardBounds.getHeight(), 516);
     EXPECT_EQ (sheet->nameEditor.findColour (juce::TextEditor::outlineColourId), Theme::yellow);
+    EXPECT_EQ (sheet->nameEditor.findColour (juce::TextEditor::focusedOutlineColourId), Theme::yellow);
 
     sheet->replaceButton.triggerClick();
     testing::pumpMessages (20);
@@ -236,6 +237,7 @@ TEST_F (NewReferenceSheetTest, NameCollisionAndReplace)
     EXPECT_FALSE (sheet->replaceButton.isVisible());
     EXPECT_EQ (sheet->cardBounds.getHeight(), 486);
     EXPECT_EQ (sheet->nameEditor.findColour (juce::TextEditor::outlineColourId), faintOutline());
+    EXPECT_FALSE (sheet->nameEditor.isColourSpecified (juce::TextEditor::focusedOutlineColourId));
 
     // The next keystroke clears the choice.
     sheet->nameEditor.insertTextAtCaret ("s");
