@@ -31,9 +31,10 @@ class ListenBarTest : public ::testing::Test
 {
 protected:
     std::shared_ptr<Fonts> fonts = Fonts::get();
-    test::ListenModel model;
-    juce::Component window;
-    std::unique_ptr<ListenBar> bar;
+    test::ListenBarHarness harness;
+    test::ListenModel& model = harness.model;
+    juce::Component& window = harness.window;
+    std::unique_ptr<ListenBar>& bar = harness.bar;
     int changes = 0;
 
     static constexpr float waveY = 80.0f;
@@ -42,15 +43,8 @@ protected:
 
     void SetUp() override
     {
-        window.setSize (1200, 400);
-        bar = std::make_unique<ListenBar> (model);
+        harness.build (400, makeReference());
         bar->onChange = [this] { ++changes; };
-        window.addAndMakeVisible (*bar);
-        bar->setBounds (0, 258, 1200, 142);
-
-        const auto curve = makeReference();
-        model.regions = curve->regions;
-        bar->setReference (curve);
     }
 
     void TearDown() override

@@ -3,7 +3,9 @@
 #include "tests/support/RecordingEditorModel.h"
 
 #include <engine/RegionCurve.h>
+#include <ui/listen/ListenBar.h>
 
+#include <memory>
 #include <vector>
 
 namespace quenlis::test
@@ -45,6 +47,28 @@ struct ListenModel : RecordingEditorModel
 
     void restartPlayback() override                 { ++restarts; }
     void relinkSource (const juce::File& f) override { relinked.push_back (f); }
+};
+
+/** A listen bar across the bottom 142 px of a 1200 px wide window, over a ListenModel that holds
+    the reference's regions. */
+struct ListenBarHarness
+{
+    ListenModel model;
+    juce::Component window;
+    std::unique_ptr<ListenBar> bar;
+
+    void build (int windowHeight, std::shared_ptr<const ReferenceCurve> reference)
+    {
+        window.setSize (1200, windowHeight);
+        bar = std::make_unique<ListenBar> (model);
+        window.addAndMakeVisible (*bar);
+        bar->setBounds (0, windowHeight - 142, 1200, 142);
+
+        model.regions = reference->regions;
+        bar->setReference (std::move (reference));
+    }
+
+    ~ListenBarHarness()     { bar.reset(); }
 };
 
 } // namespace quenlis::test

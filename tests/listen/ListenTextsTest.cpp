@@ -121,6 +121,8 @@ TEST (ListenTextsTest, HintRowExplainsWhyBCannotPlay)
     s.state = listenFileMissing;
     s.sourcePath = "/Music/Mixes/night drive.flac";
     EXPECT_EQ (hintRowText (true, s, true), "The audio file isn't where it was analysed: night drive.flac");
+    s.sourcePath = "night drive.flac";     // a stored path need not be absolute
+    EXPECT_EQ (hintRowText (true, s, true), "The audio file isn't where it was analysed: night drive.flac");
     s.state = listenUnreadable;
     EXPECT_EQ (hintRowText (true, s, false), "This audio file can't be played");
     s.state = listenCapture;

@@ -29,12 +29,6 @@ namespace
 
     juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
 
-    /** The file name at the end of a stored path (which need not be absolute). */
-    juce::String fileNameOf (const juce::String& path)
-    {
-        return path.fromLastOccurrenceOf ("/", false, false);
-    }
-
     void drawSwitch (juce::Graphics& g, float x, float y, bool on)
     {
         g.setColour (on ? Theme::lilac : Theme::textDim);
@@ -765,7 +759,7 @@ void ListenBar::runAddMenuAction (int action, double position)
 void ListenBar::locateFile()
 {
     const auto start = locateStartFolder (listen.sourcePath);
-    locateChooser = std::make_unique<juce::FileChooser> ("Locate " + fileNameOf (listen.sourcePath), start, audioFileWildcard());
+    locateChooser = std::make_unique<juce::FileChooser> ("Locate " + sourceFileName (listen.sourcePath), start, audioFileWildcard());
 
     locateChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                 [safe = juce::WeakReference<ListenBar> (this)] (const juce::FileChooser& chooser)

@@ -10,6 +10,11 @@ namespace
     juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
 }
 
+juce::String sourceFileName (const juce::String& sourcePath)
+{
+    return sourcePath.fromLastOccurrenceOf ("/", false, false);
+}
+
 juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
                                const juce::String& listenRegion)
 {
@@ -70,7 +75,7 @@ juce::String hintRowText (bool hasCurve, const ListenState& listen, bool rangePe
     switch (listen.state)
     {
         case listenFileMissing:
-            return "The audio file isn't where it was analysed: " + juce::File (listen.sourcePath).getFileName();
+            return "The audio file isn't where it was analysed: " + sourceFileName (listen.sourcePath);
         case listenUnreadable:
             return "This audio file can't be played";
         case listenCapture:

@@ -17,6 +17,9 @@ inline const juce::String labelSeparator { juce::CharPointer_UTF8 (" \xc2\xb7 ")
 /** Listening states of ListenState::state. */
 enum ListenStateCode { listenIdle = 0, listenLoading, listenReady, listenFileMissing, listenUnreadable, listenCapture };
 
+/** The file name at the end of a stored source path, which need not be absolute. */
+juce::String sourceFileName (const juce::String& sourcePath);
+
 /** The status line after the reference's name. */
 juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
                                const juce::String& listenRegion);

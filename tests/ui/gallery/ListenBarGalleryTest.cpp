@@ -1,6 +1,6 @@
 #include "GallerySupport.h"
 #include "tests/support/CurveFixtures.h"
-#include "tests/support/RecordingEditorModel.h"
+#include "tests/listen/ListenTestSupport.h"
 
 #include <ui/listen/ListenBar.h>
 #include <ui/listen/RegionMenus.h>
@@ -25,43 +25,23 @@ std::shared_ptr<const ReferenceCurve> makeReference()
     return std::make_shared<const ReferenceCurve> (c);
 }
 
-/** The model's regions follow the bar's saves so that selections find them. */
-struct GalleryListenModel : test::RecordingEditorModel
-{
-    RegionList regions;
-
-    void selectRegion (const juce::String& id) override
-    {
-        view.listenRegion = findRegionIndex (regions, id) >= 0 ? id : juce::String();
-    }
-
-    void setRegions (const RegionList& r) override   { regions = r; }
-};
-
 struct ListenBarGallery : ::testing::TestWithParam<float>
 {
     SlateAuroraLookAndFeel lnf;
-    GalleryListenModel model;
-    juce::Component window;
-    std::unique_ptr<ListenBar> bar;
+    test::ListenBarHarness harness;
+    test::ListenModel& model = harness.model;
+    std::unique_ptr<ListenBar>& bar = harness.bar;
 
     void SetUp() override
     {
-        window.setLookAndFeel (&lnf);
-        window.setSize (1200, 360);
-        bar = std::make_unique<ListenBar> (model);
-        window.addAndMakeVisible (*bar);
-        bar->setBounds (0, 218, 1200, 142);
-
-        const auto reference = makeReference();
-        model.regions = reference->regions;
-        bar->setReference (reference);
+        harness.window.setLookAndFeel (&lnf);
+        harness.build (360, makeReference());
     }
 
     void TearDown() override
     {
         bar.reset();
-        window.setLookAndFeel (nullptr);
+        harness.window.setLookAndFeel (nullptr);
     }
 
     void listen (int state, double position, bool bSelected)
@@ -81,7 +61,7 @@ struct ListenBarGallery : ::testing::TestWithParam<float>
         return { area.getX() + area.getWidth() * (float) (seconds / 100.0), area.getY() + 13.0f + (area.getHeight() - 13.0f) / 2.0f };
     }
 
-    juce::Image render()                                            { return renderScaled (window, GetParam()); }
+    juce::Image render()                                            { return renderScaled (harness.window, GetParam()); }
     void save (const juce::Image& image, const juce::String& name)  { saveGalleryImage (image, name, GetParam()); }
     juce::Colour at (const juce::Image& image, juce::Point<float> p) const   { return scaledPixel (image, p, GetParam()); }
 };
