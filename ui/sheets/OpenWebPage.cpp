@@ -9,25 +9,25 @@ namespace quenlis
 
 namespace
 {
-/** Runs xdg-open with one argument. */
-bool launchXdgOpen (const juce::String& argument)
-{
-    // Kept until they end: asking a finished child whether it runs collects its exit status,
-    // so no launcher stays behind as a zombie process.
-    static std::vector<std::unique_ptr<juce::ChildProcess>> launchers;
+    /** Runs xdg-open with one argument. */
+    bool launchXdgOpen (const juce::String& argument)
+    {
+        // Kept until they end: asking a finished child whether it runs collects its exit status,
+        // so no launcher stays behind as a zombie process.
+        static std::vector<std::unique_ptr<juce::ChildProcess>> launchers;
 
-    launchers.erase (std::remove_if (launchers.begin(), launchers.end(),
-                                     [] (const auto& p) { return ! p->isRunning(); }),
-                     launchers.end());
+        launchers.erase (std::remove_if (launchers.begin(), launchers.end(),
+                                         [] (const auto& p) { return ! p->isRunning(); }),
+                         launchers.end());
 
-    auto process = std::make_unique<juce::ChildProcess>();
+        auto process = std::make_unique<juce::ChildProcess>();
 
-    if (! process->start (juce::StringArray { "xdg-open", argument }, 0))
-        return false;
+        if (! process->start (juce::StringArray { "xdg-open", argument }, 0))
+            return false;
 
-    launchers.push_back (std::move (process));
-    return true;
-}
+        launchers.push_back (std::move (process));
+        return true;
+    }
 }
 
 bool openWebPage (const juce::String& address)

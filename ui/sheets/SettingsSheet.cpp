@@ -49,7 +49,7 @@ namespace
              + "Settings file: " + Settings::file().getFullPathName();
     }
 
-    void setTexts (juce::TextEditor& editor, const juce::String& text)
+    void fillRowEditor (juce::TextEditor& editor, const juce::String& text)
     {
         editor.setFont (editorFont());
         editor.setIndents (8, 5);
@@ -190,11 +190,11 @@ void SettingsSheet::Content::rebuildTargets()
     for (size_t i = 0; i < targets.size(); ++i)
     {
         auto row = std::make_unique<TargetRow>();
-        setTexts (row->name, targets[i].name);
+        fillRowEditor (row->name, targets[i].name);
 
         const auto values = targetRowText (targets[i]);
-        setTexts (row->loudness, values.loudness);
-        setTexts (row->truePeak, values.truePeak);
+        fillRowEditor (row->loudness, values.loudness);
+        fillRowEditor (row->truePeak, values.truePeak);
 
         for (auto* editor : { &row->name, &row->loudness, &row->truePeak })
         {
