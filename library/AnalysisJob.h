@@ -10,6 +10,9 @@
 namespace quenlis
 {
 
+/** The analysis version that analyseFile writes into new curves. */
+constexpr std::int32_t currentAnalysisVersion = 2;
+
 /** What the user chose for the curve of an analysis job. */
 struct SaveRequest
 {

@@ -16,7 +16,6 @@ namespace
 {
 constexpr double analysisAbsoluteGate = -70.0;    // LUFS
 constexpr double analysisRelativeGate = -10.0;    // LU
-constexpr std::int32_t analysisVersion = 2;
 constexpr double progressIntervalMs = 500.0;
 constexpr double minimumDurationSeconds = 10.0;
 constexpr int blocksPerWindowStep = 10;           // 100 ms blocks per 1 s window step
@@ -265,7 +264,7 @@ AnalysisResult analyseFile (const juce::String& path, const AnalysisProgress& pr
     curve.durationSeconds = (double) totalFrames / sr;
     curve.absoluteGate = analysisAbsoluteGate;
     curve.relativeGate = analysisRelativeGate;
-    curve.analysisVersion = analysisVersion;
+    curve.analysisVersion = currentAnalysisVersion;
 
     auto meter = std::make_unique<LoudnessMeter>();
     meter->prepare (sr);

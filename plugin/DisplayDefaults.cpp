@@ -92,4 +92,50 @@ void applyDisplayDefaults (const juce::var& defaults, EditorModel::View& view)
     }
 }
 
+bool displayDefaultsDiffer (const EditorModel::View& a, const EditorModel::View& b)
+{
+    constexpr double tolerance = 1e-9;
+
+    return std::abs (a.smoothingOctaves - b.smoothingOctaves) > tolerance
+        || std::abs (a.tilt - b.tilt) > tolerance
+        || a.showMixRange != b.showMixRange
+        || a.showReferenceMedian != b.showReferenceMedian
+        || a.showDeltaArea != b.showDeltaArea
+        || a.response != b.response
+        || a.channel != b.channel
+        || a.vuView != b.vuView
+        || a.combinedBars != b.combinedBars
+        || a.meterScale != b.meterScale
+        || a.crossovers != b.crossovers;
+}
+
+juce::var displayDefaultsFrom (const juce::var& defaults, const EditorModel::View& view)
+{
+    auto* object = new juce::DynamicObject();
+    juce::var result (object);
+
+    if (auto* old = defaults.getDynamicObject(); old != nullptr && ! defaults.isArray())
+        for (const auto& property : old->getProperties())
+            object->setProperty (property.name, property.value);
+
+    object->setProperty ("smoothingOctaves", view.smoothingOctaves);
+    object->setProperty ("tilt", view.tilt);
+    object->setProperty ("showMixRange", view.showMixRange);
+    object->setProperty ("showReferenceMedian", view.showReferenceMedian);
+    object->setProperty ("showDeltaArea", view.showDeltaArea);
+    object->setProperty ("response", view.response);
+    object->setProperty ("channel", view.channel);
+    object->setProperty ("vuView", view.vuView);
+    object->setProperty ("combinedBars", view.combinedBars);
+    object->setProperty ("meterScale", view.meterScale);
+
+    juce::Array<juce::var> crossovers;
+
+    for (auto hz : view.crossovers)
+        crossovers.add (hz);
+
+    object->setProperty ("crossovers", crossovers);
+    return result;
+}
+
 } // namespace quenlis

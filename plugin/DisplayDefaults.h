@@ -19,4 +19,12 @@ constexpr int maxStoredCrossovers = 5;
     of an unsuitable type or not finite leave the View's field as it is. Message thread. */
 void applyDisplayDefaults (const juce::var& defaults, EditorModel::View& view);
 
+/** True when a field that new instances take from the settings differs between two Views
+    (numbers by more than 1e-9). */
+bool displayDefaultsDiffer (const EditorModel::View& a, const EditorModel::View& b);
+
+/** A new display-defaults object: every property of the given one (none when it is not an
+    object), then the View's display-default fields written over them. Message thread. */
+juce::var displayDefaultsFrom (const juce::var& defaults, const EditorModel::View& view);
+
 } // namespace quenlis

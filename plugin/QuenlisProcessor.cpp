@@ -3,6 +3,7 @@
 #include "DisplayDefaults.h"
 #include "SessionState.h"
 #include "library/LibraryService.h"
+#include "ui/shell/QuenlisEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +79,7 @@ bool QuenlisProcessor::isMidiEffect() const            { return false; }
 
 juce::AudioProcessorEditor* QuenlisProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuenlisEditor (*this);
 }
 
 bool QuenlisProcessor::hasEditor() const                                { return true; }

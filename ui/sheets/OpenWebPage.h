@@ -14,4 +14,10 @@ namespace quenlis
 */
 bool openWebPage (const juce::String& address);
 
+/** Shows a folder in the file manager the same way (xdg-open, the path as its own argument);
+    a folder that does not exist shows its nearest existing parent. Returns whether xdg-open
+    started. Message thread.
+*/
+bool showFolder (const juce::File& folder);
+
 } // namespace quenlis

@@ -20,6 +20,7 @@ juce::PopupMenu makePopupMenu (const std::vector<MenuEntry>& entries, std::funct
                 item.itemID = ++itemId;
                 item.isTicked = entry.ticked;
                 item.isEnabled = entry.enabled;
+                item.shortcutKeyDescription = entry.rightText;
                 item.action = [onChosen, action = entry.action] { if (onChosen) onChosen (action); };
                 menu.addItem (std::move (item));
                 break;

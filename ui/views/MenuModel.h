@@ -19,12 +19,13 @@ struct MenuEntry
     bool ticked = false;
     bool enabled = true;
     int action = 0;         // the owner's meaning; handed back when the item is chosen
+    juce::String rightText; // shown at the item's right, like a key shortcut
 
-    static MenuEntry header (const juce::String& text)      { return { Kind::header, text, false, false, 0 }; }
-    static MenuEntry separator()                            { return { Kind::separator, {}, false, false, 0 }; }
+    static MenuEntry header (const juce::String& text)      { return { Kind::header, text, false, false, 0, {} }; }
+    static MenuEntry separator()                            { return { Kind::separator, {}, false, false, 0, {} }; }
     static MenuEntry item (const juce::String& text, int action, bool ticked, bool enabled = true)
     {
-        return { Kind::item, text, ticked, enabled, action };
+        return { Kind::item, text, ticked, enabled, action, {} };
     }
 };
 

@@ -1,0 +1,169 @@
+#include "ui/listen/ListenLayout.h"
+#include "ui/listen/ListenTexts.h"
+#include "ui/shell/SegmentedControl.h"
+
+#include <gtest/gtest.h>
+
+using namespace quenlis;
+
+namespace
+{
+
+using Rect = juce::Rectangle<int>;
+
+ReferenceCurve::Region range (const char* id, const char* name, double start, double end)
+{
+    return { id, name, start, end, true };
+}
+
+/** One pixel per character keeps the expected widths readable. */
+float charWidth (const juce::String& text)     { return (float) text.length(); }
+
+} // namespace
+
+TEST (ListenLayoutTest, AFullWidthBarHasThreeColumnsAndCentresItsGroups)
+{
+    const auto l = computeListenLayout (1200, 142, false);
+
+    EXPECT_EQ (l.leftColumn, Rect (16, 12, 196, 112));
+    EXPECT_EQ (l.middleColumn, Rect (228, 12, 640, 112));
+    EXPECT_EQ (l.rightColumn, Rect (884, 12, 300, 112));
+    EXPECT_EQ (l.abSwitch, Rect (16, 20, 196, 58));
+    EXPECT_EQ (l.matchPill, juce::Rectangle<float> (16.0f, 86.0f, 196.0f, 30.0f));
+    EXPECT_EQ (l.titleRow, Rect (228, 16, 640, 28));
+    EXPECT_EQ (l.waveformArea, Rect (228, 48, 640, 54));
+    EXPECT_EQ (l.hintRow, Rect (228, 106, 640, 14));
+    EXPECT_EQ (l.actionButton, juce::Rectangle<float> (774.0f, 16.0f, 94.0f, 28.0f));
+    EXPECT_EQ (l.chipStrip, Rect (884, 23, 300, 58));
+    EXPECT_EQ (l.compareRow, Rect (884, 89, 300, 24));
+    EXPECT_TRUE (l.compareVisible);
+
+    const int natural = SegmentedControl::naturalWidth ({ "Whole track", "Region" });
+    EXPECT_EQ (l.compareControl, Rect (1184 - natural, 89, natural, 24));
+
+    // "Locate file…" is wider; the button stays right-aligned.
+    const auto missing = computeListenLayout (1200, 142, true);
+    EXPECT_EQ (missing.actionButton, juce::Rectangle<float> (756.0f, 16.0f, 112.0f, 28.0f));
+}
+
+TEST (ListenLayoutTest, NarrowBarsDropTheRightColumnAndShrinkTheLeft)
+{
+    const auto medium = computeListenLayout (899, 142, false);
+    EXPECT_FALSE (medium.compareVisible);
+    EXPECT_TRUE (medium.rightColumn.isEmpty());
+    EXPECT_TRUE (medium.chipStrip.isEmpty());
+    EXPECT_TRUE (medium.compareRow.isEmpty());
+    EXPECT_EQ (medium.middleColumn, Rect (228, 12, 899 - 32 - 196 - 16, 112));
+
+    const auto narrow = computeListenLayout (559, 142, false);
+    EXPECT_EQ (narrow.leftColumn.getWidth(), 150);
+    EXPECT_EQ (narrow.middleColumn.getX(), 16 + 150 + 16);
+
+    // No room for the middle column: the button keeps its width, centred on the empty column.
+    for (const bool fileMissing : { false, true })
+    {
+        const auto tiny = computeListenLayout (30, 142, fileMissing);
+        const float bw = fileMissing ? 112.0f : 94.0f;
+        EXPECT_EQ (tiny.middleColumn.getWidth(), 0);
+        EXPECT_EQ (tiny.leftColumn.getWidth(), 0);
+        EXPECT_EQ (tiny.actionButton.getWidth(), bw);
+        EXPECT_FLOAT_EQ (tiny.actionButton.getCentreX(), 16.0f);
+    }
+
+    // The columns never get a negative height.
+    EXPECT_EQ (computeListenLayout (600, 10, false).middleColumn.getHeight(), 0);
+}
+
+TEST (ListenLayoutTest, ChipsShareTheStripUpToThreeRegionsThenScroll)
+{
+    ChipLayout few { Rect (884, 23, 300, 58), 2, 40.0f };
+    EXPECT_FALSE (few.scrolls());
+    EXPECT_FLOAT_EQ (few.chipWidth(), 70.5f);
+    EXPECT_FLOAT_EQ (few.chipX (2), 884.0f + 2 * 76.5f);        // the scroll is ignored
+    EXPECT_EQ (few.chipAt (884.0f), 0);
+    EXPECT_EQ (few.chipAt (884.0f + 70.5f), -1);                // in the gap
+    EXPECT_EQ (few.chipAt (884.0f + 76.5f), 1);
+    EXPECT_EQ (few.chipAt (884.0f + 2 * 76.5f + 70.0f), 2);     // the add chip
+    EXPECT_FLOAT_EQ (few.maxScroll(), 0.0f);
+
+    ChipLayout many { Rect (884, 23, 300, 58), 5, 10.0f };
+    EXPECT_TRUE (many.scrolls());
+    EXPECT_FLOAT_EQ (many.chipWidth(), 66.0f);
+    EXPECT_FLOAT_EQ (many.chipX (1), 884.0f + 72.0f - 10.0f);
+    EXPECT_EQ (many.chipAt (884.0f + 72.0f * 5 - 10.0f), 5);
+    EXPECT_FLOAT_EQ (many.maxScroll(), 6 * 72.0f - 6.0f - 300.0f);
+}
+
+TEST (ListenLayoutTest, PlayheadRepaintCoversTheTravelWithAMargin)
+{
+    const Rect area (228, 48, 640, 54);
+    EXPECT_EQ (playheadRepaintArea (area, 100.0, 10.0, 20.0), Rect (228 + 64 - 7, 60, 64 + 14, 43));
+    EXPECT_EQ (playheadRepaintArea (area, 100.0, 20.0, 10.0), Rect (228 + 64 - 7, 60, 64 + 14, 43));
+
+    // Without a duration (or before the first position) the playhead sits at the left edge.
+    EXPECT_EQ (playheadRepaintArea (area, 0.0, 10.0, 20.0), Rect (228 - 7, 60, 14, 43));
+    EXPECT_EQ (playheadRepaintArea (area, 100.0, -1.0, 0.0), Rect (228 - 7, 60, 14, 43));
+}
+
+TEST (ListenLayoutTest, ThePopoverStaysNearItsRegionAndInsideTheBar)
+{
+    const Rect wideBar (0, 258, 1200, 142), wideArea (228, 48, 640, 54);
+    EXPECT_EQ (regionPopoverPosition (wideBar, wideArea, 50.0, 100.0, 250, 178), juce::Point<int> (228 + 320 - 24, 258 - 178 + 8));
+    EXPECT_EQ (regionPopoverPosition (wideBar, wideArea, 50.0, 0.0, 250, 118), juce::Point<int> (228 - 24, 258 - 118 + 8));
+
+    // A waveform starting left of 32 px puts the card 8 px from the bar's left edge.
+    EXPECT_EQ (regionPopoverPosition ({ 40, 300, 30, 142 }, { 16, 48, 0, 54 }, 0.0, 100.0, 250, 178).x, 48);
+
+    // Near the right edge the card stops 8 px inside the bar; a bar narrower than 266 px pushes
+    // it past the bar's left edge.
+    const Rect bar (10, 258, 600, 142);
+    EXPECT_EQ (regionPopoverPosition (bar, { 228, 48, 356, 54 }, 100.0, 100.0, 250, 178).x, 10 + 600 - 258);
+    EXPECT_EQ (regionPopoverPosition ({ 0, 258, 200, 142 }, { 182, 48, 2, 54 }, 0.0, 100.0, 250, 178).x, -58);
+}
+
+TEST (ListenLayoutTest, RegionLabelsMakeRoomForEachOtherAndStopAtTheRightEdge)
+{
+    const WaveformMapping map { 100.0f, 400.0f, 100.0 };     // 4 px per second
+
+    // Two labels at one position: the first is cut to its number, the second starts 3 px after it.
+    const auto labels = placeRegionLabels ({ range ("1", "Aa", 10.0, 20.0), range ("2", "Bb", 10.0, 30.0) }, map, charWidth);
+    ASSERT_EQ (labels.size(), 2u);
+    EXPECT_EQ (labels[0].text, "1");
+    EXPECT_EQ (labels[0].fullText, "1 Aa");
+    EXPECT_FLOAT_EQ (labels[0].x, 144.0f);
+    EXPECT_FLOAT_EQ (labels[0].width, 2.0f);
+    EXPECT_EQ (labels[1].text, "2 Bb");
+    EXPECT_FLOAT_EQ (labels[1].x, 149.0f);
+
+    // Ordered by position, not by list order; a start point's label sits 3 px after its line.
+    const auto sorted = placeRegionLabels ({ range ("1", "", 50.0, 60.0), { "2", "Cue", 5.0, -1.0, true } }, map, charWidth);
+    ASSERT_EQ (sorted.size(), 2u);
+    EXPECT_EQ (sorted[0].index, 1);
+    EXPECT_FLOAT_EQ (sorted[0].x, 123.0f);
+    EXPECT_EQ (sorted[1].text, "1");                 // no name: the number is the full label
+    EXPECT_EQ (sorted[1].fullText, "1");
+
+    // A label that would start within 4 px of the right edge is not drawn at all.
+    EXPECT_TRUE (placeRegionLabels ({ range ("1", "End", 98.0, 100.0) }, map, charWidth).empty());
+    EXPECT_EQ (placeRegionLabels ({ range ("1", "End", 97.9, 100.0) }, map, charWidth).size(), 1u);
+}
+
+TEST (ListenLayoutTest, AHintDropsItsKeyCapFirstThenDisappears)
+{
+    const auto keyed = "ab" + labelSeparator;
+    const float keyWidth = keyCapRoom + charWidth (keyCapText);
+    const float fitsAll = charWidth (keyed) + keyWidth;     // room = row - 2 * (10 + 12)
+
+    const auto full = fitHint (keyed, fitsAll + 44.0f, 10.0f, charWidth);
+    EXPECT_EQ (full.hint, keyed);
+    EXPECT_TRUE (full.keyed);
+    EXPECT_FLOAT_EQ (full.total, fitsAll);
+
+    const auto bare = fitHint (keyed, fitsAll + 43.0f, 10.0f, charWidth);
+    EXPECT_EQ (bare.hint, "ab");
+    EXPECT_FALSE (bare.keyed);
+    EXPECT_FLOAT_EQ (bare.total, 2.0f);
+
+    EXPECT_TRUE (fitHint (keyed, 45.0f, 10.0f, charWidth).hint.isEmpty());
+    EXPECT_EQ (fitHint ("plain", 49.0f, 10.0f, charWidth).hint, "plain");
+}

@@ -1,0 +1,363 @@
+#include <ui/library/NewReferenceChoices.h>
+#include <ui/library/NewReferenceFileCheck.h>
+#include <ui/library/NewReferenceSheet.h>
+#include <ui/shell/Theme.h>
+
+#include "library/LibraryTestSupport.h"
+#include "support/AudioTestFiles.h"
+
+#include <atomic>
+
+namespace quenlis
+{
+namespace
+{
+
+using testing::pumpUntil;
+
+/** A plain mouse event at a position in the component. */
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &c, &c, juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
+}
+
+const juce::String makeActiveText { "Make it the active reference when ready" };
+
+/** A sheet over a fresh library service in a temporary home, with a job body the test steers:
+    it reports progress with a small curve, then waits until released or cancelled. */
+class NewReferenceSheetTest : public testing::TempHome
+{
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        libraryRoot().createDirectory();
+        service = LibraryService::instance();
+        service->analyse = [this] (const juce::String&, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+        {
+            ++started;
+            auto curve = testing::makeCurve ("new-id", "Analysed");
+            curve.windowLoudness = { -14.0f, -15.0f };
+            curve.windows.resize (2);
+            progress (0.5, curve);
+
+            while (! release && ! cancelled())
+                juce::Thread::sleep (1);
+
+            if (cancelled())
+                return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
+
+            return AnalysisResult { outcome, outcome == AnalysisOutcome::success ? std::optional<ReferenceCurve> (curve) : std::nullopt };
+        };
+
+        sheet = std::make_unique<NewReferenceSheet> (*service, makeActiveText);
+        sheet->setBounds (0, 0, 1220, 760);
+        sheet->setVisible (false);
+        sheet->onAdded = [this] (int id) { added.push_back (id); };
+    }
+
+    void TearDown() override
+    {
+        release = true;
+        sheet.reset();
+        service.reset();
+        TempHome::TearDown();
+    }
+
+    juce::File audio (const juce::String& name, double seconds = 12.0)
+    {
+        const auto f = files.file (name);
+        EXPECT_TRUE (testing::writeAudio (f, testing::musicLike (seconds, 8000.0), 8000.0, 16));
+        return f;
+    }
+
+    void addLibraryCurve (const juce::String& folder, const juce::String& name, const juce::String& colourText)
+    {
+        auto curve = testing::makeCurve (juce::Uuid().toString(), name);
+        curve.colour = colourText;
+        auto dir = folder.isEmpty() ? libraryRoot() : libraryRoot().getChildFile (folder);
+        dir.createDirectory();
+        ASSERT_TRUE (saveCurveFile (curve, dir.getChildFile (name + ".qncurve")));
+        service->library.refresh();
+    }
+
+    bool jobKnown (int id) const   { return service->jobProgress (id).has_value(); }
+
+    std::shared_ptr<LibraryService> service;
+    std::unique_ptr<NewReferenceSheet> sheet;
+    testing::TestFolder files;
+    std::vector<int> added;
+    std::atomic<bool> release { false };
+    std::atomic<int> started { 0 };
+    AnalysisOutcome outcome = AnalysisOutcome::success;
+};
+
+TEST_F (NewReferenceSheetTest, ConstructedHiddenWithItsControls)
+{
+    NewReferenceSheet fresh (*service, makeActiveText);
+    EXPECT_FALSE (fresh.isVisible());
+    EXPECT_FALSE (fresh.isTimerRunning());
+    EXPECT_EQ (fresh.jobId, 0);
+    EXPECT_TRUE (fresh.makeActive);
+    EXPECT_FALSE (fresh.replaceExisting);
+    EXPECT_EQ (fresh.makeActiveToggle.getButtonText(), makeActiveText);
+    EXPECT_EQ (fresh.closeButton.getTooltip(), "Cancel");
+    EXPECT_EQ (fresh.changeButton.getButtonText(), "Change...");
+    EXPECT_TRUE ((bool) fresh.replaceButton.getProperties()["link"]);
+    EXPECT_EQ (fresh.addButton.findColour (juce::TextButton::buttonColourId), Theme::accent);
+    EXPECT_FALSE (fresh.newFolderEditor.isVisible());
+    EXPECT_EQ (fresh.newFolderEditor.getTextToShowWhenEmpty(), "Folder name, e.g. Trailer");
+}
+
+TEST_F (NewReferenceSheetTest, SetFileStartsTheJobAndPreparesTheChoices)
+{
+    libraryRoot().getChildFile ("Film").createDirectory();
+    libraryRoot().getChildFile ("Ads").createDirectory();
+    addLibraryCurve ("", "Other", "#7d9cff");
+    const auto f = audio ("My Track.wav");
+
+    sheet->setFile (f);
+    EXPECT_TRUE (sheet->isVisible());
+    EXPECT_TRUE (sheet->isTimerRunning());
+    EXPECT_NE (sheet->jobId, 0);
+    EXPECT_EQ (sheet->fileError, "");
+    EXPECT_EQ (sheet->nameEditor.getText(), "My Track");
+    EXPECT_EQ (sheet->colour, "#5FC8B5");   // Periwinkle is taken
+    EXPECT_EQ (sheet->sourceSize, f.getSize());
+    EXPECT_EQ (sheet->sourceHash.length(), 64);
+    EXPECT_EQ (sheet->addButton.getButtonText(), addWhileAnalysingText);
+    EXPECT_TRUE (sheet->addButton.isEnabled());
+
+    auto& box = sheet->folderBox;
+    ASSERT_EQ (box.getNumItems(), 4);
+    EXPECT_EQ (box.getItemText (0), "Top level");
+    EXPECT_EQ (box.getItemId (0), topLevelFolderId);
+    EXPECT_EQ (box.getItemText (1), service->library.folders[0]);
+    EXPECT_EQ (box.getItemId (1), firstFolderId);
+    EXPECT_EQ (box.getItemId (3), newFolderId);
+    EXPECT_EQ (box.getSelectedId(), topLevelFolderId);
+    EXPECT_EQ (sheet->chosenFolderName(), "");
+
+    // The timer picks up the partial curve.
+    ASSERT_TRUE (pumpUntil ([&] { return sheet->job.has_value() && sheet->job->curve != nullptr; }));
+    EXPECT_EQ (sheet->addButton.getButtonText(), addWhileAnalysingText);
+
+    // The analysis finishes: the commit button says so.
+    release = true;
+    ASSERT_TRUE (pumpUntil ([&] { return sheet->job.has_value() && sheet->job->finished; }));
+    pumpUntil ([&] { return sheet->addButton.getButtonText() == addReferenceText; }, 500);
+    EXPECT_EQ (sheet->addButton.getButtonText(), addReferenceText);
+    EXPECT_TRUE (sheet->addButton.isEnabled());
+}
+
+TEST_F (NewReferenceSheetTest, CommitWhileAnalysingHandsTheJobOnAndSavesLater)
+{
+    sheet->setFile (audio ("Track.wav"));
+    const auto id = sheet->jobId;
+    sheet->nameEditor.setText ("  Mastered  ", false);
+    sheet->colour = "#E48FD6";
+    sheet->makeActiveToggle.triggerClick();
+    testing::pumpMessages (20);
+    EXPECT_FALSE (sheet->makeActive);
+
+    sheet->addButton.triggerClick();
+    testing::pumpMessages (20);
+    ASSERT_EQ (added, std::vector<int> { id });
+    EXPECT_FALSE (sheet->isVisible());
+    EXPECT_FALSE (sheet->isTimerRunning());
+    EXPECT_EQ (sheet->jobId, 0);
+
+    const auto job = service->jobProgress (id);
+    ASSERT_TRUE (job.has_value());
+    EXPECT_EQ (job->request.name, "Mastered");
+    EXPECT_EQ (job->request.folder, "");
+    EXPECT_EQ (job->request.colour, "#E48FD6");
+    EXPECT_FALSE (job->request.makeActive);
+    EXPECT_FALSE (job->request.replaceExisting);
+
+    release = true;
+    ASSERT_TRUE (pumpUntil ([&] { auto j = service->jobProgress (id); return j && j->saved; }));
+    EXPECT_TRUE (libraryRoot().getChildFile ("Mastered.qncurve").existsAsFile());
+}
+
+TEST_F (NewReferenceSheetTest, RefusedFilesStartNothingAndCannotBeCommitted)
+{
+    const auto broken = files.file ("Broken.wav");
+    ASSERT_TRUE (broken.replaceWithText ("not audio"));
+    sheet->setFile (broken);
+    EXPECT_TRUE (sheet->isVisible());
+    EXPECT_EQ (sheet->jobId, 0);
+    EXPECT_EQ (sheet->fileError, juce::String (unreadableAudioText));
+    EXPECT_FALSE (sheet->addButton.isEnabled());
+    EXPECT_EQ (sheet->addButton.getButtonText(), addReferenceText);
+    EXPECT_TRUE (sheet->curveBox.isEmpty());
+    EXPECT_FALSE (sheet->errorBox.isEmpty());
+    EXPECT_EQ (sheet->cardBounds.getHeight(), 438);
+
+    // Return in the name field does nothing.
+    sheet->nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    testing::pumpMessages (20);
+    EXPECT_TRUE (added.empty());
+    EXPECT_TRUE (sheet->isVisible());
+
+    // A short file is refused but still gets its colour and folders.
+    sheet->setFile (audio ("Short.wav", 9.9));
+    EXPECT_EQ (sheet->fileError, juce::String (tooShortAudioText));
+    EXPECT_EQ (sheet->jobId, 0);
+    EXPECT_EQ (sheet->colour, "#7D9CFF");
+    EXPECT_EQ (sheet->folderBox.getSelectedId(), topLevelFolderId);
+    EXPECT_EQ (started.load(), 0);
+}
+
+TEST_F (NewReferenceSheetTest, FailedAnalysisDisablesTheCommit)
+{
+    outcome = AnalysisOutcome::mostlySilent;
+    sheet->setFile (audio ("Quiet.wav"));
+    release = true;
+    ASSERT_TRUE (pumpUntil ([&] { return sheet->job.has_value() && sheet->job->finished; }));
+    testing::pumpMessages (80);
+    EXPECT_EQ (sheet->job->message, "This file is mostly silent.");
+    EXPECT_FALSE (sheet->addButton.isEnabled());
+    EXPECT_EQ (sheet->addButton.getButtonText(), addReferenceText);
+}
+
+TEST_F (NewReferenceSheetTest, NameCollisionAndReplace)
+{
+    addLibraryCurve ("", "Song", "#112233");
+    sheet->setFile (audio ("song.wav"));
+    EXPECT_TRUE (sheet->replaceButton.isVisible());
+    EXPECT_EQ (sheet->cardBounds.getHeight(), 516);
+    EXPECT_EQ (sheet->nameEditor.findColour (juce::TextEditor::outlineColourId), Theme::yellow);
+    EXPECT_EQ (sheet->nameEditor.findColour (juce::TextEditor::focusedOutlineColourId), Theme::yellow);
+
+    sheet->replaceButton.triggerClick();
+    testing::pumpMessages (20);
+    EXPECT_TRUE (sheet->replaceExisting);
+    EXPECT_FALSE (sheet->replaceButton.isVisible());
+    EXPECT_EQ (sheet->cardBounds.getHeight(), 486);
+    EXPECT_EQ (sheet->nameEditor.findColour (juce::TextEditor::outlineColourId), faintOutline());
+    EXPECT_FALSE (sheet->nameEditor.isColourSpecified (juce::TextEditor::focusedOutlineColourId));
+
+    // The next keystroke clears the choice.
+    sheet->nameEditor.insertTextAtCaret ("s");
+    testing::pumpMessages (50);
+    EXPECT_FALSE (sheet->replaceExisting);
+    EXPECT_FALSE (sheet->replaceButton.isVisible());   // "songs" is free
+
+    sheet->nameEditor.setText ("SONG", true);
+    testing::pumpMessages (50);
+    EXPECT_TRUE (sheet->replaceButton.isVisible());
+
+    sheet->replaceButton.triggerClick();
+    testing::pumpMessages (20);
+    const auto id = sheet->jobId;
+    sheet->nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // Return commits
+    testing::pumpMessages (50);
+    ASSERT_EQ (added, std::vector<int> { id });
+    EXPECT_TRUE (service->jobProgress (id)->request.replaceExisting);
+}
+
+TEST_F (NewReferenceSheetTest, NewFolderModeCreatesTheFolderAndShowsNoCollision)
+{
+    libraryRoot().getChildFile ("Film").createDirectory();
+    addLibraryCurve ("Film", "Cue", "#112233");
+    sheet->setFile (audio ("Cue.wav"));
+    EXPECT_FALSE (sheet->replaceButton.isVisible());
+
+    sheet->folderBox.setSelectedId (firstFolderId, juce::sendNotificationSync);
+    EXPECT_EQ (sheet->chosenFolderName(), "Film");
+    EXPECT_TRUE (sheet->replaceButton.isVisible());
+
+    sheet->folderBox.setSelectedId (newFolderId, juce::sendNotificationSync);
+    EXPECT_TRUE (sheet->newFolderMode);
+    EXPECT_TRUE (sheet->newFolderEditor.isVisible());
+    EXPECT_FALSE (sheet->replaceButton.isVisible());
+    EXPECT_EQ (sheet->cardBounds.getHeight(), 528);
+    EXPECT_EQ (sheet->chosenFolderName(), juce::String (newFolderFallbackName));
+
+    sheet->newFolderEditor.setText ("Film", true);    // exists, holds "Cue": still no line
+    testing::pumpMessages (50);
+    EXPECT_FALSE (sheet->replaceButton.isVisible());
+
+    sheet->newFolderEditor.setText ("", true);
+    const auto id = sheet->jobId;
+    sheet->commit();
+    EXPECT_TRUE (libraryRoot().getChildFile (newFolderFallbackName).isDirectory());
+    EXPECT_EQ (service->jobProgress (id)->request.folder, juce::String (newFolderFallbackName));
+}
+
+TEST_F (NewReferenceSheetTest, CloseAndNewFileCancelTheJob)
+{
+    sheet->setFile (audio ("One.wav"));
+    const auto first = sheet->jobId;
+    ASSERT_TRUE (jobKnown (first));
+
+    sheet->setFile (audio ("Two.wav"));
+    const auto second = sheet->jobId;
+    EXPECT_NE (second, first);
+    EXPECT_FALSE (jobKnown (first));
+    EXPECT_TRUE (jobKnown (second));
+
+    sheet->closeButton.triggerClick();
+    testing::pumpMessages (20);
+    EXPECT_FALSE (sheet->isVisible());
+    EXPECT_FALSE (sheet->isTimerRunning());
+    EXPECT_EQ (sheet->jobId, 0);
+    EXPECT_FALSE (jobKnown (second));
+    EXPECT_TRUE (added.empty());
+}
+
+// An uncommitted job can never be committed once its sheet is gone, so it is not left running.
+TEST_F (NewReferenceSheetTest, DestroyingTheSheetCancelsItsUncommittedJob)
+{
+    sheet->setFile (audio ("One.wav"));
+    const auto id = sheet->jobId;
+    sheet.reset();
+    EXPECT_FALSE (jobKnown (id));
+}
+
+TEST_F (NewReferenceSheetTest, SwatchClicksChooseTheColour)
+{
+    sheet->setFile (audio ("One.wav"));
+    const auto swatch = sheet->swatchBounds[3].getCentre().toFloat();
+    sheet->mouseUp (mouseAt (*sheet, swatch));
+    EXPECT_EQ (sheet->colour, referenceColourText (Theme::referencePalette[3]));
+
+    sheet->mouseUp (mouseAt (*sheet, { 2.0f, 2.0f }));   // the backdrop: nothing
+    EXPECT_EQ (sheet->colour, referenceColourText (Theme::referencePalette[3]));
+    EXPECT_TRUE (sheet->isVisible());
+}
+
+TEST_F (NewReferenceSheetTest, DuplicateFileGetsItsLineAndCanStillBeAdded)
+{
+    const auto f = audio ("Dup.wav");
+    auto curve = testing::makeCurve ("d1", "Earlier Copy");
+    curve.sourceHash = sha256OfFileHead (f);
+    curve.sourceSize = f.getSize();
+    ASSERT_TRUE (saveCurveFile (curve, libraryRoot().getChildFile ("Earlier Copy.qncurve")));
+    service->library.refresh();
+
+    sheet->setFile (f);
+    ASSERT_NE (sheet->duplicateEntry(), nullptr);
+    EXPECT_EQ (sheet->duplicateEntry()->name, "Earlier Copy");
+    EXPECT_EQ (sheet->cardBounds.getHeight(), 516);
+    EXPECT_TRUE (sheet->addButton.isEnabled());
+}
+
+TEST_F (NewReferenceSheetTest, LongFileNameIsShortenedWithItsTooltip)
+{
+    const auto longName = juce::String::repeatedString ("Very long reference name ", 6).trim() + ".wav";
+    sheet->setFile (audio (longName));
+
+    juce::Image image (juce::Image::ARGB, sheet->getWidth(), sheet->getHeight(), true);
+    juce::Graphics g (image);
+    sheet->paintEntireComponent (g, true);
+
+    ASSERT_EQ (sheet->tooltipSpots.size(), 1u);
+    EXPECT_EQ (sheet->tooltipSpots[0].text, longName);
+    EXPECT_EQ (tooltipAt (sheet->tooltipSpots, sheet->tooltipSpots[0].area.getCentre()), longName);
+}
+
+} // namespace
+} // namespace quenlis

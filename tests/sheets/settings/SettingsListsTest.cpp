@@ -1,0 +1,93 @@
+#include <ui/sheets/SettingsLists.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quenlis
+{
+namespace
+{
+const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+
+TEST (SettingsLists, LimitItemsCoverTheRangeInHalfDecibels)
+{
+    EXPECT_EQ (limitItemText (1), minus + "6.0 dBFS");
+    EXPECT_EQ (limitItemText (12), minus + "0.5 dBFS");
+    EXPECT_EQ (limitItemText (13), "+0.0 dBFS");
+    EXPECT_EQ (limitItemText (61), "+24.0 dBFS");
+    EXPECT_FLOAT_EQ (limitForItemId (16), 1.5f);
+
+    struct Case { float limitDb; int id; };
+
+    for (const auto c : { Case { -6.0f, 1 }, Case { 24.0f, 61 }, Case { 0.0f, 13 },
+                          Case { 1.3f, 16 },        // 14.6 steps go to 15
+                          Case { 0.25f, 13 },       // 12.5 steps: halves go to the even 12
+                          Case { 0.75f, 15 },       // 13.5 steps go to 14
+                          Case { nan, 0 } })
+        EXPECT_EQ (limitItemId (c.limitDb), c.id) << c.limitDb;
+}
+
+TEST (SettingsLists, ModeItems)
+{
+    EXPECT_EQ (modeItemText (1), "Zero latency (instant mute)");
+    EXPECT_EQ (modeItemText (2), "Lookahead 1 ms (clean fade, true peak)");
+    EXPECT_EQ (modeItemText (6), "Lookahead 5 ms (clean fade, true peak)");
+
+    struct Case { bool lookahead; double ms; int id; };
+
+    for (const auto c : { Case { false, 3.0, 1 }, Case { true, 1.0, 2 }, Case { true, 2.6, 4 },
+                          Case { true, 2.5, 4 },    // halves away from zero
+                          Case { true, 0.2, 2 }, Case { true, 9.0, 6 },
+                          Case { true, std::numeric_limits<double>::quiet_NaN(), 2 } })
+        EXPECT_EQ (modeItemId (c.lookahead, c.ms), c.id) << c.lookahead << " " << c.ms;
+}
+
+TEST (SettingsLists, VuCalibrationItems)
+{
+    EXPECT_EQ (vuCalibrationItemText (-20), "0 VU = " + minus + "20 dBFS");
+    EXPECT_EQ (vuCalibrationItemText (0), "0 VU = 0 dBFS");
+
+    EXPECT_EQ (vuCalibrationItemId (-18.0f), 82);
+    EXPECT_EQ (vuCalibrationItemId (-8.0f), 92);
+    EXPECT_EQ (vuCalibrationItemId (-18.5f), 81);   // away from zero; no such item
+    EXPECT_EQ (vuCalibrationItemId (nan), 0);
+}
+
+TEST (SettingsLists, WindowSizeItems)
+{
+    EXPECT_EQ (windowSizeItemText (75), "75%");
+    EXPECT_EQ (windowSizeItemText (200), "200%");
+
+    struct Case { float scale; int id; };
+
+    for (const auto c : { Case { 0.75f, 75 }, Case { 1.0f, 100 }, Case { 1.1f, 100 }, Case { 2.0f, 200 },
+                          Case { 1.125f, 100 },     // 4.5 quarters: halves go to the even 4
+                          Case { 1.375f, 150 },     // 5.5 quarters go to 6
+                          Case { nan, 0 } })
+        EXPECT_EQ (windowSizeItemId (c.scale), c.id) << c.scale;
+}
+
+TEST (SettingsLists, TargetValueTexts)
+{
+    EXPECT_EQ (targetValueText (-14.0), minus + "14.0");
+    EXPECT_EQ (targetValueText (-1.0), minus + "1.0");
+    EXPECT_EQ (targetValueText (0.0), "0.0");
+    EXPECT_TRUE (targetValueCharacters().containsChar ((juce::juce_wchar) 0x2212));
+
+    struct Case { juce::String text; double value; };
+
+    for (const auto& c : { Case { minus + "14", -14.0 }, Case { "-14", -14.0 }, Case { minus + "1.5", -1.5 },
+                           Case { "", 0.0 }, Case { "-", 0.0 }, Case { ".", 0.0 }, Case { minus, 0.0 },
+                           Case { "1.2.3", 1.2 }, Case { "7-", 7.0 }, Case { "--3", 0.0 } })
+    {
+        const auto value = parseTargetValue (c.text);
+        EXPECT_DOUBLE_EQ (value, c.value) << c.text;
+        EXPECT_FALSE (std::signbit (value) && value == 0.0) << c.text;
+    }
+}
+
+} // namespace
+} // namespace quenlis

@@ -1,0 +1,372 @@
+#include "library/LibraryTestSupport.h"
+#include "support/RecordingEditorModel.h"
+
+// Both support headers declare the framework's message-loop step.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wredundant-decls"
+#include "ui/UiTestSupport.h"
+#pragma GCC diagnostic pop
+#include "ui/LocalHttpServer.h"
+
+#include <ui/sheets/SettingsSheet.h>
+
+namespace quenlis
+{
+namespace
+{
+using test::deliverPendingMessages;
+using test::mouseAt;
+
+const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+
+/** Counts what the sheet tells the processor. */
+struct SettingsModel : test::RecordingEditorModel
+{
+    void settingsChanged() override     { ++settingsChanges; }
+
+    int settingsChanges = 0;
+};
+
+class SettingsSheetTest : public testing::TempHome
+{
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        service = LibraryService::instance();
+        model.libraryService = service.get();
+        sheet = std::make_unique<SettingsSheet> (model);
+        parent.setSize (1000, 700);
+        parent.addChildComponent (*sheet);
+        sheet->onClose = [this] { ++closes; };
+        sheet->onScaleChanged = [this] { ++scaleChanges; };
+    }
+
+    void TearDown() override
+    {
+        sheet.reset();
+        deliverPendingMessages();
+        service.reset();
+        TempHome::TearDown();
+    }
+
+    SettingsSheet::Content& form()  { return *sheet->content; }
+
+    /** The settings as the file holds them now. */
+    static Settings saved()         { return Settings::load (Settings::file()); }
+
+    std::shared_ptr<LibraryService> service;
+    SettingsModel model;
+    juce::Component parent;
+    std::unique_ptr<SettingsSheet> sheet;
+    int closes = 0, scaleChanges = 0;
+};
+
+TEST_F (SettingsSheetTest, StartsHiddenWithAnEmptyForm)
+{
+    EXPECT_FALSE (sheet->isVisible());
+    EXPECT_TRUE (form().rows.empty());
+    EXPECT_EQ (form().limitBox.getNumItems(), 61);
+    EXPECT_EQ (form().modeBox.getNumItems(), 6);
+    EXPECT_EQ (form().vuCalibrationBox.getNumItems(), 6);
+    EXPECT_EQ (form().windowSizeBox.getItemId (0), 75);
+    EXPECT_EQ (form().windowSizeBox.getItemId (5), 200);
+    EXPECT_EQ (form().vuCalibrationBox.getItemId (1), 82);
+}
+
+TEST_F (SettingsSheetTest, OpeningFillsTheFormWithoutApplying)
+{
+    service->settings.protectionLimitDb = 1.3f;
+    service->settings.lookaheadMs = 2.6;
+    service->settings.protectionArmedByDefault = false;
+    service->settings.uiScale = 1.1f;
+    sheet->open();
+
+    EXPECT_TRUE (sheet->isVisible());
+    EXPECT_EQ (sheet->getBounds(), parent.getLocalBounds());
+    EXPECT_EQ (form().limitBox.getSelectedId(), 16);
+    EXPECT_EQ (form().limitBox.getText(), "+1.5 dBFS");
+    EXPECT_EQ (form().modeBox.getSelectedId(), 4);
+    EXPECT_FALSE (form().armedToggle.getToggleState());
+    EXPECT_TRUE (form().rmsToggle.getToggleState());
+    EXPECT_EQ (form().vuCalibrationBox.getSelectedId(), 82);
+    EXPECT_EQ (form().windowSizeBox.getSelectedId(), 100);
+    EXPECT_EQ (form().libraryPath.getText(), libraryRoot().getFullPathName());
+    ASSERT_EQ (form().rows.size(), 5u);
+    EXPECT_EQ (form().rows[3]->name.getText(), "Amazon Music");
+    EXPECT_EQ (form().rows[3]->truePeak.getText(), minus + "2.0");
+    EXPECT_EQ (model.settingsChanges, 0);
+    EXPECT_FALSE (Settings::file().exists());
+
+    // Five rows: the form is 876 px high, the card's viewport shows part of it.
+    EXPECT_EQ (form().getBounds(), juce::Rectangle<int> (0, 0, 470, 876));
+    EXPECT_EQ (sheet->viewport.getBounds(), juce::Rectangle<int> (260, 98, 480, 536));
+}
+
+TEST_F (SettingsSheetTest, EveryChangeIsAppliedAtOnce)
+{
+    service->settings.protectionLimitDb = 1.3f;
+    sheet->open();
+
+    form().armedToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (model.settingsChanges, 1);
+    EXPECT_FALSE (service->settings.protectionArmedByDefault);
+    EXPECT_FALSE (saved().protectionArmedByDefault);
+    EXPECT_FLOAT_EQ (saved().protectionLimitDb, 1.5f);      // the limit as the list shows it
+
+    form().modeBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_FALSE (saved().protectionLookahead);
+    EXPECT_DOUBLE_EQ (saved().lookaheadMs, 1.0);            // kept
+
+    form().modeBox.setSelectedId (6, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (saved().lookaheadMs, 5.0);
+
+    form().vuCalibrationBox.setSelectedId (80, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (saved().vuCalibrationDb, -20.0f);
+
+    form().rmsToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (saved().rmsAes17);
+    EXPECT_EQ (model.settingsChanges, 5);
+    EXPECT_EQ (scaleChanges, 0);
+}
+
+TEST_F (SettingsSheetTest, WindowScaleIsWrittenOnlyWhenPicked)
+{
+    service->settings.uiScale = 1.1f;
+    sheet->open();
+
+    form().limitBox.setSelectedId (20, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (service->settings.uiScale, 1.1f);
+    EXPECT_EQ (scaleChanges, 0);
+
+    form().windowSizeBox.setSelectedId (125, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (service->settings.uiScale, 1.25f);
+    EXPECT_FLOAT_EQ (saved().uiScale, 1.25f);
+    EXPECT_EQ (scaleChanges, 1);
+
+    // Later changes keep the picked size and announce no new scale.
+    form().limitBox.setSelectedId (21, juce::sendNotificationSync);
+    EXPECT_EQ (scaleChanges, 1);
+
+    // Opening again forgets the pick.
+    service->settings.uiScale = 1.1f;
+    sheet->open();
+    form().limitBox.setSelectedId (22, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (service->settings.uiScale, 1.1f);
+    EXPECT_EQ (scaleChanges, 1);
+}
+
+TEST_F (SettingsSheetTest, SettingsTheFormDoesNotShowSurviveOutsideChanges)
+{
+    sheet->open();
+
+    // Another instance changes the file while the sheet is open; the watch reloads it.
+    testing::writeSettingsText (R"({"otherBuildKey": 7, "keepCapturedAudio": true, "uiScale": 1.5,
+                                   "displayDefaults": {"tilt": 3}})");
+    service->timerCallback();
+    ASSERT_TRUE (service->settings.keepCapturedAudio);
+
+    form().rmsToggle.setToggleState (false, juce::sendNotificationSync);
+
+    const auto s = saved();
+    EXPECT_TRUE (s.keepCapturedAudio);
+    EXPECT_FLOAT_EQ (s.uiScale, 1.5f);
+    EXPECT_EQ ((int) s.rawJson["otherBuildKey"], 7);
+    EXPECT_EQ ((int) s.displayDefaults["tilt"], 3);
+    EXPECT_FALSE (s.rmsAes17);
+    EXPECT_EQ (scaleChanges, 0);
+}
+
+TEST_F (SettingsSheetTest, VuCalibrationOutsideTheListIsKept)
+{
+    service->settings.vuCalibrationDb = -15.0f;
+    sheet->open();
+    EXPECT_EQ (form().vuCalibrationBox.getSelectedId(), 0);
+
+    form().armedToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (saved().vuCalibrationDb, -15.0f);
+}
+
+TEST_F (SettingsSheetTest, RowEditorsApplyOnReturnAndTakeOnlyNumbers)
+{
+    sheet->open();
+    auto& row = *form().rows[0];
+
+    deliverPendingMessages();       // the editors' own text updates after being filled
+    row.loudness.clear();
+    row.loudness.insertTextAtCaret ("ab" + minus + "12.555");
+    EXPECT_EQ (row.loudness.getText(), minus + "12.55");
+
+    row.name.setText ("  Spotify loud ");
+    EXPECT_TRUE (row.name.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    deliverPendingMessages();
+
+    ASSERT_EQ (saved().streamingTargets.size(), 5u);
+    EXPECT_EQ (saved().streamingTargets[0].name, "Spotify loud");
+    EXPECT_DOUBLE_EQ (saved().streamingTargets[0].loudness, -12.55);
+
+    // The hyphen reads like the minus sign.
+    row.truePeak.setText ("-2");
+    row.truePeak.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    deliverPendingMessages();
+    EXPECT_DOUBLE_EQ (saved().streamingTargets[0].truePeak, -2.0);
+}
+
+TEST_F (SettingsSheetTest, RemovingARowKeepsEditsInTheOthers)
+{
+    sheet->open();
+    form().rows[1]->loudness.setText (minus + "12");      // not applied yet
+    form().rows[0]->remove.triggerClick();
+    deliverPendingMessages();
+
+    ASSERT_EQ (form().rows.size(), 4u);
+    EXPECT_EQ (form().rows[0]->name.getText(), "Apple Music");
+    EXPECT_EQ (form().rows[0]->loudness.getText(), minus + "12.0");
+
+    const auto targets = saved().streamingTargets;
+    ASSERT_EQ (targets.size(), 4u);
+    EXPECT_EQ (targets[0].name, "Apple Music");
+    EXPECT_DOUBLE_EQ (targets[0].loudness, -12.0);
+    EXPECT_EQ (targets[3].name, "Tidal");
+    EXPECT_EQ (form().getHeight(), 844);
+
+    // The last row, then the next last: the clicked buttons stay valid through their rebuilds.
+    form().rows[3]->remove.triggerClick();
+    deliverPendingMessages();
+    form().rows[2]->remove.triggerClick();
+    deliverPendingMessages();
+    EXPECT_EQ (saved().streamingTargets.size(), 2u);
+}
+
+TEST_F (SettingsSheetTest, AddingAndResettingTargets)
+{
+    service->settings.streamingTargets.clear();
+    sheet->open();
+    EXPECT_EQ (form().getHeight(), 716);
+    EXPECT_EQ (form().addTargetButton.getY(), 370);
+
+    form().addTargetButton.triggerClick();
+    deliverPendingMessages();
+    form().rows[0]->name.setText ("Club");                 // not applied yet
+    form().addTargetButton.triggerClick();
+    deliverPendingMessages();
+
+    auto targets = saved().streamingTargets;
+    ASSERT_EQ (targets.size(), 2u);
+    EXPECT_EQ (targets[0].name, "Club");
+    EXPECT_EQ (targets[1].name, "New target");
+    EXPECT_DOUBLE_EQ (targets[1].loudness, -14.0);
+    EXPECT_DOUBLE_EQ (targets[1].truePeak, -1.0);
+    EXPECT_EQ (form().rows[1]->loudness.getText(), minus + "14.0");
+
+    form().limitBox.setSelectedId (1, juce::sendNotificationSync);
+    form().rows[0]->name.setText ("Edited");
+    form().resetTargetsButton.triggerClick();
+    deliverPendingMessages();
+
+    targets = saved().streamingTargets;
+    ASSERT_EQ (targets.size(), 5u);
+    EXPECT_EQ (targets[0].name, "Spotify");
+    EXPECT_EQ (targets[4].name, "Tidal");
+    EXPECT_FLOAT_EQ (saved().protectionLimitDb, -6.0f);
+    EXPECT_EQ (form().getHeight(), 876);
+}
+
+TEST_F (SettingsSheetTest, LibraryFolderAndRescan)
+{
+    testing::ChangeCounter changes;
+    service->addChangeListener (&changes);
+    sheet->open();
+
+    // A curve file copied in from outside shows after "Rescan", announced even without a change.
+    testing::writeCurve (libraryRoot().getChildFile ("Song.qncurve"), "song", "Song");
+    form().rescanButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_EQ (service->library.entries.size(), 1u);
+    EXPECT_EQ (changes.count, 1);
+
+    form().rescanButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_EQ (changes.count, 2);
+
+    // A new folder in the path text becomes the library's root when applied.
+    const auto other = home.getChildFile ("Other refs");
+    ASSERT_TRUE (other.createDirectory());
+    form().libraryPath.setText (other.getFullPathName(), juce::dontSendNotification);
+    sheet->apply();
+    EXPECT_EQ (service->library.root, other);
+    EXPECT_EQ (saved().libraryFolder, other);
+    EXPECT_TRUE (service->library.entries.empty());
+    service->removeChangeListener (&changes);
+}
+
+TEST_F (SettingsSheetTest, ShowInFolderOpensTheNearestExistingFolder)
+{
+    // A stand-in xdg-open that records its arguments, one per line.
+    const auto bin = home.getChildFile ("bin");
+    const auto log = home.getChildFile ("opened.txt");
+    ASSERT_TRUE (bin.createDirectory());
+    const auto fake = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
+                                       + log.getFullPathName() + "'; done\n", false, false, "\n"));
+    ASSERT_TRUE (fake.setExecutePermission (true));
+    test::ScopedEnvironment path ("PATH", bin.getFullPathName() + ":/usr/bin:/bin");
+
+    const auto root = home.getChildFile ("Refs $(touch x) 'q");
+    ASSERT_TRUE (root.createDirectory());
+    service->library.root = root;
+    sheet->open();
+    EXPECT_EQ (form().showButton.getButtonText(), "Show in Folder");
+
+    form().showButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_TRUE (testing::pumpUntil ([&] { return log.loadFileAsString().endsWithChar ('\n'); }));
+    EXPECT_EQ (log.loadFileAsString(), root.getFullPathName() + "\n");
+
+    // A root that is gone shows the folder it was in.
+    log.deleteFile();
+    service->library.root = root.getChildFile ("gone/deeper");
+    form().showButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_TRUE (testing::pumpUntil ([&] { return log.loadFileAsString().endsWithChar ('\n'); }));
+    EXPECT_EQ (log.loadFileAsString(), root.getFullPathName() + "\n");
+}
+
+TEST_F (SettingsSheetTest, ClosingFromTheButtonOrOutsideTheCard)
+{
+    sheet->open();
+    const auto card = sheet->card;
+    ASSERT_EQ (card, juce::Rectangle<int> (240, 50, 520, 600));
+
+    sheet->mouseUp (mouseAt (*sheet, card.getCentre().toFloat()));
+    EXPECT_EQ (closes, 0);
+
+    sheet->mouseUp (mouseAt (*sheet, { 100.0f, 100.0f }));
+    EXPECT_EQ (closes, 1);
+
+    sheet->closeButton.triggerClick();
+    deliverPendingMessages();
+    EXPECT_EQ (closes, 2);
+
+    // The sheet doesn't hide itself: that is the owner's business.
+    EXPECT_TRUE (sheet->isVisible());
+}
+
+TEST_F (SettingsSheetTest, PaintsAtAnySize)
+{
+    sheet->open();
+
+    for (auto size : { juce::Point<int> (1000, 700), juce::Point<int> (300, 60), juce::Point<int> (10, 10) })
+    {
+        sheet->setSize (size.x, size.y);
+        juce::Image image (juce::Image::ARGB, size.x, size.y, true);
+        juce::Graphics g (image);
+        sheet->paintEntireComponent (g, true);
+    }
+
+    EXPECT_EQ (sheet->closeButton.getHeight(), 0);
+    EXPECT_EQ (sheet->viewport.getHeight(), 0);
+}
+
+} // namespace
+} // namespace quenlis

@@ -1,0 +1,108 @@
+#include "GallerySupport.h"
+#include "tests/support/CurveFixtures.h"
+#include "tests/listen/ListenTestSupport.h"
+
+#include <ui/listen/ListenBar.h>
+#include <ui/listen/RegionMenus.h>
+#include <ui/listen/RegionPopover.h>
+#include <ui/shell/SlateAuroraLookAndFeel.h>
+#include <ui/shell/Theme.h>
+
+#include <gtest/gtest.h>
+
+namespace quenlis
+{
+namespace
+{
+
+/** A 100 s reference with a verse, a chorus and a start point. */
+std::shared_ptr<const ReferenceCurve> makeReference()
+{
+    auto c = fixtures::makeAnalysedCurve (100.0);
+    c.name = "Night Drive (Club Mix)";
+    c.regions = { { "1", "Verse", 8.0, 32.0, true }, { "2", "Chorus with a long name", 40.0, 62.0, false },
+                  { "3", "Drop", 70.0, -1.0, true } };
+    return std::make_shared<const ReferenceCurve> (c);
+}
+
+struct ListenBarGallery : ::testing::TestWithParam<float>
+{
+    SlateAuroraLookAndFeel lnf;
+    test::ListenBarHarness harness;
+    test::ListenModel& model = harness.model;
+    std::unique_ptr<ListenBar>& bar = harness.bar;
+
+    void SetUp() override
+    {
+        harness.window.setLookAndFeel (&lnf);
+        harness.build (360, makeReference());
+    }
+
+    void TearDown() override
+    {
+        bar.reset();
+        harness.window.setLookAndFeel (nullptr);
+    }
+
+    void listen (int state, double position, bool bSelected)
+    {
+        model.listen.state = state;
+        model.listen.position = position;
+        model.listen.bSelected = bSelected;
+        model.listen.hostPlaying = true;
+        model.listen.gainDb = -3.04f;
+        bar->refresh();
+    }
+
+    /** The waveform's middle row at a time, in window coordinates. */
+    juce::Point<float> waveformPoint (double seconds) const
+    {
+        const auto area = bar->getLayout().waveformArea.toFloat() + bar->getPosition().toFloat();
+        return { area.getX() + area.getWidth() * (float) (seconds / 100.0), area.getY() + 13.0f + (area.getHeight() - 13.0f) / 2.0f };
+    }
+
+    juce::Image render()                                            { return renderScaled (harness.window, GetParam()); }
+    void save (const juce::Image& image, const juce::String& name)  { saveGalleryImage (image, name, GetParam()); }
+    juce::Colour at (const juce::Image& image, juce::Point<float> p) const   { return scaledPixel (image, p, GetParam()); }
+};
+
+TEST_P (ListenBarGallery, PlayingARegionAndEditingIt)
+{
+    model.view.listenRegion = "2";
+    model.view.compareRegion = true;
+    listen (2, 50.0, true);
+    auto image = render();
+    save (image, "listen-bar-playing");
+
+    EXPECT_EQ (at (image, waveformPoint (50.0)), juce::Colours::white) << "the playhead of B";
+
+    bar->runRegionMenuAction ((int) RegionMenuAction::rename, { "2", 50.0, "2", true });
+    ASSERT_NE (bar->getPopover(), nullptr);
+    image = render();
+    save (image, "listen-bar-region-card");
+
+    const auto card = bar->getPopover()->getBounds().toFloat();
+    EXPECT_EQ (at (image, { card.getRight() - 20.0f, card.getBottom() - 26.0f }), Theme::accent) << "the Done button";
+}
+
+TEST_P (ListenBarGallery, WithoutAReferenceAndWithAMovedFile)
+{
+    listen (3, -1.0, false);
+    model.listen.sourcePath = "/Music/Old place/night drive.flac";
+    bar->refresh();
+    save (render(), "listen-bar-file-moved");
+
+    bar->setReference (nullptr);
+    listen (0, -1.0, false);
+    save (render(), "listen-bar-no-reference");
+    bar->setSize (640, 142);
+    save (render(), "listen-bar-narrow");
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, ListenBarGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+{
+    return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
+});
+
+} // namespace
+} // namespace quenlis

@@ -1,0 +1,169 @@
+#include "GallerySupport.h"
+#include "library/LibraryTestSupport.h"
+#include "tests/ui/MainViewTestSupport.h"
+
+#include <library/LibraryService.h>
+#include <plugin/QuenlisProcessor.h>
+#include <ui/sheets/TourMarker.h>
+#include <ui/shell/MainView.h>
+#include <ui/shell/OverloadBanner.h>
+#include <ui/shell/QuenlisEditor.h>
+#include <ui/shell/SlateAuroraLookAndFeel.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quenlis
+{
+namespace
+{
+
+/** The whole plug-in window over a real processor, drawn at 1x and 2x. */
+class WindowGallery : public testing::TempHome,
+                      public ::testing::WithParamInterface<float>
+{
+protected:
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        TempHome::TearDown();
+    }
+
+    std::unique_ptr<QuenlisProcessor> processor;
+    std::unique_ptr<QuenlisEditor> editor;
+};
+
+TEST_P (WindowGallery, WholeWindowFillsItsScaledSize)
+{
+    processor = std::make_unique<QuenlisProcessor>();
+    processor->getLibraryService().settings.uiScale = GetParam();
+    editor = std::make_unique<QuenlisEditor> (*processor);
+
+    ASSERT_EQ (editor->getWidth(), juce::roundToInt (1220.0f * GetParam()));
+    const auto image = renderScaled (*editor, 1.0f);
+    saveGalleryImage (image, "window", GetParam());
+
+    // The scaled main view reaches every corner of the window.
+    const auto s = GetParam();
+    const auto toolbarPixel = image.getPixelAt (juce::roundToInt (600.0f * s), juce::roundToInt (3.0f * s));
+    const auto cornerPixel = image.getPixelAt (image.getWidth() - 30, image.getHeight() - 30);
+    EXPECT_EQ (toolbarPixel.getAlpha(), 255);
+    EXPECT_EQ (cornerPixel.getAlpha(), 255);
+    EXPECT_NE (toolbarPixel, Theme::background) << "the toolbar is drawn over the window's top";
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, WindowGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+{
+    return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
+});
+
+/** The main view over a recording model, for states a real processor reaches only with audio. */
+class MainViewGallery : public test::MainViewFixture
+{
+protected:
+    void TearDown() override
+    {
+        if (view != nullptr)
+            view->setLookAndFeel (nullptr);
+
+        MainViewFixture::TearDown();
+    }
+
+    MainView& build()
+    {
+        MainViewFixture::build().setLookAndFeel (&lnf);
+        return *view;
+    }
+
+    SlateAuroraLookAndFeel lnf;
+};
+
+TEST_F (MainViewGallery, OverloadBannerSitsAboveTheBottomEdge)
+{
+    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+    auto& v = build();
+    model.protection.state = 2;
+    model.protection.peak = 1.0f;
+    model.protection.limitDb = -0.5f;
+    model.protection.tripTimeMs = juce::Time::currentTimeMillis();
+    v.timerCallback();
+
+    const auto image = renderScaled (v, 1.0f);
+    saveGalleryImage (image, "main-view-overload", 1.0f);
+
+    const auto text = OverloadBanner::message (v.protection);
+    const auto banner = OverloadBanner::bounds (v.getWidth(), v.getHeight(), textWidth (OverloadBanner::font(), text));
+    EXPECT_EQ (banner.getBottom(), v.getHeight() - 12);
+
+    const auto edge = image.getPixelAt (banner.getX() + 6, banner.getCentreY());
+    EXPECT_GT (edge.getRed(), 200);
+    EXPECT_LT (edge.getGreen(), 120) << "the banner is red";
+
+    int whitePixels = 0;
+
+    for (int x = banner.getX() + 14; x < banner.getRight() - 14; ++x)
+        for (int y = banner.getY(); y < banner.getBottom(); ++y)
+            if (image.getPixelAt (x, y).getBrightness() > 0.95f)
+                ++whitePixels;
+
+    EXPECT_GT (whitePixels, 200) << "the message is written in white";
+
+
+    model.protection.state = 1;
+    v.timerCallback();
+    const auto cleared = renderScaled (v, 1.0f);
+    EXPECT_NE (cleared.getPixelAt (banner.getX() + 6, banner.getCentreY()), edge);
+}
+
+TEST_F (MainViewGallery, TourStartsOnceTheWindowShowsWithNoSheetOpen)
+{
+    auto& v = build();
+    ASSERT_TRUE (v.tourPending);
+
+    v.timerCallback();
+    EXPECT_TRUE (v.tourPending) << "not on screen yet";
+
+    v.addToDesktop (0);
+    v.setVisible (true);
+    v.toolbar.onSettingsClicked();
+    v.timerCallback();
+    EXPECT_TRUE (v.tourPending) << "the settings sheet holds the tour back";
+
+    v.settingsSheet.onClose();
+    v.timerCallback();
+    EXPECT_FALSE (v.tourPending);
+    EXPECT_TRUE (v.tourOverlay.isRunning());
+    EXPECT_TRUE (v.tourModel.isDemo()) << "an empty library tours the example";
+
+    const auto image = renderScaled (v, 1.0f);
+    saveGalleryImage (image, "main-view-tour", 1.0f);
+    EXPECT_EQ (v.tourOverlay.getBounds(), v.getLocalBounds());
+
+    // The marker is written at the first interaction.
+    const auto marker = tourMarkerFile (service->sharedFolder, pluginTourKey);
+    EXPECT_FALSE (marker.existsAsFile());
+    v.tourOverlay.reportShown();
+    EXPECT_TRUE (marker.existsAsFile());
+    EXPECT_EQ (marker.loadFileAsString(), "1");
+
+    v.tourOverlay.finish();
+    EXPECT_FALSE (v.tourModel.isDemo());
+    saveGalleryImage (renderScaled (v, 1.0f), "main-view-after-tour", 1.0f);
+}
+
+TEST_F (MainViewGallery, AMarkerWrittenMeanwhileStopsTheTour)
+{
+    auto& v = build();
+    v.addToDesktop (0);
+    v.setVisible (true);
+    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+
+    v.timerCallback();
+    EXPECT_FALSE (v.tourPending);
+    EXPECT_FALSE (v.tourOverlay.isRunning());
+}
+
+} // namespace
+} // namespace quenlis

@@ -1,0 +1,151 @@
+#include "GallerySupport.h"
+
+#include "support/AudioTestFiles.h"
+#include "support/CurveFixtures.h"
+
+#include <engine/CurveFile.h>
+#include <ui/library/NewReferenceSheet.h>
+#include <ui/shell/SlateAuroraLookAndFeel.h>
+
+#include <cstdlib>
+
+namespace quenlis
+{
+namespace
+{
+
+/** The new-reference sheet over a library in a temporary home, in its main states. The job
+    body waits until cancelled, so the states shown are set on the sheet's job record. */
+class NewReferenceGallery : public ::testing::TestWithParam<float>
+{
+protected:
+    static constexpr int width = 900, height = 640;
+
+    juce::String oldHome;
+    juce::File home;
+    SlateAuroraLookAndFeel lnf;
+    std::unique_ptr<LibraryService> service;
+    std::unique_ptr<NewReferenceSheet> sheet;
+    std::unique_ptr<testing::TestFolder> files;
+
+    void SetUp() override
+    {
+        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        home = juce::File::createTempFile ("newref-gallery-home");
+        ASSERT_TRUE (home.createDirectory());
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        service = std::make_unique<LibraryService>();
+        service->analyse = [] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
+        {
+            while (! cancelled())
+                juce::Thread::sleep (1);
+
+            return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
+        };
+
+        auto existing = fixtures::makeAnalysedCurve (30.0);
+        existing.name = "Night Drive";
+        existing.colour = "#7D9CFF";
+        const auto root = service->library.root;
+        root.getChildFile ("Film").createDirectory();
+        ASSERT_TRUE (saveCurveFile (existing, root.getChildFile ("Night Drive.qncurve")));
+        service->library.refresh();
+
+        files = std::make_unique<testing::TestFolder>();
+        sheet = std::make_unique<NewReferenceSheet> (*service, "Make it the active reference when ready");
+        sheet->setLookAndFeel (&lnf);
+        sheet->setSize (width, height);
+    }
+
+    void TearDown() override
+    {
+        sheet->setLookAndFeel (nullptr);
+        sheet.reset();
+        service.reset();
+        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    juce::File audio (const juce::String& name, double seconds)
+    {
+        const auto f = files->file (name);
+        EXPECT_TRUE (testing::writeAudio (f, testing::musicLike (seconds, 8000.0), 8000.0, 24));
+        return f;
+    }
+
+    static JobState jobWith (double progress, bool finished)
+    {
+        JobState job;
+        job.progress = progress;
+        job.finished = finished;
+        job.curve = std::make_shared<ReferenceCurve> (fixtures::makeAnalysedCurve (60.0));
+        job.integrated = -14.23;
+        job.windowsUsed = 18;
+        job.windowCount = 20;
+        return job;
+    }
+
+    juce::Image render (const juce::String& name)
+    {
+        sheet->updateButtons();
+        const auto image = renderScaled (*sheet, GetParam());
+        saveGalleryImage (image, name, GetParam());
+        return image;
+    }
+
+    juce::Colour pixel (const juce::Image& image, juce::Point<float> p) const   { return scaledPixel (image, p, GetParam()); }
+};
+
+TEST_P (NewReferenceGallery, AnalysingAndDone)
+{
+    sheet->setFile (audio ("Night Drive.wav", 12.0));
+    sheet->job = jobWith (0.42, false);
+    const auto analysing = render ("newref-analysing");
+
+    const auto backdrop = pixel (analysing, { 4.0f, 4.0f }), dimmed = Theme::background.overlaidWith (juce::Colour (0x8c0a0c14));
+    EXPECT_NEAR (backdrop.getRed(), dimmed.getRed(), 2);
+    EXPECT_NEAR (backdrop.getGreen(), dimmed.getGreen(), 2);
+    EXPECT_NEAR (backdrop.getBlue(), dimmed.getBlue(), 2);
+    // The duplicate line shows while the name collides: the collision line wins.
+    EXPECT_TRUE (sheet->replaceButton.isVisible());
+    // The ring around the proposed colour (Teal: Periwinkle is taken).
+    const auto teal = sheet->swatchBounds[1].toFloat();
+    EXPECT_EQ (pixel (analysing, teal.getCentre()), Theme::referencePalette[1]);
+
+    sheet->nameEditor.setText ("Night Drive master", false);
+    sheet->job = jobWith (1.0, true);
+    const auto done = render ("newref-done");
+    const auto bar = newReferenceProgressParts (sheet->curveBox, sheet->plotBounds).track;
+    EXPECT_EQ (pixel (done, { bar.getRight() - 3.0f, bar.getCentreY() }), Theme::green);
+}
+
+TEST_P (NewReferenceGallery, FailuresAndNewFolder)
+{
+    sheet->setFile (audio ("Too short.wav", 4.0));
+    const auto refused = render ("newref-refused");
+    const auto box = sheet->errorBox.toFloat();
+    ASSERT_FALSE (box.isEmpty());
+    EXPECT_GT (pixel (refused, { box.getRight() - 20.0f, box.getBottom() - 6.0f }).getRed(),
+               pixel (refused, { box.getRight() - 20.0f, box.getBottom() + 12.0f }).getRed());
+
+    sheet->setFile (audio ("Quiet.wav", 12.0));
+    auto failed = jobWith (1.0, true);
+    failed.message = "This file is mostly silent.";
+    sheet->job = failed;
+    render ("newref-failed");
+    EXPECT_FALSE (sheet->addButton.isEnabled());
+
+    sheet->job.reset();
+    sheet->folderBox.setSelectedId (999, juce::sendNotificationSync);
+    render ("newref-newfolder");
+    EXPECT_TRUE (sheet->newFolderEditor.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, NewReferenceGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+{
+    return param.param == 1.0f ? std::string ("x1") : std::string ("x2");
+});
+
+} // namespace
+} // namespace quenlis

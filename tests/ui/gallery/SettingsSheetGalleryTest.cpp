@@ -1,0 +1,96 @@
+#include "GallerySupport.h"
+#include "tests/support/RecordingEditorModel.h"
+
+#include <library/LibraryService.h>
+#include <ui/sheets/SettingsSheet.h>
+#include <ui/shell/SlateAuroraLookAndFeel.h>
+#include <ui/shell/Theme.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace quenlis
+{
+namespace
+{
+
+struct SettingsGallery : ::testing::TestWithParam<float>
+{
+    static constexpr int width = 1000, height = 700;
+
+    juce::String oldHome;
+    juce::File home;
+    SlateAuroraLookAndFeel lnf;
+    std::unique_ptr<LibraryService> service;
+    test::RecordingEditorModel model;
+    juce::Component parent;
+    std::unique_ptr<SettingsSheet> sheet;
+
+    void SetUp() override
+    {
+        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        home = juce::File::createTempFile ("settings-gallery-home");
+        ASSERT_TRUE (home.createDirectory());
+        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        service = std::make_unique<LibraryService>();
+        service->settings.protectionLimitDb = -1.0f;
+        service->settings.lookaheadMs = 2.0;
+        service->settings.libraryFolder = home.getChildFile ("Music/A rather long folder name for references/"
+                                                             "kept in a deeper place than usual/Quenlis");
+        model.libraryService = service.get();
+
+        parent.setLookAndFeel (&lnf);
+        parent.setSize (width, height);
+        sheet = std::make_unique<SettingsSheet> (model);
+        parent.addChildComponent (*sheet);
+        sheet->open();
+    }
+
+    void TearDown() override
+    {
+        sheet.reset();
+        parent.setLookAndFeel (nullptr);
+        service.reset();
+        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    juce::Image render()                                            { return renderScaled (parent, GetParam()); }
+    void save (const juce::Image& image, const juce::String& name)  { saveGalleryImage (image, name, GetParam()); }
+    juce::Colour at (const juce::Image& image, juce::Point<float> p) const   { return scaledPixel (image, p, GetParam()); }
+};
+
+TEST_P (SettingsGallery, TopAndBottomOfTheForm)
+{
+    auto image = render();
+    save (image, "settings-top");
+
+    // The backdrop dims the window behind; the card is lighter.
+    const auto backdrop = at (image, { 20.0f, 20.0f });
+    EXPECT_LT (backdrop.getBrightness(), Theme::background.getBrightness());
+    const auto cardTop = at (image, { (float) sheet->card.getX() + 8.0f, (float) sheet->card.getY() + 30.0f });
+    EXPECT_GT (cardTop.getBrightness(), backdrop.getBrightness());
+
+    // "Armed in new instances" is on: its switch track is lilac.
+    const auto toggle = sheet->content->armedToggle.getBounds() + sheet->viewport.getPosition();
+    const auto track = at (image, { (float) toggle.getRight() - 22.0f, (float) toggle.getCentreY() });
+    EXPECT_EQ (track, Theme::lilac);
+
+    sheet->viewport.setViewPosition (0, sheet->content->getHeight());
+    image = render();
+    save (image, "settings-bottom");
+
+    service->settings.streamingTargets.clear();
+    sheet->open();
+    save (render(), "settings-no-targets");
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, SettingsGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+{
+    return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
+});
+
+} // namespace
+} // namespace quenlis

@@ -1,0 +1,116 @@
+#include "NewReferenceChoices.h"
+
+#include <ui/shell/Theme.h>
+#include <ui/views/MeterFormat.h>
+
+#include <cmath>
+
+namespace quenlis
+{
+
+namespace
+{
+    const juce::String dot { juce::CharPointer_UTF8 ("\xc2\xb7") };
+    const juce::String ellipsis { juce::CharPointer_UTF8 ("\xe2\x80\xa6") };
+
+    juce::String quoted (const juce::String& text)   { return "\"" + text + "\""; }
+}
+
+juce::String referenceColourText (juce::Colour colour)
+{
+    return "#" + colour.toDisplayString (false).toUpperCase();
+}
+
+juce::String proposeReferenceColour (const std::vector<LibraryEntry>& entries)
+{
+    for (const auto& c : Theme::referencePalette)
+    {
+        const auto text = referenceColourText (c);
+        const auto used = std::any_of (entries.begin(), entries.end(),
+                                       [&] (const LibraryEntry& e) { return e.colour.toUpperCase() == text; });
+
+        if (! used)
+            return text;
+    }
+
+    return referenceColourText (Theme::referencePalette[0]);
+}
+
+bool referenceNameTaken (const Library& library, const juce::String& name, const juce::String& folder)
+{
+    for (const auto& e : library.entries)
+        if (e.folder == folder && e.name.equalsIgnoreCase (name))
+            return true;
+
+    const auto file = library.curveFile (folder, name);
+    return file != juce::File() && file.exists();
+}
+
+const LibraryEntry* findDuplicateEntry (const Library& library, const juce::String& hash, std::int64_t size)
+{
+    if (hash.isEmpty())
+        return nullptr;
+
+    for (const auto& e : library.entries)
+        if (e.sourceHash == hash && e.sourceSize == size)
+            return &e;
+
+    return nullptr;
+}
+
+NewReferenceCommitState commitStateFor (bool fileFailed, const std::optional<JobState>& job, const juce::String& trimmedName)
+{
+    const auto finished = job.has_value() && job->finished;
+    const auto failed = fileFailed || (finished && job->message.isNotEmpty());
+    const auto done = fileFailed || finished;
+    return { done ? addReferenceText : addWhileAnalysingText, ! failed && trimmedName.isNotEmpty() };
+}
+
+juce::String collisionText (const juce::String& folder, const juce::String& name, const juce::String& uniqueName)
+{
+    return (folder.isEmpty() ? juce::String ("The library") : folder) + " already has " + quoted (name)
+         + ". It will be saved as " + quoted (uniqueName) + ", or";
+}
+
+juce::String duplicateText (const juce::String& entryName)
+{
+    return "This file is already in the library as " + quoted (entryName) + ".";
+}
+
+NewReferenceStatus statusFor (const std::optional<JobState>& job)
+{
+    NewReferenceStatus s;
+    const auto progress = job.has_value() ? job->progress : 0.0;
+    s.progress = (float) juce::jlimit (0.0, 1.0, std::isfinite (progress) ? progress : 0.0);
+    s.finished = job.has_value() && job->finished;
+    s.right = juce::String (juce::roundToInt (s.progress * 100.0f)) + "%";
+
+    if (s.finished)
+        s.left = juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x93")) + " Done " + dot + " "
+               + formatMeterValue ((float) job->integrated, 1, false) + " LUFS integrated " + dot + " "
+               + juce::String (job->windowsUsed) + " of " + juce::String (job->windowCount) + " windows used";
+    else if (s.progress < 0.05f)
+        s.left = "Decoding audio" + ellipsis;
+    else
+        s.left = "Building the curve from 3 s windows" + ellipsis;
+
+    return s;
+}
+
+juce::String savedLocationText (const juce::String& rootPath, const juce::String& folder, const juce::String& homePath)
+{
+    auto path = rootPath;
+
+    if (folder.isNotEmpty())
+        path = path.trimCharactersAtEnd ("/") + "/" + folder;
+
+    // Only a whole leading home folder is shortened: "/home/ann" must not eat "/home/anna".
+    const auto home = homePath.trimCharactersAtEnd ("/");
+
+    if (home.isNotEmpty() && (path == home || path.startsWith (home + "/")))
+        path = "~" + path.substring (home.length());
+
+    return path;
+}
+
+} // namespace quenlis

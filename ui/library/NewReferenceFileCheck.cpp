@@ -1,0 +1,91 @@
+#include "NewReferenceFileCheck.h"
+
+#include <engine/CurveStatistics.h>
+
+#include <cmath>
+#include <memory>
+
+namespace quenlis
+{
+
+namespace
+{
+    const juce::String separator { juce::CharPointer_UTF8 (" \xc2\xb7 ") };
+
+    juce::String upperExtension (const juce::File& file)
+    {
+        return file.getFileExtension().trimCharactersAtStart (".").toUpperCase();
+    }
+}
+
+juce::String sampleRateText (double sampleRate)
+{
+    if (sampleRate == 44100.0 || sampleRate == 88200.0)
+        return juce::String (sampleRate / 1000.0, 1);
+
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", sampleRate / 1000.0);
+    return text;
+}
+
+juce::String audioInfoLine (const juce::String& formatName, const juce::String& extension, double sampleRate,
+                            int bitsPerSample, bool floatingPoint, int channels, double seconds)
+{
+    auto label = formatName.upToFirstOccurrenceOf (" ", false, false).toUpperCase();
+
+    // The platform codec reader names itself, not the file's format.
+    if (label.startsWith ("CORE"))
+        label = extension.toUpperCase();
+
+    juce::String depth;
+
+    if (floatingPoint)
+        depth = separator + "32-bit float";
+    else if (bitsPerSample != 0)
+        depth = separator + juce::String (bitsPerSample) + "-bit";
+
+    const auto channelText = channels == 1 ? juce::String ("mono")
+                           : channels == 2 ? juce::String ("stereo")
+                                           : juce::String (channels) + " channels";
+
+    const auto whole = (std::int64_t) std::llround (std::max (seconds, 0.0));
+
+    return label + separator + sampleRateText (sampleRate) + " kHz" + depth + separator + channelText + separator
+         + juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+}
+
+NewReferenceFileCheck checkReferenceFile (const juce::File& file, juce::AudioFormatManager& formats)
+{
+    NewReferenceFileCheck check;
+    check.name = file.getFileNameWithoutExtension();
+    check.size = file.getFullPathName().isNotEmpty() ? std::max<std::int64_t> (file.getSize(), 0) : 0;
+
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (file.existsAsFile())
+        reader.reset (formats.createReaderFor (file));
+
+    if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->lengthInSamples < 1)
+    {
+        check.error = unreadableAudioText;
+        check.info = upperExtension (file) + separator + juce::File::descriptionOfSizeInBytes (check.size);
+        return check;
+    }
+
+    const auto seconds = (double) reader->lengthInSamples / reader->sampleRate;
+    check.info = audioInfoLine (reader->getFormatName(), upperExtension (file), reader->sampleRate,
+                                (int) reader->bitsPerSample, reader->usesFloatingPointData,
+                                (int) reader->numChannels, seconds);
+
+    if (const auto title = titleFromMetadata (reader->metadataValues); title.isNotEmpty())
+        check.name = title;
+
+    if (seconds < minimumReferenceSeconds)
+        check.error = tooShortAudioText;
+
+    reader.reset();
+    check.hash = sha256OfFileHead (file);
+    return check;
+}
+
+} // namespace quenlis

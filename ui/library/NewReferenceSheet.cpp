@@ -1,0 +1,550 @@
+#include "NewReferenceSheet.h"
+
+#include "NewReferenceChoices.h"
+#include "NewReferenceFileCheck.h"
+#include "NewReferencePreview.h"
+
+#include <library/AudioFormats.h>
+#include <ui/shell/Fonts.h>
+#include <ui/shell/Theme.h>
+
+namespace quenlis
+{
+
+namespace
+{
+    const juce::Colour backdropColour { 0x8c0a0c14 };
+    const juce::Colour cardOutlineColour { 0x1affffff };
+    const juce::Colour gridColour { 0x0dffffff };
+    const juce::Colour trackColour { 0x14ffffff };
+    const juce::Colour medianColour { 0xb2ffffff };
+    const juce::Colour errorTextColour { 0xffffd3dd };
+
+    constexpr int pollIntervalMs = 50;              // 20 Hz
+    constexpr float progressCorner = 2.0f;
+    constexpr float swatchRingGrowth = 3.5f;
+    constexpr float checkMarkWidth = 8.0f;     // px the drawn tick takes in the status line
+
+    const juce::String checkMark { juce::CharPointer_UTF8 ("\xe2\x9c\x93") };
+
+    const char* const closeIconPath = "M4 4l8 8M12 4l-8 8";
+    const char* const waveformIconPath = "M2 8h1.5M5 5v6M8 2.5v11M11 5v6M14 8h-1";
+    constexpr float iconViewBox = 16.0f;
+    constexpr float closeIconStroke = 1.8f;
+    constexpr float waveformStroke = 1.6f;
+
+    const juce::String changeText { "Change..." };
+    const juce::String replaceText { "replace the existing one" };
+    const juce::String emptyPreviewText { "The curve appears here as the file is analyzed" };
+    const juce::String errorSuffix { " Use Change... to pick another file." };
+
+    juce::Font editorFont()   { return Fonts::font (600, 13.0f); }
+    juce::Font labelFont()    { return Fonts::font (600, 11.0f, 0.04f); }
+
+    void styleEditor (juce::TextEditor& editor)
+    {
+        editor.setFont (editorFont());
+        editor.setIndents (10, 6);
+        editor.setJustification (juce::Justification::centredLeft);
+    }
+
+    void styleLink (juce::TextButton& button)
+    {
+        button.setColour (juce::TextButton::textColourOffId, Theme::lilac);
+        button.setColour (juce::TextButton::textColourOnId, Theme::lilac);
+        button.getProperties().set ("link", true);
+    }
+
+    void drawBox (juce::Graphics& g, juce::Rectangle<int> box, juce::Colour fill, juce::Colour outline)
+    {
+        g.setColour (fill);
+        g.fillRoundedRectangle (box.toFloat(), newReferenceBoxCorner);
+        g.setColour (outline);
+        g.drawRoundedRectangle (outlineRect (box), newReferenceBoxCorner, 1.0f);
+    }
+}
+
+NewReferenceSheet::NewReferenceSheet (LibraryService& service, const juce::String& makeActiveText)
+    : library (service),
+      closeButton ("Cancel", juce::Drawable::parseSVGPath (closeIconPath), iconViewBox, closeIconStroke),
+      changeButton (changeText),
+      cancelButton ("Cancel"),
+      addButton (addReferenceText),
+      replaceButton (replaceText),
+      makeActiveToggle (makeActiveText)
+{
+    styleLink (changeButton);
+    styleLink (replaceButton);
+    addButton.setColour (juce::TextButton::buttonColourId, Theme::accent);
+    addButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffffffff));
+    styleEditor (nameEditor);
+    styleEditor (newFolderEditor);
+    newFolderEditor.setTextToShowWhenEmpty ("Folder name, e.g. Trailer", Theme::textMuted);
+    makeActiveToggle.setToggleState (true, juce::dontSendNotification);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &closeButton, &changeButton, &cancelButton, &addButton,
+                                                             &replaceButton, &nameEditor, &folderBox, &makeActiveToggle })
+        addAndMakeVisible (c);
+
+    addChildComponent (newFolderEditor);
+
+    closeButton.onClick = [this] { close(); };
+    cancelButton.onClick = [this] { close(); };
+    changeButton.onClick = [this] { chooseFile(); };
+    addButton.onClick = [this] { commit(); };
+    nameEditor.onReturnKey = [this] { commit(); };
+
+    replaceButton.onClick = [this]
+    {
+        replaceExisting = true;
+        updateButtons();
+    };
+
+    nameEditor.onTextChange = [this]
+    {
+        replaceExisting = false;
+        updateButtons();
+    };
+
+    newFolderEditor.onTextChange = [this] { updateButtons(); };
+
+    folderBox.onChange = [this]
+    {
+        newFolderMode = folderBox.getSelectedId() == newFolderId;
+        replaceExisting = false;
+        resized();
+        updateButtons();
+
+        if (newFolderMode)
+            newFolderEditor.grabKeyboardFocus();
+    };
+
+    makeActiveToggle.onClick = [this] { makeActive = makeActiveToggle.getToggleState(); };
+}
+
+NewReferenceSheet::~NewReferenceSheet()
+{
+    stopTimer();
+
+    // Nobody else knows an uncommitted job: left running it would hold a pool thread and its
+    // curve for the rest of the process.
+    if (jobId != 0)
+        library.cancelJob (jobId);
+}
+
+void NewReferenceSheet::chooseFile()
+{
+    const auto start = file.getFullPathName().isNotEmpty() && file.exists()
+                           ? file
+                           : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+
+    chooser = std::make_unique<juce::FileChooser> ("Choose a reference track", start, audioFileWildcard());
+
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [weak = juce::WeakReference<NewReferenceSheet> (this)] (const juce::FileChooser& fc)
+                          {
+                              const auto result = fc.getResult();
+
+                              if (auto* sheet = weak.get(); sheet != nullptr && result.getFullPathName().isNotEmpty())
+                                  sheet->setFile (result);
+                          });
+}
+
+void NewReferenceSheet::setFile (const juce::File& newFile)
+{
+    if (jobId != 0)
+        library.cancelJob (jobId);
+
+    file = newFile;
+
+    juce::AudioFormatManager formats;
+    registerAudioFormats (formats);
+    const auto check = checkReferenceFile (file, formats);
+
+    fileError = check.error;
+    fileInfo = check.info;
+    defaultName = check.name;
+    sourceHash = check.hash;
+    sourceSize = check.size;
+
+    jobId = fileError.isEmpty() ? library.startAnalysis (file) : 0;
+    job.reset();
+    replaceExisting = false;
+
+    nameEditor.setText (defaultName, false);
+    colour = proposeReferenceColour (library.library.entries);
+
+    folderBox.clear (juce::dontSendNotification);
+    folderBox.addItem ("Top level", topLevelFolderId);
+
+    for (int i = 0; i < library.library.folders.size(); ++i)
+        if (library.library.folders[i].isNotEmpty())
+            folderBox.addItem (library.library.folders[i], firstFolderId + i);
+
+    folderBox.addSeparator();
+    folderBox.addItem ("New folder...", newFolderId);
+    folderBox.setSelectedId (topLevelFolderId, juce::dontSendNotification);
+    newFolderMode = false;
+    newFolderEditor.clear();
+
+    makeActive = true;
+    makeActiveToggle.setToggleState (true, juce::dontSendNotification);
+
+    setVisible (true);
+    toFront (true);
+    resized();
+    updateButtons();
+    nameEditor.grabKeyboardFocus();
+    nameEditor.selectAll();
+
+    startTimer (pollIntervalMs);
+}
+
+juce::String NewReferenceSheet::chosenFolderName() const
+{
+    if (newFolderMode)
+    {
+        const auto typed = newFolderEditor.getText().trim();
+        return typed.isNotEmpty() ? typed : juce::String (newFolderFallbackName);
+    }
+
+    return folderBox.getSelectedId() > topLevelFolderId ? folderBox.getText() : juce::String();
+}
+
+const LibraryEntry* NewReferenceSheet::duplicateEntry() const
+{
+    return findDuplicateEntry (library.library, sourceHash, sourceSize);
+}
+
+void NewReferenceSheet::updateButtons()
+{
+    const auto name = nameEditor.getText().trim();
+    const auto collision = ! newFolderMode && name.isNotEmpty()
+                        && referenceNameTaken (library.library, name, chosenFolderName());
+    const auto show = collision && ! replaceExisting;
+
+    if (show != replaceButton.isVisible())
+    {
+        replaceButton.setVisible (show);
+        resized();
+    }
+
+    nameEditor.setColour (juce::TextEditor::outlineColourId, show ? Theme::yellow : faintOutline());
+
+    // The field usually has the focus while the name is typed: the warning shows there too.
+    if (show)
+        nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, Theme::yellow);
+    else
+        nameEditor.removeColour (juce::TextEditor::focusedOutlineColourId);
+
+    const auto state = commitStateFor (fileError.isNotEmpty(), job, name);
+    addButton.setEnabled (state.enabled);
+
+    if (addButton.getButtonText() != state.text)
+        addButton.setButtonText (state.text);
+
+    repaint();
+}
+
+void NewReferenceSheet::commit()
+{
+    if (! addButton.isEnabled() || jobId == 0)
+        return;
+
+    SaveRequest request;
+    request.name = nameEditor.getText().trim();
+    request.folder = chosenFolderName();
+    request.colour = colour;
+    request.makeActive = makeActive;
+    request.replaceExisting = replaceExisting;
+
+    if (newFolderMode)
+        library.library.createFolder (request.folder);
+
+    const auto id = jobId;
+    library.commitAnalysis (id, request);
+    jobId = 0;
+
+    if (onAdded)
+        onAdded (id);
+
+    stopTimer();
+    setVisible (false);
+}
+
+void NewReferenceSheet::close()
+{
+    stopTimer();
+
+    if (jobId != 0)
+        library.cancelJob (jobId);
+
+    jobId = 0;
+    setVisible (false);
+}
+
+void NewReferenceSheet::timerCallback()
+{
+    if (jobId == 0)
+        return;
+
+    job = library.jobProgress (jobId);
+    updateButtons();
+    repaint (curveBox.getIntersection (getLocalBounds()));
+}
+
+void NewReferenceSheet::resized()
+{
+    const auto l = newReferenceLayout (getWidth(), getHeight(),
+                                       { replaceButton.isVisible() || duplicateEntry() != nullptr,
+                                         fileError.isNotEmpty(), newFolderMode });
+
+    cardBounds = l.card;
+    fileBox = l.fileBox;
+    curveBox = l.curveBox;
+    plotBounds = l.plotBounds;
+    errorBox = l.errorBox;
+    nameRow = l.nameRow;
+    messageArea = l.messageArea;
+    folderRow = l.folderRow;
+    newFolderRow = l.newFolderRow;
+    colourRow = l.colourRow;
+    swatchBounds = l.swatches;
+    footerArea = l.footerArea;
+
+    closeButton.setBounds (l.closeButton);
+    changeButton.setBounds (l.changeButton);
+    nameEditor.setBounds (l.nameEditor);
+    replaceButton.setBounds (l.replaceButton);
+    folderBox.setBounds (l.folderBox);
+    makeActiveToggle.setBounds (l.toggle);
+    addButton.setBounds (l.addButton);
+    cancelButton.setBounds (l.cancelButton);
+
+    newFolderEditor.setVisible (newFolderMode);
+
+    if (newFolderMode)
+        newFolderEditor.setBounds (l.newFolderEditor);
+}
+
+void NewReferenceSheet::mouseUp (const juce::MouseEvent& e)
+{
+    for (size_t i = 0; i < swatchBounds.size(); ++i)
+    {
+        if (swatchBounds[i].contains (e.getPosition()))
+        {
+            colour = referenceColourText (Theme::referencePalette[i]);
+            repaint (colourRow);
+            return;
+        }
+    }
+}
+
+juce::String NewReferenceSheet::getTooltip()
+{
+    return tooltipAt (tooltipSpots, getMouseXYRelative().toFloat());
+}
+
+//==============================================================================
+void NewReferenceSheet::paint (juce::Graphics& g)
+{
+    tooltipSpots.clear();
+    g.fillAll (backdropColour);
+
+    const auto card = cardBounds.toFloat();
+    g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, card.getY(), Theme::cardBottom, card.getBottom()));
+    g.fillRoundedRectangle (card, newReferenceCornerRadius);
+    g.setColour (cardOutlineColour);
+    g.drawRoundedRectangle (outlineRect (cardBounds), newReferenceCornerRadius, 1.0f);
+
+    g.setColour (Theme::textPrimary);
+    g.setFont (Fonts::font (700, 15.0f, 0.01f));
+    g.drawText ("New reference", cardBounds.getX() + 18, cardBounds.getY() + 16, std::max (cardBounds.getWidth() - 36, 0),
+                std::min (std::max (cardBounds.getHeight() - 32, 0), 24), juce::Justification::centredLeft, false);
+
+    paintFileBox (g);
+
+    auto failure = fileError;
+
+    if (failure.isEmpty() && job.has_value() && job->finished)
+        failure = job->message;
+
+    if (failure.isNotEmpty())
+        paintErrorBox (g, ! errorBox.isEmpty() ? errorBox : curveBox, failure);
+    else if (! curveBox.isEmpty())
+        paintPreview (g);
+
+    paintRows (g);
+}
+
+void NewReferenceSheet::paintFileBox (juce::Graphics& g)
+{
+    drawBox (g, fileBox, Theme::fieldBackground, Theme::hairline);
+
+    const auto parts = newReferenceFileBoxParts (fileBox);
+    g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0x29));
+    g.fillRoundedRectangle (parts.tile, 8.0f);
+
+    auto glyph = juce::Drawable::parseSVGPath (waveformIconPath);
+    glyph.applyTransform (juce::AffineTransform::translation (parts.tile.getCentreX() - iconViewBox / 2.0f,
+                                                              parts.tile.getCentreY() - iconViewBox / 2.0f));
+    g.setColour (Theme::lilac);
+    g.strokePath (glyph, juce::PathStrokeType (waveformStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    g.setColour (Theme::textPrimary);
+    g.setFont (Fonts::font (600, 12.5f));
+    drawTextWithTooltipSpot (tooltipSpots, g, file.getFileName(), juce::Justification::centredLeft, {}, parts.nameLine);
+
+    g.setColour (Theme::textMuted);
+    g.setFont (Fonts::font (500, 10.0f));
+    g.drawText (fileInfo, parts.infoLine, juce::Justification::centredLeft, true);
+}
+
+void NewReferenceSheet::paintErrorBox (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& failure)
+{
+    drawBox (g, box, Theme::red.withAlpha ((juce::uint8) 0x1a), Theme::red.withAlpha ((juce::uint8) 0x73));
+
+    const auto parts = newReferenceErrorBoxParts (box);
+    const auto icon = parts.icon;
+    g.setColour (Theme::red);
+    g.drawEllipse (icon.reduced (1.0f), 2.0f);
+
+    const auto cx = icon.getX() + 1.0f + (icon.getWidth() - 2.0f) / 2.0f;
+    g.fillRoundedRectangle (cx - 1.0f, icon.getY() + 4.0f, 2.0f, 6.0f, 1.0f);
+    g.fillEllipse (cx - 1.1f, icon.getY() + 1.0f + (icon.getHeight() - 2.0f) - 4.5f, 2.2f, 2.2f);
+
+    g.setColour (errorTextColour);
+    g.setFont (Fonts::font (500, 12.0f));
+    g.drawFittedText (failure + errorSuffix, parts.text, juce::Justification::topLeft, 4, 1.0f);
+}
+
+void NewReferenceSheet::paintPreview (juce::Graphics& g)
+{
+    drawBox (g, curveBox, Theme::overlay, Theme::hairline);
+
+    const auto plot = plotBounds;
+    g.setColour (gridColour);
+
+    if (plot.getWidth() > 0)
+        for (auto fraction : { 0.25f, 0.5f, 0.75f })
+            g.fillRect (plot.getX(), plot.getY() + (int) ((float) plot.getHeight() * fraction), plot.getWidth(), 1);
+
+    if (job.has_value() && job->curve != nullptr)
+    {
+        const auto preview = NewReferencePreview::fromCurve (*job->curve);
+        g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0x73));
+        g.fillPath (preview.rangePath (plot));
+
+        juce::Path dashes;
+        const float pattern[] { 4.0f, 3.0f };
+        juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createDashedStroke (dashes, preview.medianPath (plot), pattern, 2);
+        g.setColour (medianColour);
+        g.fillPath (dashes);
+    }
+    else
+    {
+        g.setColour (Theme::textMuted);
+        g.setFont (Fonts::font (500, 10.5f));
+        g.drawText (emptyPreviewText, plot, juce::Justification::centred, false);
+    }
+
+    g.setColour (Theme::textMuted);
+    g.setFont (Fonts::font (500, 9.0f));
+    const juce::Rectangle<int> axis { plot.getX(), plot.getBottom() - 12, plot.getWidth(), 12 };
+    g.drawText ("20 Hz", axis, juce::Justification::bottomLeft, false);
+    g.drawText ("20 kHz", axis, juce::Justification::bottomRight, false);
+
+    const auto status = statusFor (job);
+    const auto parts = newReferenceProgressParts (curveBox, plot);
+    g.setColour (trackColour);
+    g.fillRoundedRectangle (parts.track, progressCorner);
+
+    const auto accent = status.finished ? Theme::green : Theme::lilac;
+    g.setColour (accent);
+    g.fillRoundedRectangle (parts.track.withWidth (parts.track.getWidth() * status.progress), progressCorner);
+
+    const auto textColour = status.finished ? Theme::green : Theme::textMuted;
+    g.setColour (textColour);
+    g.setFont (Fonts::font (500, 11.0f));
+    g.drawText (status.right, parts.status, juce::Justification::centredRight, false);
+
+    auto left = parts.status;
+    auto text = status.left;
+
+    if (text.startsWith (checkMark))
+    {
+        // Manrope has no check mark: it is drawn as a tick of the glyph's size.
+        const auto slot = left.removeFromLeft (std::min (left.getWidth(), checkMarkWidth));
+        const auto tickH = 6.0f, tx = slot.getX() + 0.5f, ty = slot.getCentreY() - tickH * 0.5f;
+        const auto tickW = std::max (slot.getWidth() - 1.0f, 0.0f);
+        juce::Path tick;
+        tick.startNewSubPath (tx, ty + tickH * 0.55f);
+        tick.lineTo (tx + tickW * 0.36f, ty + tickH);
+        tick.lineTo (tx + tickW, ty);
+        g.strokePath (tick, juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        text = text.substring (checkMark.length());
+    }
+
+    g.setColour (textColour);
+    g.drawText (text, left, juce::Justification::centredLeft, true);
+}
+
+void NewReferenceSheet::paintRows (juce::Graphics& g)
+{
+    g.setColour (Theme::textMuted);
+    g.setFont (labelFont());
+    g.drawText ("NAME", nameRow, juce::Justification::centredLeft, false);
+    g.drawText ("FOLDER", folderRow, juce::Justification::centredLeft, false);
+
+    if (newFolderMode)
+        g.drawText ("NEW", newFolderRow, juce::Justification::centredLeft, false);
+
+    g.drawText ("COLOR", colourRow, juce::Justification::centredLeft, false);
+
+    juce::String message;
+
+    if (replaceButton.isVisible())
+    {
+        const auto name = nameEditor.getText().trim();
+        const auto folder = chosenFolderName();
+        message = collisionText (folder, name, library.library.uniqueName (folder, name));
+    }
+    else if (const auto* duplicate = duplicateEntry())
+    {
+        message = duplicateText (duplicate->name);
+    }
+
+    if (message.isNotEmpty())
+    {
+        g.setColour (Theme::yellow);
+        g.setFont (Fonts::font (500, 11.0f));
+        g.drawText (message, messageArea.getX(), messageArea.getY() + 2, messageArea.getWidth(), 20,
+                    juce::Justification::centredLeft, true);
+    }
+
+    for (size_t i = 0; i < swatchBounds.size(); ++i)
+    {
+        const auto p = Theme::referencePalette[i];
+        const auto swatch = swatchBounds[i].toFloat();
+        g.setColour (p);
+
+        if (referenceColourText (p).equalsIgnoreCase (colour))
+            g.drawEllipse (swatch.expanded (swatchRingGrowth), 2.0f);
+
+        g.fillEllipse (swatch);
+    }
+
+    g.setColour (Theme::hairline);
+    g.fillRect (footerArea.getX(), footerArea.getY(), footerArea.getWidth(), 1);
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    const auto path = savedLocationText (library.library.root.getFullPathName(), chosenFolderName(), home);
+    g.setColour (Theme::textMuted);
+    g.setFont (Fonts::font (500, 10.5f));
+    g.drawFittedText ("Saved as a curve file in " + path + "/.",
+                      { footerArea.getX(), footerArea.getY() + 8, footerArea.getWidth(), std::max (footerArea.getHeight() - 8, 0) },
+                      juce::Justification::topLeft, 2, 1.0f);
+}
+
+} // namespace quenlis

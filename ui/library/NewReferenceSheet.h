@@ -1,0 +1,105 @@
+#pragma once
+
+#include "NewReferenceLayout.h"
+
+#include <library/LibraryService.h>
+#include <ui/shell/DialogHelpers.h>
+#include <ui/shell/IconButton.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quenlis
+{
+
+/** The overlay card that turns one audio file into a new library reference: it checks the file,
+    starts its analysis at once, shows progress and the partial curve, proposes a name, folder
+    and colour, warns about a taken name or a file already in the library, and hands the job with
+    the user's choices to the library service, which writes the curve file when the analysis is
+    done. Owned hidden by the main view; shown only through setFile.
+
+    Message thread. Polls its job at 20 Hz while shown.
+*/
+class NewReferenceSheet : public juce::Component,
+                          public juce::TooltipClient,
+                          public juce::Timer
+{
+public:
+    NewReferenceSheet (LibraryService& service, const juce::String& makeActiveText);
+    ~NewReferenceSheet() override;
+
+    /** Receives the job id after a commit. */
+    std::function<void (int)> onAdded;
+
+    std::vector<TooltipSpot> tooltipSpots;      // texts shortened at the last paint
+    LibraryService& library;
+    int jobId = 0;                              // the uncommitted job of the current file; 0 = none
+    juce::File file;
+    juce::String fileError;                     // empty when the file passed its checks
+    juce::String fileInfo;                      // format, rate, depth, channels, duration
+    juce::String defaultName;
+    juce::String sourceHash;                    // SHA-256 of the file's head; empty when unreadable
+    std::int64_t sourceSize = 0;                // bytes
+    juce::String colour;                        // "#RRGGBB", upper case
+    bool makeActive = true;
+    bool replaceExisting = false;
+    bool newFolderMode = false;
+
+    IconButton closeButton;
+    juce::TextButton changeButton;
+    juce::TextButton cancelButton;
+    juce::TextButton addButton;
+    juce::TextButton replaceButton;
+    juce::TextEditor nameEditor;
+    juce::TextEditor newFolderEditor;
+    juce::ComboBox folderBox;
+    juce::ToggleButton makeActiveToggle;
+
+    std::array<juce::Rectangle<int>, newReferenceSwatchCount> swatchBounds;
+    juce::Rectangle<int> cardBounds, fileBox, curveBox, plotBounds, errorBox, nameRow, messageArea,
+                         folderRow, newFolderRow, colourRow, footerArea;
+
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::optional<JobState> job;                // the latest copy of the job's record
+
+    /** Opens the open panel for one audio file; a chosen file goes to setFile. */
+    void chooseFile();
+
+    /** Takes a new file (cancelling the current job), checks it, starts its analysis when it
+        passes, prepares name, colour and folder and shows the sheet in front. */
+    void setFile (const juce::File& newFile);
+
+    /** Recomputes the collision line, the name field's outline and the commit button. */
+    void updateButtons();
+
+    /** The library folder the reference goes to; "" for the top level. */
+    juce::String chosenFolderName() const;
+
+    /** Hands the job and the choices to the service and hides the sheet. */
+    void commit();
+
+    /** Cancels the job and hides the sheet. */
+    void close();
+
+    /** True when the sheet's file is already in the library; the first such entry in entry. */
+    const LibraryEntry* duplicateEntry() const;
+
+    void timerCallback() override;
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    juce::String getTooltip() override;
+
+private:
+    void paintFileBox (juce::Graphics&);
+    void paintErrorBox (juce::Graphics&, juce::Rectangle<int> box, const juce::String& failure);
+    void paintPreview (juce::Graphics&);
+    void paintRows (juce::Graphics&);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NewReferenceSheet)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewReferenceSheet)
+};
+
+} // namespace quenlis

@@ -1,0 +1,92 @@
+#include "ReferenceLabels.h"
+
+#include "ui/shell/Theme.h"
+
+#include <algorithm>
+#include <cmath>
+#include <locale.h>
+#include <wctype.h>
+
+namespace quenlis
+{
+
+juce::Colour ReferenceLabels::parseColourHex (const juce::String& text)
+{
+    if (text.length() != 7 || ! text.startsWithChar ('#')
+        || ! text.substring (1).containsOnly ("0123456789abcdefABCDEF"))
+        return Theme::lilac;
+
+    return juce::Colour ((juce::uint32) (0xff000000u | (juce::uint32) text.substring (1).getHexValue32()));
+}
+
+juce::String ReferenceLabels::colourText (juce::Colour colour)
+{
+    return "#" + juce::String::toHexString ((int) (colour.getARGB() & 0xffffffu)).paddedLeft ('0', 6).toUpperCase();
+}
+
+namespace
+{
+    /** Unicode character classes whatever the process's locale: the C library classifies
+        characters outside ASCII only under a UTF-8 locale, so one is kept for it. */
+    locale_t unicodeLocale()
+    {
+        static const locale_t locale = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
+        return locale;
+    }
+
+    bool isUnicodeLetterOrDigit (juce::juce_wchar c)
+    {
+        const auto locale = unicodeLocale();
+        return locale != (locale_t) nullptr ? iswalnum_l ((wint_t) c, locale) != 0
+                                            : juce::CharacterFunctions::isLetterOrDigit (c);
+    }
+
+    juce::juce_wchar unicodeUpperCase (juce::juce_wchar c)
+    {
+        const auto locale = unicodeLocale();
+        return locale != (locale_t) nullptr ? (juce::juce_wchar) towupper_l ((wint_t) c, locale)
+                                            : juce::CharacterFunctions::toUpperCase (c);
+    }
+}
+
+juce::String ReferenceLabels::initials (const juce::String& name)
+{
+    juce::String result;
+    auto pieces = juce::StringArray::fromTokens (name, " -_", {});
+
+    for (const auto& piece : pieces)
+    {
+        if (piece.isEmpty() || result.length() >= 2)
+            continue;
+
+        const auto first = piece[0];
+
+        if (isUnicodeLetterOrDigit (first))
+            result += juce::String::charToString (unicodeUpperCase (first));
+    }
+
+    return result.isEmpty() ? juce::String ("?") : result;
+}
+
+juce::String ReferenceLabels::details (double integratedLufs, double durationSeconds)
+{
+    juce::String text = std::isfinite (integratedLufs) ? juce::String (integratedLufs, 1) + " LUFS" : juce::String ("-");
+    const auto seconds = std::isfinite (durationSeconds) ? std::max (0.0, std::round (durationSeconds)) : 0.0;
+    const auto whole = (juce::int64) seconds;
+    text << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << juce::String (whole / 60) << ":"
+         << juce::String (whole % 60).paddedLeft ('0', 2);
+    return text.replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
+}
+
+juce::String ReferenceLabels::progress (double fraction)
+{
+    return juce::String (juce::CharPointer_UTF8 ("Analyzing\xe2\x80\xa6 ")) + juce::String (juce::roundToInt (fraction * 100.0)) + "%";
+}
+
+float ReferenceLabels::justAddedTint (double endMs, double nowMs)
+{
+    const auto p = std::min (0.35, 0.35 * (endMs - nowMs) / justAddedMs);
+    return p < 0.0 ? 0.0f : (float) p;
+}
+
+} // namespace quenlis

@@ -1,0 +1,993 @@
+#include "ReferencesPanel.h"
+
+#include "ReferenceDrop.h"
+#include "ReferenceLabels.h"
+#include "ReferenceMenus.h"
+#include "ReferenceRowPainter.h"
+#include "library/LibraryService.h"
+#include "library/Trash.h"
+#include "ui/sheets/OpenWebPage.h"
+#include "ui/shell/Fonts.h"
+#include "ui/shell/Theme.h"
+#include "ui/views/MenuModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenlis
+{
+
+namespace
+{
+    constexpr int dragThresholdPx = 6;
+    constexpr int scrollMarginPx = 6;
+    constexpr int headerDropSlackPx = 6;
+    constexpr int autoScrollBorderPx = 28;
+    constexpr int autoScrollStepPx = 10;
+    constexpr int glowReachPx = 14;
+    constexpr float tickSeconds = 1.0f / 30.0f;
+    constexpr float spinnerTurnsPerTick = 0.05f;        // 1.5 turns a second at 30 Hz
+
+    juce::Path svgPath (const char* data)
+    {
+        return juce::Drawable::parseSVGPath (data);
+    }
+
+    double nowMs()
+    {
+        return juce::Time::getMillisecondCounterHiRes();
+    }
+}
+
+//==============================================================================
+ReferencesPanel::ReferencesPanel (EditorModel& m)
+    : collapseButton ("Collapse the References list", svgPath ("M9.5 3.5 5 8l4.5 4.5M13 3.5v9"), 16.0f, 1.6f),
+      expandButton ("Expand References", svgPath ("M6.5 3.5 11 8l-4.5 4.5M3 3.5v9"), 16.0f, 1.6f),
+      model (m)
+{
+    addButton.setColour (juce::TextButton::buttonColourId, Theme::surface);
+    addButton.setColour (juce::TextButton::textColourOffId, Theme::textPrimary);
+    addButton.getProperties().set ("leadingGlyph", "+");
+    addButton.getProperties().set ("leadingColour", Theme::lilac.toString());
+
+    plusButton.setColour (juce::TextButton::textColourOffId, Theme::lilac);
+    plusButton.setTooltip ("Add reference");
+
+    collapseButton.onClick = [this] { setCollapsed (true); };
+    expandButton.onClick = [this] { setCollapsed (false); };
+    addButton.onClick = [this] { showAddMenu (addButton); };
+    plusButton.onClick = [this] { showAddMenu (plusButton); };
+
+    viewport.setViewedComponent (&content, false);
+    viewport.setScrollBarsShown (true, false);
+    viewport.setScrollBarThickness (6);
+    viewport.setWantsKeyboardFocus (false);
+    content.setMouseClickGrabsKeyboardFocus (false);
+    setWantsKeyboardFocus (true);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &collapseButton, &expandButton, &addButton, &plusButton, &viewport })
+        addAndMakeVisible (c);
+
+    service().addChangeListener (this);
+}
+
+ReferencesPanel::~ReferencesPanel()
+{
+    service().removeChangeListener (this);
+    viewport.setViewedComponent (nullptr, false);
+}
+
+LibraryService& ReferencesPanel::service()
+{
+    return model.getLibraryService();
+}
+
+const LibraryEntry* ReferencesPanel::entryAt (int index)
+{
+    const auto& entries = service().library.entries;
+    return juce::isPositiveAndBelow (index, (int) entries.size()) ? &entries[(size_t) index] : nullptr;
+}
+
+void ReferencesPanel::layoutAndRepaint()
+{
+    resized();
+    repaint();
+    content.repaint();
+}
+
+//==============================================================================
+bool ReferencesPanel::isCollapsed()
+{
+    return model.getView().referencesCollapsed;
+}
+
+void ReferencesPanel::setCollapsed (bool collapsed)
+{
+    auto view = model.getView();
+    view.referencesCollapsed = collapsed;
+    model.setView (view);
+    layoutAndRepaint();
+
+    if (onCollapsedChanged)
+        onCollapsedChanged();
+}
+
+void ReferencesPanel::toggleFolder (const juce::String& folder)
+{
+    auto view = model.getView();
+
+    if (view.openFolders.contains (folder))
+        view.openFolders.removeString (folder);
+    else
+        view.openFolders.add (folder);
+
+    model.setView (view);
+    layoutAndRepaint();
+}
+
+void ReferencesPanel::refresh()
+{
+    const auto id = model.getReferenceId();
+
+    if (onActiveCurve)
+    {
+        const auto listed = service().library.findEntry (id) != nullptr;
+        onActiveCurve (listed ? service().getCurve (id) : nullptr);
+    }
+
+    layoutAndRepaint();
+}
+
+// The highlight outline shows only while the panel has the keyboard focus.
+void ReferencesPanel::focusGained (FocusChangeType)     { content.repaint(); }
+void ReferencesPanel::focusLost (FocusChangeType)       { content.repaint(); }
+
+void ReferencesPanel::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refresh();
+}
+
+void ReferencesPanel::startGlow()
+{
+    glow = true;
+    glowPhase = 0.0f;
+    repaint();
+}
+
+void ReferencesPanel::addPendingJob (int jobId)
+{
+    pendingJobIds.push_back (jobId);
+    status.clear();
+    layoutAndRepaint();
+}
+
+//==============================================================================
+int ReferencesPanel::rebuildRows (int width)
+{
+    auto& library = service().library;
+    const auto view = model.getView();
+
+    ReferenceRowInput input;
+    input.entries = &library.entries;
+    input.folders = library.folders;
+    input.openFolders = view.openFolders;
+    input.activeId = model.getReferenceId();
+    input.collapsed = view.referencesCollapsed;
+    input.width = width;
+
+    for (const auto id : pendingJobIds)
+        if (const auto job = service().jobProgress (id))
+            input.jobs.push_back ({ id, job->request.folder, job->request.replaceId.isNotEmpty() });
+
+    auto set = buildReferenceRows (input);
+    rows = std::move (set.rows);
+    guideLines = std::move (set.guideLines);
+    return set.height;
+}
+
+void ReferencesPanel::resized()
+{
+    const auto collapsed = isCollapsed();
+    collapseButton.setVisible (! collapsed);
+    addButton.setVisible (! collapsed);
+    expandButton.setVisible (collapsed);
+    plusButton.setVisible (collapsed);
+
+    if (auto view = model.getView(); view.closedFolders.has_value())
+    {
+        view.openFolders = openFoldersFromClosed (service().library.folders, *view.closedFolders);
+        view.closedFolders.reset();
+        model.setView (view);
+    }
+
+    if (collapsed != lastCollapsed)
+    {
+        lastCollapsed = collapsed;
+        lastScrolledId = "\n";
+        viewport.setViewPosition (0, 0);
+    }
+
+    const auto position = viewport.getViewPosition();
+    const auto height = rebuildRows (ReferencesLayout::rowWidth (getWidth(), collapsed));
+    const auto reserve = status.isNotEmpty() || (service().library.entries.empty() && pendingJobIds.empty());
+    const auto layout = ReferencesLayout::compute (getWidth(), getHeight(), collapsed, height, reserve);
+
+    headerArea = layout.headerArea;
+
+    if (collapsed)
+    {
+        expandButton.setBounds (layout.expandButton);
+        plusButton.setBounds (layout.plusButton);
+    }
+    else
+    {
+        collapseButton.setBounds (layout.collapseButton);
+        addButton.setBounds (layout.addButton);
+    }
+
+    viewport.setBounds (layout.viewport);
+    content.setSize (layout.contentWidth, layout.contentHeight);
+    viewport.setViewPosition (position);
+    scrollActiveIntoView();
+}
+
+void ReferencesPanel::scrollActiveIntoView()
+{
+    const auto id = model.getReferenceId();
+
+    if (id == lastScrolledId)
+        return;
+
+    lastScrolledId = id;
+    const auto target = scrollTargetRow (rows, service().library.entries, id);
+
+    if (target < 0)
+        return;
+
+    const auto& row = rows[(size_t) target].bounds;
+    const auto top = viewport.getViewPositionY();
+    const auto newTop = scrollTopToShow (top, viewport.getViewHeight(), row.getY(), row.getBottom(), scrollMarginPx);
+
+    if (newTop != top)
+        viewport.setViewPosition (viewport.getViewPositionX(), newTop);
+}
+
+const ReferencesPanel::Row* ReferencesPanel::dropRowAt (juce::Point<int> p, bool& overHeader)
+{
+    overHeader = headerArea.expanded (0, headerDropSlackPx).contains (p);
+
+    if (overHeader || ! viewport.getBounds().contains (p))
+        return nullptr;
+
+    const auto* row = rowAt (rows, content.getLocalPoint (this, p));
+    return row != nullptr && (row->kind == Row::folderHeader || row->kind == Row::reference) ? row : nullptr;
+}
+
+std::optional<juce::String> ReferencesPanel::dropFolderAt (juce::Point<int> p)
+{
+    bool overHeader = false;
+    const auto* row = dropRowAt (p, overHeader);
+
+    if (overHeader)
+        return juce::String();
+
+    return row != nullptr ? std::optional<juce::String> (row->folder) : std::nullopt;
+}
+
+std::optional<juce::String> ReferencesPanel::referenceIdAt (juce::Point<int> p)
+{
+    bool overHeader = false;
+    const auto* row = dropRowAt (p, overHeader);
+
+    if (overHeader)
+        return juce::String();
+
+    if (row != nullptr && row->kind == Row::folderHeader)
+        return row->folder;
+
+    if (const auto* entry = row != nullptr ? entryAt (row->entryIndex) : nullptr)
+        return entry->id;
+
+    return {};
+}
+
+//==============================================================================
+void ReferencesPanel::activate (int entryIndex)
+{
+    const auto* entry = entryAt (entryIndex);
+
+    if (entry == nullptr)
+        return;
+
+    highlightIndex = entryIndex;
+    const auto id = entry->id, name = entry->name;
+    model.setReference (id, name);
+    refresh();
+}
+
+void ReferencesPanel::listMouseDown (const juce::MouseEvent& e)
+{
+    dragStarted = false;
+    pressedIndex = -1;
+    pressedId.clear();
+    grabKeyboardFocus();
+
+    if (isCollapsed())
+        return;
+
+    if (const auto* row = rowAt (rows, e.getPosition()); row != nullptr && row->kind == Row::reference)
+    {
+        pressedIndex = row->entryIndex;
+
+        if (const auto* entry = entryAt (pressedIndex))
+            pressedId = entry->id;
+    }
+}
+
+void ReferencesPanel::listMouseUp (const juce::MouseEvent& e)
+{
+    if (dragStarted)
+        return;
+
+    const auto p = e.getPosition();
+    const auto* row = rowAt (rows, p);
+
+    if (row == nullptr)
+        return;
+
+    if (row->kind == Row::folderHeader)
+    {
+        const auto folder = row->folder;
+        toggleFolder (folder);
+        return;
+    }
+
+    if (row->kind != Row::reference)
+        return;
+
+    const auto menuClick = e.mods.isPopupMenu() || (e.mods.isLeftButtonDown() && e.mods.isCtrlDown());
+    const auto inMenuStrip = p.x > row->bounds.getRight() - ReferenceRowMetrics::menuStripWidth;
+    const auto index = row->entryIndex;
+
+    if (! isCollapsed() && (menuClick || inMenuStrip))
+        showRowMenu (index, p);
+    else
+        activate (index);
+}
+
+bool ReferencesPanel::keyPressed (const juce::KeyPress& key)
+{
+    const auto order = keyboardOrder (rows);
+
+    if (order.empty())
+        return false;
+
+    const auto mods = key.getModifiers();
+    const auto plain = ! (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown());
+
+    if (! plain)
+        return false;
+
+    const auto found = std::find (order.begin(), order.end(), highlightIndex);
+    const auto pos = found == order.end() ? -1 : (int) (found - order.begin());
+
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        if (pos >= 0)
+            activate (highlightIndex);
+
+        return true;
+    }
+
+    const auto up = key.getKeyCode() == juce::KeyPress::upKey;
+
+    if (! up && key.getKeyCode() != juce::KeyPress::downKey)
+        return false;
+
+    const auto next = stepHighlight (pos, up ? -1 : 1, (int) order.size());
+    highlightIndex = order[(size_t) next];
+
+    for (const auto& row : rows)
+    {
+        if (row.kind == Row::reference && row.entryIndex == highlightIndex)
+        {
+            const auto top = viewport.getViewPositionY();
+            const auto newTop = scrollTopToShow (top, viewport.getViewHeight(), row.bounds.getY(), row.bounds.getBottom(), 0);
+
+            if (newTop != top)
+                viewport.setViewPosition (viewport.getViewPositionX(), newTop);
+
+            break;
+        }
+    }
+
+    content.repaint();
+    return true;
+}
+
+//==============================================================================
+void ReferencesPanel::tick()
+{
+    auto& library = service().library;
+
+    if (glow)
+    {
+        if (library.entries.empty() && pendingJobIds.empty())
+        {
+            glowPhase += tickSeconds;
+            const auto& target = addButton.isVisible() ? static_cast<juce::Component&> (addButton) : plusButton;
+            repaint (target.getBounds().expanded (glowReachPx).getIntersection (getLocalBounds()));
+        }
+        else
+        {
+            glow = false;
+            glowPhase = 0.0f;
+            repaint();
+        }
+    }
+
+    auto changed = false;
+
+    for (auto it = pendingJobIds.begin(); it != pendingJobIds.end();)
+    {
+        const auto job = service().jobProgress (*it);
+        auto remove = true;
+
+        if (! job.has_value())
+        {
+        }
+        else if (job->finished && job->saved)
+        {
+            justAdded[job->savedId] = nowMs() + ReferenceLabels::justAddedMs;
+
+            if (job->request.makeActive)
+                model.setReference (job->savedId, job->request.name);
+        }
+        else if (job->finished && job->message.isNotEmpty())
+        {
+            status = job->title + ": " + job->message;
+        }
+        else
+        {
+            remove = false;
+        }
+
+        if (remove)
+        {
+            it = pendingJobIds.erase (it);
+            changed = true;
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    if (! pendingJobIds.empty() || ! justAdded.empty())
+    {
+        spinnerPhase += spinnerTurnsPerTick;
+        spinnerPhase -= std::floor (spinnerPhase);
+        const auto now = nowMs();
+
+        for (auto it = justAdded.begin(); it != justAdded.end();)
+            it = it->second < now ? justAdded.erase (it) : std::next (it);
+
+        content.repaint();
+    }
+
+    autoScrollDrag();
+
+    if (changed)
+        refresh();
+}
+
+//==============================================================================
+void ReferencesPanel::Content::paint (juce::Graphics& g)          { panel.paintList (g); }
+void ReferencesPanel::Content::mouseDown (const juce::MouseEvent& e)  { panel.listMouseDown (e); }
+void ReferencesPanel::Content::mouseUp (const juce::MouseEvent& e)    { panel.listMouseUp (e); }
+void ReferencesPanel::Content::mouseDrag (const juce::MouseEvent& e)  { panel.listMouseDrag (e); }
+void ReferencesPanel::Content::mouseMove (const juce::MouseEvent&)    { repaint(); }
+void ReferencesPanel::Content::mouseExit (const juce::MouseEvent&)    { repaint(); }
+
+juce::String ReferencesPanel::Content::getTooltip()
+{
+    return tooltipAt (panel.tooltipSpots, getMouseXYRelative().toFloat());
+}
+
+//==============================================================================
+// Menus and dialogs
+
+void ReferencesPanel::showAddMenu (juce::Component& target)
+{
+    if (isCollapsed())
+        setCollapsed (false);
+
+    juce::Component::SafePointer<ReferencesPanel> safe (this);
+    auto menu = makePopupMenu (ReferenceMenus::addMenu(), [safe] (int action)
+    {
+        if (safe == nullptr)
+            return;
+
+        switch (action)
+        {
+            case ReferenceMenus::addAudioFile:      if (safe->onAddAudioFile) safe->onAddAudioFile(); break;
+            case ReferenceMenus::addFromLibrary:    safe->chooseCurveFile(); break;
+            case ReferenceMenus::addNewFolder:      safe->showNewFolderDialog(); break;
+            default: break;
+        }
+    });
+
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target)
+                                                  .withMinimumWidth (std::max (180, addButton.getWidth()))
+                                                  .withStandardItemHeight (30));
+}
+
+void ReferencesPanel::chooseCurveFile()
+{
+    importChooser = std::make_unique<juce::FileChooser> ("Import a Quenlis curve",
+                                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                         "*." + juce::String (ReferenceDrop::curveExtension), true);
+    juce::Component::SafePointer<ReferencesPanel> safe (this);
+
+    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [safe] (const juce::FileChooser& chooser)
+    {
+        const auto file = chooser.getResult();
+
+        if (safe != nullptr && file != juce::File())
+            safe->importCurve (file);
+    });
+}
+
+void ReferencesPanel::importCurve (const juce::File& file)
+{
+    juce::String error;
+
+    if (! service().importCurveFile (file, {}, error))
+        status = error;
+
+    service().sendChangeMessage();
+}
+
+namespace
+{
+    juce::AlertWindow* makeNameDialog (juce::Component& owner, const juce::String& title, const juce::String& message,
+                                       const juce::String& text, const juce::String& placeholder,
+                                       const juce::String& confirm, const juce::String& compareWith)
+    {
+        auto* dialog = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &owner);
+        dialog->setLookAndFeel (&owner.getLookAndFeel());
+        dialog->setOpaque (false);
+        dialog->addTextEditor ("name", text, {});
+        styleDialogTextEditor (*dialog, "name", placeholder);
+        addDialogButtons (*dialog, confirm, "name", compareWith);
+        return dialog;
+    }
+
+    juce::String editorText (juce::Component* dialog)
+    {
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (dialog))
+            if (auto* editor = alert->getTextEditor ("name"))
+                return editor->getText();
+
+        return {};
+    }
+}
+
+void ReferencesPanel::showNewFolderDialog()
+{
+    auto* dialog = makeNameDialog (*this, "New folder", "Group references by genre or project.", {},
+                                   "Folder name, e.g. Trailer", "Create", {});
+    juce::Component::SafePointer<ReferencesPanel> safe (this);
+    juce::Component::SafePointer<juce::Component> window (dialog);
+
+    showModalOver (dialog, this, [safe, window] (int result)
+    {
+        if (result != 1 || safe == nullptr)
+            return;
+
+        if (safe->service().library.createFolder (editorText (window.getComponent())))
+            safe->service().sendChangeMessage();
+    });
+}
+
+void ReferencesPanel::renameEntry (int entryIndex)
+{
+    const auto* found = entryAt (entryIndex);
+
+    if (found == nullptr)
+        return;
+
+    const auto entry = *found;
+    auto* dialog = makeNameDialog (*this, "Rename", {}, entry.name, {}, "Rename", entry.name);
+    juce::Component::SafePointer<ReferencesPanel> safe (this);
+    juce::Component::SafePointer<juce::Component> window (dialog);
+
+    showModalOver (dialog, this, [safe, window, id = entry.id] (int result)
+    {
+        if (result != 1 || safe == nullptr)
+            return;
+
+        auto& service = safe->service();
+
+        if (! service.library.rename (id, editorText (window.getComponent())))
+            return;
+
+        if (safe->model.getReferenceId() == id)
+            if (const auto* renamed = service.library.findEntry (id))
+                safe->model.setReference (id, renamed->name);
+
+        service.sendChangeMessage();
+    });
+}
+
+void ReferencesPanel::showRowMenu (int entryIndex, juce::Point<int> positionInContent)
+{
+    const auto* found = entryAt (entryIndex);
+
+    if (found == nullptr)
+        return;
+
+    const auto entry = *found;
+    const auto items = ReferenceMenus::rowMenu (entry, service().library.folders);
+
+    juce::PopupMenu colours, folders, menu;
+
+    for (size_t i = 0; i < items.colours.size(); ++i)
+    {
+        juce::PopupMenu::Item item (items.colours[i].text);
+        item.itemID = (int) i + 1;
+        item.colour = items.colours[i].colour;
+        item.isTicked = items.colours[i].ticked;
+        colours.addItem (std::move (item));
+    }
+
+    juce::StringArray targets;
+
+    for (const auto& f : items.folders)
+    {
+        folders.addItem (ReferenceMenus::moveBase + targets.size(), f.text, f.enabled, f.ticked);
+        targets.add (f.folder);
+    }
+
+    menu.addItem (ReferenceMenus::rename, juce::String (juce::CharPointer_UTF8 ("Rename\xe2\x80\xa6")));
+    menu.addSubMenu ("Change color", colours);
+    menu.addSubMenu ("Move to folder", folders);
+    menu.addItem (ReferenceMenus::reveal, "Show in Folder");
+    menu.addItem (ReferenceMenus::reanalyse, items.reanalyseText, items.canReanalyse);
+    menu.addSeparator();
+    menu.addItem (ReferenceMenus::remove, ReferenceMenus::deleteText);
+    menu.setLookAndFeel (&getLookAndFeel());
+
+    juce::Component::SafePointer<ReferencesPanel> safe (this);
+    const auto screen = content.localPointToGlobal (positionInContent);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 })
+                                                  .withDeletionCheck (*this),
+                        [safe, id = entry.id, targets] (int chosen)
+    {
+        if (safe == nullptr || chosen == 0)
+            return;
+
+        if (chosen >= 1 && chosen <= Theme::numReferenceColours)
+            safe->recolourEntry (id, chosen);
+        else if (chosen == ReferenceMenus::rename)
+        {
+            const auto& entries = safe->service().library.entries;
+            const auto it = std::find_if (entries.begin(), entries.end(), [&] (const LibraryEntry& e) { return e.id == id; });
+
+            if (it != entries.end())
+                safe->renameEntry ((int) (it - entries.begin()));
+        }
+        else if (chosen == ReferenceMenus::reveal)
+            safe->revealEntry (id);
+        else if (chosen == ReferenceMenus::reanalyse)
+            safe->reanalyseEntry (id);
+        else if (chosen == ReferenceMenus::remove)
+            safe->deleteEntry (id);
+        else if (juce::isPositiveAndBelow (chosen - ReferenceMenus::moveBase, targets.size()))
+            safe->moveEntry (id, targets[chosen - ReferenceMenus::moveBase]);
+    });
+}
+
+//==============================================================================
+// Row actions
+
+void ReferencesPanel::recolourEntry (const juce::String& id, int paletteItem)
+{
+    if (juce::isPositiveAndBelow (paletteItem - 1, Theme::numReferenceColours) && service().library.findEntry (id) != nullptr)
+        service().library.setColour (id, ReferenceLabels::colourText (Theme::referencePalette[(size_t) paletteItem - 1]));
+
+    service().sendChangeMessage();
+}
+
+void ReferencesPanel::moveEntry (const juce::String& id, const juce::String& folder)
+{
+    service().library.move (id, folder);
+    service().sendChangeMessage();
+}
+
+void ReferencesPanel::revealEntry (const juce::String& id)
+{
+    // The file manager shows the folder that holds the curve file.
+    if (const auto* entry = service().library.findEntry (id))
+        openWebPage (entry->file.getParentDirectory().getFullPathName());
+}
+
+void ReferencesPanel::reanalyseEntry (const juce::String& id)
+{
+    const auto* entry = service().library.findEntry (id);
+
+    if (entry == nullptr)
+        return;
+
+    auto source = ReferenceMenus::analysableFile (entry->sourcePath);
+
+    if (! source)
+        source = ReferenceMenus::analysableFile (entry->keptCapturePath);
+
+    if (! source)
+        return;
+
+    SaveRequest request;
+    request.name = entry->name;
+    request.folder = entry->folder;
+    request.makeActive = false;
+    request.replaceId = entry->id;
+
+    const auto job = service().startAnalysis (*source);
+    service().commitAnalysis (job, request);
+    addPendingJob (job);
+}
+
+void ReferencesPanel::deleteEntry (const juce::String& id)
+{
+    if (const auto* entry = service().library.findEntry (id))
+    {
+        juce::String error;
+
+        // A file that can't go to the Trash stays where it is, and the user is told.
+        if (! moveToTrash (entry->file, &error))
+            status = error;
+
+        service().library.refresh();
+    }
+
+    service().sendChangeMessage();
+}
+
+//==============================================================================
+// Drag and drop
+
+void ReferencesPanel::listMouseDrag (const juce::MouseEvent& e)
+{
+    if (pressedIndex < 0 || dragStarted || e.getDistanceFromDragStart() < dragThresholdPx)
+        return;
+
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this);
+    const auto* entry = entryAt (pressedIndex);
+
+    // A library change since the press renumbers the entries: never drag another reference.
+    if (container == nullptr || entry == nullptr || entry->id != pressedId)
+        return;
+
+    dragStarted = true;
+
+    juce::Image image (juce::Image::ARGB, 160, 28, true);
+    {
+        juce::Graphics g (image);
+        g.setColour (Theme::surface.withAlpha ((juce::uint8) 0xe6));
+        g.fillRoundedRectangle (0.0f, 0.0f, 160.0f, 28.0f, 6.0f);
+        g.setColour (Theme::textPrimary);
+        g.setFont (Fonts::font (500, 12.0f));
+        g.drawText (entry->name, juce::Rectangle<float> (10.0f, 0.0f, 145.0f, 28.0f), juce::Justification::centredLeft, true);
+    }
+
+    container->startDragging (ReferenceDrop::rowDescription (entry->id), &content, juce::ScaledImage (image, 1.0), false);
+}
+
+bool ReferencesPanel::isInterestedInDragSource (const SourceDetails& details)
+{
+    return ReferenceDrop::isRowDescription (details.description);
+}
+
+void ReferencesPanel::itemDragMove (const SourceDetails& details)
+{
+    dragHovering = true;
+    dragPosition = details.localPosition;
+    dropTarget = dropFolderAt (dragPosition);
+    repaint();
+    content.repaint();
+}
+
+void ReferencesPanel::itemDragExit (const SourceDetails&)
+{
+    dragHovering = false;
+    dragPosition = {};
+    dropTarget.reset();
+    repaint();
+    content.repaint();
+}
+
+void ReferencesPanel::itemDropped (const SourceDetails& details)
+{
+    const auto target = dropFolderAt (details.localPosition);
+    dragHovering = false;
+    dragPosition = {};
+    dropTarget.reset();
+
+    if (target.has_value())
+    {
+        const auto id = ReferenceDrop::idFromDescription (details.description.toString());
+
+        if (service().library.move (id, *target))
+            service().sendChangeMessage();
+    }
+
+    repaint();
+    content.repaint();
+}
+
+void ReferencesPanel::autoScrollDrag()
+{
+    if (! dragHovering || content.getHeight() <= viewport.getViewHeight())
+        return;
+
+    const auto p = viewport.getLocalPoint (this, dragPosition);
+
+    if (viewport.autoScroll (p.x, p.y, autoScrollBorderPx, autoScrollStepPx))
+    {
+        dropTarget = dropFolderAt (dragPosition);
+        repaint();
+        content.repaint();
+    }
+}
+
+bool ReferencesPanel::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return ReferenceDrop::acceptsFiles (files);
+}
+
+void ReferencesPanel::filesDropped (const juce::StringArray& files, int, int)
+{
+    const auto plan = ReferenceDrop::plan (files, onAudioFile != nullptr);
+
+    for (const auto& curve : plan.curves)
+        importCurve (curve);
+
+    if (plan.audio.has_value() && onAudioFile)
+        onAudioFile (*plan.audio);
+}
+
+//==============================================================================
+// Drawing
+
+void ReferencesPanel::paint (juce::Graphics& g)
+{
+    g.setColour (Theme::hairline);
+    g.fillRect (getWidth() - 1, 0, 1, getHeight());
+
+    if (glow)
+        ReferenceRowPainter::drawGlow (g, (addButton.isVisible() ? static_cast<juce::Component&> (addButton) : plusButton).getBounds(),
+                                       glowPhase);
+
+    if (isCollapsed())
+        return;
+
+    g.setColour (dropTarget.has_value() && dropTarget->isEmpty() ? Theme::lilac : Theme::textMuted);
+    g.setFont (Fonts::font (600, 11.0f, 0.12f));
+    g.drawText ("REFERENCES", headerArea, juce::Justification::centredLeft, false);
+
+    const auto add = addButton.getBounds();
+
+    if (service().library.entries.empty() && pendingJobIds.empty())
+    {
+        g.setColour (Theme::textMuted);
+        g.setFont (Fonts::font (500, 11.0f));
+        g.drawFittedText ("Add a track you want your mix to sound like, or drop an audio file here. Its curve is saved "
+                          "to your library, so every session and the Quenlis app can use it.",
+                          { add.getX(), add.getY() + 48, add.getWidth(), 64 }, juce::Justification::centredTop, 4);
+    }
+    else if (status.isNotEmpty())
+    {
+        g.setColour (Theme::yellow);
+        g.setFont (Fonts::font (500, 11.0f));
+        g.drawFittedText (status, { add.getX(), add.getY() + 44, add.getWidth(), 34 }, juce::Justification::centredTop, 2);
+    }
+}
+
+void ReferencesPanel::paintList (juce::Graphics& g)
+{
+    tooltipSpots.clear();
+
+    auto& library = service().library;
+    const auto& entries = library.entries;
+    const auto activeId = model.getReferenceId();
+    const auto mouse = content.getMouseXYRelative();
+
+    if (isCollapsed())
+    {
+        for (const auto& row : rows)
+            if (const auto* entry = entryAt (row.entryIndex))
+                ReferenceRowPainter::drawChip (g, tooltipSpots, row.bounds, entry->name,
+                                               ReferenceLabels::parseColourHex (entry->colour), entry->id == activeId);
+        return;
+    }
+
+    g.setColour (Theme::hairline);
+
+    for (const auto& line : guideLines)
+        g.fillRect (line);
+
+    const auto openFolders = model.getView().openFolders;
+    const auto now = nowMs();
+    const auto focused = hasKeyboardFocus (false);
+
+    for (const auto& row : rows)
+    {
+        const auto over = row.bounds.contains (mouse);
+
+        switch (row.kind)
+        {
+            case Row::missingActive:
+                ReferenceRowPainter::drawMissing (g, tooltipSpots, row.bounds, model.getReferenceName());
+                break;
+
+            case Row::analysing:
+                if (const auto job = service().jobProgress (row.jobId))
+                    ReferenceRowPainter::drawJob (g, tooltipSpots, row.bounds, job->title, job->progress,
+                                                  ReferenceLabels::parseColourHex (job->request.colour), spinnerPhase);
+                break;
+
+            case Row::folderHeader:
+            {
+                ReferenceRowPainter::Folder folder;
+                folder.name = row.folder;
+                folder.open = openFolders.contains (row.folder);
+                folder.dropHover = dropTarget.has_value() && *dropTarget == row.folder;
+                folder.mouseOver = over;
+
+                for (const auto& e : entries)
+                {
+                    if (e.folder == row.folder)
+                    {
+                        ++folder.count;
+                        folder.holdsActive = folder.holdsActive || e.id == activeId;
+                    }
+                }
+
+                ReferenceRowPainter::drawFolder (g, tooltipSpots, row.bounds, folder);
+                break;
+            }
+
+            case Row::reference:
+            {
+                const auto* entry = entryAt (row.entryIndex);
+
+                if (entry == nullptr)
+                    break;
+
+                ReferenceRowPainter::Reference ref;
+                ref.name = entry->name;
+                ref.details = ReferenceLabels::details (entry->integrated, entry->durationSeconds);
+                ref.colour = ReferenceLabels::parseColourHex (entry->colour);
+                ref.active = entry->id == activeId;
+                ref.mouseOver = over;
+                ref.mouseOverMenu = ReferenceRowPainter::inMenuButton (row.bounds, mouse);
+                ref.focusedHighlight = focused && highlightIndex == row.entryIndex;
+
+                if (const auto tint = justAdded.find (entry->id); tint != justAdded.end())
+                    ref.justAddedTint = ReferenceLabels::justAddedTint (tint->second, now);
+
+                ReferenceRowPainter::drawReference (g, tooltipSpots, row.bounds, ref);
+                break;
+            }
+
+            default:
+                break;
+        }
+    }
+}
+
+} // namespace quenlis

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "engine/ReferenceCurve.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <vector>
+
+namespace quenlis
+{
+
+/** Where the listen bar puts its parts for a size: three columns, the title, waveform and hint
+    rows of the middle one, the chip strip and comparison row of the right one, and the A/B
+    switch, level-match pill and action button. A value type; any thread. */
+struct ListenLayout
+{
+    static constexpr int margin = 16;                   // px left and right of the columns
+    static constexpr int top = 12;                      // px above the columns
+    static constexpr int wideLeftWidth = 560;           // bar width (px) from which the left column is 196 px
+    static constexpr int rightColumnFrom = 900;         // bar width (px) from which the chips show
+    static constexpr int compareLabelWidth = 90;        // px of the "COMPARE TO" label
+    static constexpr int buttonWidth = 94;              // px of "Restart"
+    static constexpr int locateButtonWidth = 112;       // px of "Locate file…"
+
+    juce::Rectangle<int> leftColumn, middleColumn, rightColumn;
+    juce::Rectangle<int> titleRow, waveformArea, hintRow, chipStrip, compareRow;
+    juce::Rectangle<int> abSwitch, compareControl;
+    juce::Rectangle<float> matchPill, actionButton;
+    bool compareVisible = false;
+};
+
+/** The layout of a bar of that size; fileMissing widens the action button for "Locate file…". */
+ListenLayout computeListenLayout (int width, int height, bool fileMissing);
+
+/** Maps times of the reference to x positions on the waveform and back. */
+struct WaveformMapping
+{
+    float x = 0.0f, width = 0.0f;   // px
+    double duration = 0.0;          // seconds; not positive when there is no waveform
+
+    bool present() const noexcept   { return duration > 0.0; }
+
+    /** x of a time (the left edge when there is no waveform). */
+    float xOf (double seconds) const noexcept;
+
+    /** The time under an x position, within the track. */
+    double timeAt (float px) const noexcept;
+};
+
+/** The chips of the right column: one per region and the add chip after them. Up to three
+    regions share the strip in quarters; more scroll on a fixed pitch. */
+struct ChipLayout
+{
+    static constexpr float gap = 6.0f;              // px between chips
+    static constexpr float scrollWidth = 66.0f;     // px of a chip when they scroll
+    static constexpr int maxFixedRegions = 3;
+
+    juce::Rectangle<int> strip;
+    int regionCount = 0;
+    float scroll = 0.0f;                            // px, used only when the chips scroll
+
+    bool scrolls() const noexcept                   { return regionCount > maxFixedRegions; }
+    float chipWidth() const noexcept;
+    float chipX (int index) const noexcept;
+
+    /** The chip (0 .. regionCount, the last being the add chip) spanning x, or -1. */
+    int chipAt (float px) const noexcept;
+
+    /** The chip's rectangle, in the strip's coordinates. */
+    juce::Rectangle<float> chipBounds (int index) const noexcept;
+
+    /** The largest scroll that still shows the add chip at the strip's right edge. */
+    float maxScroll() const noexcept;
+};
+
+/** The area to repaint when the playhead moves from one time to another: the travel widened by
+    7 px each side, from 12 px below the waveform area's top to 1 px below its bottom. */
+juce::Rectangle<int> playheadRepaintArea (const juce::Rectangle<int>& waveformArea, double duration,
+                                          double oldPosition, double newPosition);
+
+/** Top-left corner of the region popover in its parent: above the bar (overlapping it by 8 px),
+    near the region's start, kept 8 px inside the bar's right edge. */
+juce::Point<int> regionPopoverPosition (const juce::Rectangle<int>& barBounds, const juce::Rectangle<int>& waveformArea,
+                                        double start, double duration, int popoverWidth, int popoverHeight);
+
+/** A text's width (px) in the font it is drawn in. */
+using TextWidthFn = std::function<float (const juce::String&)>;
+
+/** One region label of the strip above the waveform. */
+struct RegionLabel
+{
+    int index = -1;                 // region
+    float x = 0.0f, width = 0.0f;   // px of the text box
+    juce::String text;              // what is drawn: the full label or the number alone
+    juce::String fullText;          // the number and the name
+};
+
+/** Places the region labels left to right by their regions' positions, each starting 3 px after
+    the one before it at the earliest, shortened to the number when the next one leaves no room
+    for the name; labels that would start within 4 px of the waveform's right edge are dropped. */
+std::vector<RegionLabel> placeRegionLabels (const std::vector<ReferenceCurve::Region>& regions,
+                                            const WaveformMapping& map, const TextWidthFn& widthOf);
+
+/** The centre hint of the hint row as it fits a row of that width beside the duration text. */
+struct HintFit
+{
+    juce::String hint;      // empty when it does not fit at all
+    bool keyed = false;     // the key cap and keyCapText follow the hint
+    float total = 0.0f;     // px of the hint and its key cap
+};
+
+/** Fits a hint (keyed when it ends in the label separator) into the room a row of that width
+    leaves beside the "0:00" and duration texts: the key cap goes first, then the whole hint. */
+HintFit fitHint (const juce::String& hint, float rowWidth, float durationTextWidth, const TextWidthFn& widthOf);
+
+/** Width (px) of the key cap and its gaps before keyCapText. */
+constexpr float keyCapRoom = 18.0f;
+
+} // namespace quenlis

@@ -1,0 +1,122 @@
+#include "ListenTexts.h"
+
+#include <cmath>
+
+namespace quenlis
+{
+
+namespace
+{
+    juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
+}
+
+juce::String sourceFileName (const juce::String& sourcePath)
+{
+    return sourcePath.fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
+                               const juce::String& listenRegion)
+{
+    const int state = listen.state == listenReady && ! hasCurve ? listenIdle : listen.state;
+
+    switch (state)
+    {
+        case listenReady:
+        {
+            if (listen.ended)
+                return "B played to the end" + labelSeparator + "Restart plays it again";
+
+            auto position = formatTime (std::max (listen.position, 0.0));
+            const auto index = findRegionIndex (regions, listenRegion);
+
+            if (index >= 0)
+                position << labelSeparator << regions[(size_t) index].name;
+
+            if (! listen.hostPlaying)
+                return utf8 ("\xe2\x80\x96 B - waiting on DAW playback") + labelSeparator + position;
+
+            return utf8 (listen.bSelected ? "\xe2\x96\xb6 B playing" : "\xe2\x96\xb6 B tracking") + labelSeparator + position;
+        }
+
+        case listenLoading:     return utf8 ("Opening the audio\xe2\x80\xa6");
+        case listenFileMissing: return "B can't play: the audio file has moved";
+        case listenCapture:     return "B isn't available for captured references";
+        default:                return {};
+    }
+}
+
+bool showsGainReadout (const ListenState& listen, bool matchLevel)
+{
+    return (matchLevel || listen.gainLimited) && listen.state == listenReady && std::isfinite (listen.gainDb);
+}
+
+juce::String gainReadoutText (float gainDb)
+{
+    const auto text = "B " + juce::String (gainDb >= 0.0f ? "+" : "") + juce::String (gainDb, 1) + " dB";
+    return text.replace ("-", utf8 ("\xe2\x88\x92"));
+}
+
+bool listenDisplayChanged (const ListenState& a, const ListenState& b,
+                           const EditorModel::View& va, const EditorModel::View& vb)
+{
+    return a.bSelected != b.bSelected || a.state != b.state || a.hostPlaying != b.hostPlaying
+        || a.ended != b.ended || a.gainLimited != b.gainLimited
+        || std::isnan (a.gainDb) != std::isnan (b.gainDb) || std::abs (a.gainDb - b.gainDb) > gainRepaintThresholdDb
+        || va.listenRegion != vb.listenRegion || va.matchLevel != vb.matchLevel
+        || va.compareRegion != vb.compareRegion;
+}
+
+juce::String hintRowText (bool hasCurve, const ListenState& listen, bool rangePending)
+{
+    if (! hasCurve)
+        return "Pick a reference to listen to it here";
+
+    switch (listen.state)
+    {
+        case listenFileMissing:
+            return "The audio file isn't where it was analysed: " + sourceFileName (listen.sourcePath);
+        case listenUnreadable:
+            return "This audio file can't be played";
+        case listenCapture:
+            return "Captured references keep only their analysis, so there's no audio to play";
+        default:
+            break;
+    }
+
+    if (rangePending)
+        return "Click the waveform where the region should end" + labelSeparator + "Esc cancels";
+
+    return "click to play from there" + labelSeparator + "drag to add a region" + labelSeparator;
+}
+
+juce::String waveformHoverHint (const RegionList& regions, const RegionHit& hit, double s,
+                                bool rangePending, bool ready, const juce::String& selectedId)
+{
+    if (rangePending)
+        return "Click to end the region" + labelSeparator + formatTime (s);
+
+    if (hit.index < 0 || hit.index >= (int) regions.size())
+        return ready ? formatTime (s) + labelSeparator + "click to play from here" + labelSeparator + "drag to make a region"
+                     : formatTime (s) + labelSeparator + "drag to make a region";
+
+    const auto& r = regions[(size_t) hit.index];
+
+    if (hit.edge == 0)
+    {
+        const bool seeks = r.id == selectedId && ! r.isStartPoint() && ready;
+        return r.name + labelSeparator + (seeks ? "click to play from " + formatTime (s) : juce::String ("click to play from its start"))
+             + labelSeparator + "drag to move";
+    }
+
+    const auto which = r.isStartPoint() ? "start point" : hit.edge < 0 ? "start" : "end";
+    return "Drag to move the " + juce::String (which) + labelSeparator + formatTime (hit.edge > 0 ? r.end : r.start);
+}
+
+juce::String edgeDragHint (const ReferenceCurve::Region& r, int edge, double seconds)
+{
+    const auto which = r.isStartPoint() ? "start point" : edge < 0 ? "start" : "end";
+    return "Drag to move the " + juce::String (which) + labelSeparator + formatTime (seconds);
+}
+
+} // namespace quenlis

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "RegionEditing.h"
+#include "plugin/ListenState.h"
+#include "ui/shell/EditorModel.h"
+
+namespace quenlis
+{
+
+/** The listen bar's texts: the status line, the level-match readout, the hint row and the hints
+    over the waveform, and the test of whether a new listening state changes what the bar shows.
+    Free functions over plain values; any thread. */
+
+/** Joins the parts of one label. */
+inline const juce::String labelSeparator { juce::CharPointer_UTF8 (" \xc2\xb7 ") };
+
+/** Listening states of ListenState::state. */
+enum ListenStateCode { listenIdle = 0, listenLoading, listenReady, listenFileMissing, listenUnreadable, listenCapture };
+
+/** The file name at the end of a stored source path, which need not be absolute. */
+juce::String sourceFileName (const juce::String& sourcePath);
+
+/** The status line after the reference's name. */
+juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
+                               const juce::String& listenRegion);
+
+/** Whether the pill shows the level-match gain. */
+bool showsGainReadout (const ListenState& listen, bool matchLevel);
+
+/** "B +1.5 dB", "B −3.0 dB": the gain with one decimal and a true minus sign. */
+juce::String gainReadoutText (float gainDb);
+
+/** Gain changes up to this are not shown (dB). */
+constexpr float gainRepaintThresholdDb = 0.05f;
+
+/** Whether the bar must be repainted whole for the new state and View. */
+bool listenDisplayChanged (const ListenState& before, const ListenState& after,
+                           const EditorModel::View& viewBefore, const EditorModel::View& viewAfter);
+
+/** The centre text of the hint row; a text ending in the label separator is followed by the key
+    cap of the A/B key. */
+juce::String hintRowText (bool hasCurve, const ListenState& listen, bool rangePending);
+
+/** The text after the key cap. */
+inline const juce::String keyCapText { " switches A/B" };
+
+/** The hint over the waveform at a time, for what the pointer is over there. */
+juce::String waveformHoverHint (const RegionList& regions, const RegionHit& hit, double seconds,
+                                bool rangePending, bool ready, const juce::String& selectedId);
+
+/** The hint while an edge is dragged: which edge, and the time under the pointer. */
+juce::String edgeDragHint (const ReferenceCurve::Region& region, int edge, double seconds);
+
+/** Static tooltips of the bar's parts. */
+namespace listenTooltips
+{
+    inline const juce::String matchLevel { "Plays the reference at the same loudness as your mix" };
+    inline const juce::String locate { "Find the reference's audio file" };
+    inline const juce::String restart { "Back to the start of the selected region" };
+    inline const juce::String chip { "Click to play from its start; right-click for more" };
+}
+
+} // namespace quenlis

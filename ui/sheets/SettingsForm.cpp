@@ -1,0 +1,87 @@
+#include "SettingsForm.h"
+
+#include "SettingsLists.h"
+
+#include <algorithm>
+
+namespace quenlis
+{
+
+namespace
+{
+    bool isVuCalibrationId (int id)
+    {
+        return std::find (vuCalibrationChoicesDb.begin(), vuCalibrationChoicesDb.end(), id - vuCalibrationIdOffset)
+                   != vuCalibrationChoicesDb.end();
+    }
+
+    bool isWindowSizeId (int id)
+    {
+        return std::find (windowSizePercentages.begin(), windowSizePercentages.end(), id) != windowSizePercentages.end();
+    }
+}
+
+TargetRowText targetRowText (const StreamingTarget& target)
+{
+    return { target.name, targetValueText (target.loudness), targetValueText (target.truePeak) };
+}
+
+StreamingTarget targetFromRow (const TargetRowText& row)
+{
+    return { row.name.trim(), parseTargetValue (row.loudness), parseTargetValue (row.truePeak) };
+}
+
+SettingsFormValues formValuesFor (const Settings& settings)
+{
+    SettingsFormValues form;
+    form.limitId = limitItemId (settings.protectionLimitDb);
+    form.modeId = modeItemId (settings.protectionLookahead, settings.lookaheadMs);
+    form.armed = settings.protectionArmedByDefault;
+    form.rmsAes17 = settings.rmsAes17;
+    form.vuCalibrationId = vuCalibrationItemId (settings.vuCalibrationDb);
+    form.windowSizeId = windowSizeItemId (settings.uiScale);
+    form.scaleTouched = false;
+    form.libraryPath = settings.libraryFolder.getFullPathName();
+
+    for (const auto& target : settings.streamingTargets)
+        form.rows.push_back (targetRowText (target));
+
+    return form;
+}
+
+Settings collectSettings (const Settings& base, const SettingsFormValues& form)
+{
+    auto s = base;
+
+    if (form.limitId >= 1 && form.limitId <= limitItemCount)
+        s.protectionLimitDb = limitForItemId (form.limitId);
+
+    if (form.modeId >= 1 && form.modeId <= modeItemCount)
+    {
+        s.protectionLookahead = form.modeId > zeroLatencyItemId;
+
+        if (s.protectionLookahead)
+            s.lookaheadMs = form.modeId - 1;
+    }
+
+    s.protectionArmedByDefault = form.armed;
+    s.rmsAes17 = form.rmsAes17;
+
+    if (isVuCalibrationId (form.vuCalibrationId))
+        s.vuCalibrationDb = (float) (form.vuCalibrationId - vuCalibrationIdOffset);
+
+    if (form.scaleTouched && isWindowSizeId (form.windowSizeId))
+        s.uiScale = (float) form.windowSizeId / 100.0f;
+
+    if (juce::File::isAbsolutePath (form.libraryPath))
+        s.libraryFolder = juce::File (form.libraryPath);
+
+    s.streamingTargets.clear();
+
+    for (const auto& row : form.rows)
+        s.streamingTargets.push_back (targetFromRow (row));
+
+    return s;
+}
+
+} // namespace quenlis

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <library/Settings.h>
+
+#include <vector>
+
+namespace quenlis
+{
+
+/** The texts of one streaming-target row as its editors hold them. */
+struct TargetRowText
+{
+    juce::String name, loudness, truePeak;
+};
+
+/** What the settings form's controls hold: list ids (0 = no selection), toggles, the library
+    path text and the target rows. A plain value type; any thread. */
+struct SettingsFormValues
+{
+    int limitId = 0;
+    int modeId = 0;
+    int vuCalibrationId = 0;
+    int windowSizeId = 0;
+    bool armed = false;
+    bool rmsAes17 = false;
+    bool scaleTouched = false;
+    juce::String libraryPath;
+    std::vector<TargetRowText> rows;
+};
+
+/** The controls' values that show a settings record, as the sheet fills them when it opens:
+    list ids from the stored values (an id may name no item), the window size untouched. */
+SettingsFormValues formValuesFor (const Settings& settings);
+
+/** One row's texts for a stored target. */
+TargetRowText targetRowText (const StreamingTarget& target);
+
+/** A stored target from one row's texts: the name trimmed, the values read as decimals. */
+StreamingTarget targetFromRow (const TargetRowText& row);
+
+/** A settings record from a base and the form: every shown setting replaced, every other field
+    of the base kept. A list without a valid selection keeps the base's value (so a stored VU
+    calibration the list doesn't offer survives); the window size is written only when touched;
+    a library path that is not absolute keeps the base's folder. */
+Settings collectSettings (const Settings& base, const SettingsFormValues& form);
+
+} // namespace quenlis

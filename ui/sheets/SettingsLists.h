@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace quenlis
+{
+
+/* The lists of the settings form (item ids and texts), the ids a stored setting selects, and
+   the text of streaming-target values. An id of 0 selects nothing, as in juce::ComboBox.
+   Pure functions; any thread. */
+
+/** Limit list: id k stands for (k - 1) * 0.5 - 6 dBFS, -6.0 to +24.0 dBFS. */
+constexpr int limitItemCount = 61;
+constexpr float limitStepDb = 0.5f;
+
+/** The id a stored limit selects: the nearest step, halves to the even one; 0 for no number. */
+int limitItemId (float limitDb);
+float limitForItemId (int id);
+/** "−6.0 dBFS" ... "+0.0 dBFS" ... "+24.0 dBFS". */
+juce::String limitItemText (int id);
+
+/** Mode list: id 1 is zero latency, ids 2 to 6 a lookahead of id - 1 ms. */
+constexpr int zeroLatencyItemId = 1;
+constexpr int modeItemCount = 6;
+
+/** The id for the stored mode: lookahead rounded half away from zero and clamped to 1 ... 5 ms. */
+int modeItemId (bool lookahead, double lookaheadMs);
+juce::String modeItemText (int id);
+
+/** VU calibration list: id = 100 + the calibration in dB. */
+constexpr int vuCalibrationIdOffset = 100;
+constexpr std::array<int, 6> vuCalibrationChoicesDb { -20, -18, -14, -12, -8, 0 };
+
+/** 100 + the calibration rounded half away from zero; may name no item; 0 for no number. */
+int vuCalibrationItemId (float calibrationDb);
+/** "0 VU = −18 dBFS". */
+juce::String vuCalibrationItemText (int calibrationDb);
+
+/** Window size list: id = the percentage of the natural size. */
+constexpr std::array<int, 6> windowSizePercentages { 75, 100, 125, 150, 175, 200 };
+
+/** 25 * (scale * 4 rounded, halves to even): the percentage in steps of 25; 0 for no number. */
+int windowSizeItemId (float uiScale);
+/** "75%" ... "200%". */
+juce::String windowSizeItemText (int percent);
+
+/** The longest text a target's loudness or ceiling editor takes, and the characters it allows
+    (digits, point, hyphen and the minus sign U+2212). */
+constexpr int targetValueMaxLength = 6;
+juce::String targetValueCharacters();
+
+/** A target value as its editor shows it: one decimal, minus sign U+2212 ("−14.0"). */
+juce::String targetValueText (double value);
+
+/** A target value from its editor's text: minus signs read as hyphens, then the leading
+    decimal number of the text; 0 when the text does not start with one. */
+double parseTargetValue (const juce::String& text);
+
+} // namespace quenlis

@@ -1,0 +1,446 @@
+#include "SettingsSheet.h"
+
+#include "OpenWebPage.h"
+#include "SettingsForm.h"
+#include "SettingsLayout.h"
+#include "SettingsLists.h"
+
+#include <library/AnalysisJob.h>
+#include <library/LibraryService.h>
+#include <ui/shell/Fonts.h>
+#include <ui/shell/Theme.h>
+
+#include <cmath>
+
+namespace quenlis
+{
+
+namespace
+{
+    const juce::Colour backdropColour { 0x8c0a0c14 };
+    const juce::Colour cardOutlineColour { 0x1affffff };
+
+    constexpr const char* productVersion = "1.0.2";
+    constexpr const char* crossIconPath = "M4 4l8 8M12 4l-8 8";
+    constexpr float crossIconViewBox = 16.0f, crossIconStroke = 1.5f;
+
+    constexpr const char* protectionNote =
+        "Protection mutes the output when a sample (or, with lookahead, the true peak) goes over the limit. "
+        "It can't protect against anything after the plugin.";
+    constexpr const char* libraryNote =
+        "The VST3, LV2 and the Quenlis app share this folder. "
+        "Copy it to another computer to move your references with their folders.";
+
+    juce::Font titleFont()      { return Fonts::font (700, 15.0f, 0.01f); }
+    juce::Font headingFont()    { return Fonts::font (700, 11.0f, 0.12f); }
+    juce::Font labelFont()      { return Fonts::font (600, 12.0f); }
+    juce::Font noteFont()       { return Fonts::font (500, 11.0f); }
+    juce::Font aboutFont()      { return Fonts::font (500, 11.5f); }
+    juce::Font editorFont()     { return Fonts::font (500, 12.0f); }
+
+    juce::Path crossIcon()      { return juce::Drawable::parseSVGPath (crossIconPath); }
+
+    /** The three lines of the ABOUT section. */
+    juce::String aboutText (const juce::String& host)
+    {
+        return juce::String ("Quenlis ") + productVersion + "   " + juce::String::charToString ((juce::juce_wchar) 0xb7)
+             + "   analysis version " + juce::String (currentAnalysisVersion) + "\n"
+             + "Host: " + host + "\n"
+             + "Settings file: " + Settings::file().getFullPathName();
+    }
+
+    void fillRowEditor (juce::TextEditor& editor, const juce::String& text)
+    {
+        editor.setFont (editorFont());
+        editor.setIndents (8, 5);
+        editor.setText (text, false);
+    }
+}
+
+//==============================================================================
+SettingsSheet::Content::TargetRow::TargetRow()
+    : remove ("Remove", crossIcon(), crossIconViewBox, crossIconStroke)
+{
+}
+
+SettingsSheet::Content::Content (SettingsSheet& owner)
+    : sheet (owner),
+      armedToggle ("Armed in new instances"),
+      rmsToggle ("RMS reads a full-scale sine as 0 dBFS (AES17)"),
+      changeButton ("Change..."),
+      showButton ("Show in Folder"),
+      rescanButton ("Rescan"),
+      addTargetButton ("+ Add target"),
+      resetTargetsButton ("Reset to defaults")
+{
+    for (int id = 1; id <= limitItemCount; ++id)
+        limitBox.addItem (limitItemText (id), id);
+
+    for (int id = 1; id <= modeItemCount; ++id)
+        modeBox.addItem (modeItemText (id), id);
+
+    for (auto db : vuCalibrationChoicesDb)
+        vuCalibrationBox.addItem (vuCalibrationItemText (db), db + vuCalibrationIdOffset);
+
+    for (auto percent : windowSizePercentages)
+        windowSizeBox.addItem (windowSizeItemText (percent), percent);
+
+    libraryPath.setFont (Fonts::font (500, 11.5f));
+    libraryPath.setColour (juce::Label::textColourId, Theme::textSecondary);
+    libraryPath.setMinimumHorizontalScale (0.7f);
+    libraryPath.setBorderSize ({});
+
+    const auto applySheet = [this] { sheet.apply(); };
+    limitBox.onChange = applySheet;
+    modeBox.onChange = applySheet;
+    vuCalibrationBox.onChange = applySheet;
+    windowSizeBox.onChange = [this]
+    {
+        scaleTouched = true;
+        sheet.apply();
+    };
+    armedToggle.onClick = applySheet;
+    rmsToggle.onClick = applySheet;
+
+    changeButton.onClick = [this] { chooseLibrary(); };
+    showButton.onClick = [this] { showLibraryFolder(); };
+    rescanButton.onClick = [this] { rescanLibrary(); };
+    addTargetButton.onClick = [this] { addTarget(); };
+    resetTargetsButton.onClick = [this] { resetTargets(); };
+
+    for (auto* c : std::initializer_list<juce::Component*> { &limitBox, &modeBox, &armedToggle, &libraryPath,
+                                                             &changeButton, &showButton, &rescanButton,
+                                                             &addTargetButton, &resetTargetsButton, &rmsToggle,
+                                                             &vuCalibrationBox, &windowSizeBox })
+        addAndMakeVisible (c);
+}
+
+SettingsSheet::Content::~Content()
+{
+    detachRows();
+}
+
+void SettingsSheet::Content::fill (const Settings& source)
+{
+    settings = source;
+    const auto form = formValuesFor (source);
+
+    limitBox.setSelectedId (form.limitId, juce::dontSendNotification);
+    modeBox.setSelectedId (form.modeId, juce::dontSendNotification);
+    armedToggle.setToggleState (form.armed, juce::dontSendNotification);
+    rmsToggle.setToggleState (form.rmsAes17, juce::dontSendNotification);
+    vuCalibrationBox.setSelectedId (form.vuCalibrationId, juce::dontSendNotification);
+    windowSizeBox.setSelectedId (form.windowSizeId, juce::dontSendNotification);
+    scaleTouched = false;
+    libraryPath.setText (form.libraryPath, juce::dontSendNotification);
+    targets = source.streamingTargets;
+    rebuildTargets();
+}
+
+Settings SettingsSheet::Content::collect() const
+{
+    SettingsFormValues form;
+    form.limitId = limitBox.getSelectedId();
+    form.modeId = modeBox.getSelectedId();
+    form.vuCalibrationId = vuCalibrationBox.getSelectedId();
+    form.windowSizeId = windowSizeBox.getSelectedId();
+    form.armed = armedToggle.getToggleState();
+    form.rmsAes17 = rmsToggle.getToggleState();
+    form.scaleTouched = scaleTouched;
+    form.libraryPath = libraryPath.getText();
+
+    for (const auto& row : rows)
+        form.rows.push_back ({ row->name.getText(), row->loudness.getText(), row->truePeak.getText() });
+
+    return collectSettings (settings, form);
+}
+
+std::vector<StreamingTarget> SettingsSheet::Content::collectTargets() const
+{
+    return collect().streamingTargets;
+}
+
+void SettingsSheet::Content::detachRows()
+{
+    for (auto& row : rows)
+    {
+        for (auto* editor : { &row->name, &row->loudness, &row->truePeak })
+        {
+            editor->onReturnKey = nullptr;
+            editor->onFocusLost = nullptr;
+            removeChildComponent (editor);
+        }
+
+        removeChildComponent (&row->remove);
+    }
+}
+
+void SettingsSheet::Content::rebuildTargets()
+{
+    // The rows may be rebuilt from a click on one of their own remove buttons: the old rows wait
+    // until the next rebuild (or the end of the form) before they are deleted.
+    retiredRows.clear();
+    detachRows();
+
+    for (auto& row : rows)
+        retiredRows.push_back (std::move (row));
+
+    rows.clear();
+
+    for (size_t i = 0; i < targets.size(); ++i)
+    {
+        auto row = std::make_unique<TargetRow>();
+        fillRowEditor (row->name, targets[i].name);
+
+        const auto values = targetRowText (targets[i]);
+        fillRowEditor (row->loudness, values.loudness);
+        fillRowEditor (row->truePeak, values.truePeak);
+
+        for (auto* editor : { &row->name, &row->loudness, &row->truePeak })
+        {
+            editor->onReturnKey = [this] { sheet.apply(); };
+            editor->onFocusLost = [this] { sheet.apply(); };
+            addAndMakeVisible (editor);
+        }
+
+        for (auto* editor : { &row->loudness, &row->truePeak })
+            editor->setInputRestrictions (targetValueMaxLength, targetValueCharacters());
+
+        row->remove.onClick = [this, i] { removeTarget (i); };
+        addAndMakeVisible (row->remove);
+        rows.push_back (std::move (row));
+    }
+
+    resized();
+    sheet.resized();
+}
+
+void SettingsSheet::Content::addTarget()
+{
+    targets = collectTargets();
+    targets.push_back ({ "New target", -14.0, -1.0 });
+    rebuildTargets();
+    sheet.apply();
+}
+
+void SettingsSheet::Content::resetTargets()
+{
+    targets = Settings().streamingTargets;
+    rebuildTargets();
+    sheet.apply();
+}
+
+void SettingsSheet::Content::removeTarget (size_t index)
+{
+    targets = collectTargets();
+
+    if (index < targets.size())
+        targets.erase (targets.begin() + (std::ptrdiff_t) index);
+
+    rebuildTargets();
+    sheet.apply();
+}
+
+void SettingsSheet::Content::rescanLibrary()
+{
+    auto& service = sheet.model.getLibraryService();
+    service.library.refresh();
+    service.sendChangeMessage();
+}
+
+void SettingsSheet::Content::showLibraryFolder()
+{
+    showFolder (sheet.model.getLibraryService().library.root);
+}
+
+void SettingsSheet::Content::chooseLibrary()
+{
+    const auto shown = libraryPath.getText();
+    chooser = std::make_unique<juce::FileChooser> ("Choose the library folder",
+                                                   juce::File::isAbsolutePath (shown) ? juce::File (shown) : juce::File(),
+                                                   juce::String());
+
+    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                          [safe = juce::Component::SafePointer<Content> (this)] (const juce::FileChooser& fc)
+                          {
+                              const auto path = fc.getResult().getFullPathName();
+
+                              if (safe == nullptr || path.isEmpty())
+                                  return;
+
+                              safe->libraryPath.setText (path, juce::dontSendNotification);
+                              safe->sheet.apply();
+                          });
+}
+
+void SettingsSheet::Content::resized()
+{
+    const auto l = settingsFormLayout (getWidth(), (int) rows.size());
+
+    limitBox.setBounds (l.limitBox);
+    modeBox.setBounds (l.modeBox);
+    armedToggle.setBounds (l.armedToggle);
+    protectionNoteArea = l.protectionNote;
+    libraryPath.setBounds (l.libraryPath);
+    changeButton.setBounds (l.changeButton);
+    showButton.setBounds (l.showButton);
+    rescanButton.setBounds (l.rescanButton);
+    libraryNoteArea = l.libraryNote;
+    targetsTop = l.targetsTop;
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        rows[i]->name.setBounds (l.rows[i].name);
+        rows[i]->loudness.setBounds (l.rows[i].loudness);
+        rows[i]->truePeak.setBounds (l.rows[i].truePeak);
+        rows[i]->remove.setBounds (l.rows[i].remove);
+    }
+
+    addTargetButton.setBounds (l.addTargetButton);
+    resetTargetsButton.setBounds (l.resetTargetsButton);
+    rmsToggle.setBounds (l.rmsToggle);
+    vuCalibrationBox.setBounds (l.vuCalibrationBox);
+    windowSizeBox.setBounds (l.windowSizeBox);
+    aboutArea = l.about;
+    contentHeight = l.contentHeight;
+}
+
+void SettingsSheet::Content::paint (juce::Graphics& g)
+{
+    const auto w = getWidth();
+
+    const std::pair<const char*, int> headings[] = {
+        { "PROTECTION", limitBox.getY() }, { "LIBRARY", libraryPath.getY() }, { "STREAMING TARGETS", targetsTop },
+        { "METERS", rmsToggle.getY() },    { "DISPLAY", windowSizeBox.getY() }, { "ABOUT", aboutArea.getY() }
+    };
+
+    for (const auto& [text, y] : headings)
+    {
+        g.setColour (Theme::textMuted);
+        g.setFont (headingFont());
+        g.drawText (text, settingsHeadingBox (w, y), juce::Justification::bottomLeft, false);
+        g.setColour (Theme::hairline);
+        g.fillRect (0, y - 6, w, 1);
+    }
+
+    const std::pair<const char*, int> labels[] = {
+        { "Limit", limitBox.getY() }, { "Mode", modeBox.getY() },
+        { "VU calibration", vuCalibrationBox.getY() }, { "Window size", windowSizeBox.getY() }
+    };
+
+    g.setColour (Theme::textSecondary);
+    g.setFont (labelFont());
+
+    for (const auto& [text, y] : labels)
+        g.drawText (text, settingsLabelBox (y), juce::Justification::centredLeft, true);
+
+    g.setColour (Theme::textMuted);
+    g.setFont (noteFont());
+    g.drawFittedText (protectionNote, protectionNoteArea, juce::Justification::topLeft, 3, 1.0f);
+    g.drawFittedText (libraryNote, libraryNoteArea, juce::Justification::topLeft, 4, 1.0f);
+
+    const auto columns = settingsColumnHeaders (targetsTop);
+    g.drawText ("NAME", columns.name, juce::Justification::centredLeft, true);
+    g.drawText ("LOUDNESS (LUFS)", columns.loudness, juce::Justification::centredLeft, true);
+    g.drawText ("CEILING (dBTP)", columns.truePeak, juce::Justification::centredLeft, true);
+
+    g.setColour (Theme::textSecondary);
+    g.setFont (aboutFont());
+    g.drawFittedText (aboutText (sheet.model.getHostDescription()), aboutArea, juce::Justification::topLeft, 3, 1.0f);
+}
+
+//==============================================================================
+SettingsSheet::SettingsSheet (EditorModel& modelToUse)
+    : model (modelToUse),
+      closeButton ("Close", crossIcon(), crossIconViewBox, crossIconStroke)
+{
+    setWantsKeyboardFocus (true);
+
+    addAndMakeVisible (closeButton);
+    closeButton.onClick = [this]
+    {
+        if (onClose)
+            onClose();
+    };
+
+    content = std::make_unique<Content> (*this);
+    viewport.setViewedComponent (content.get(), false);
+    viewport.setScrollBarsShown (true, false);
+    viewport.setScrollBarThickness (settingsScrollBarThickness);
+    addAndMakeVisible (viewport);
+
+    setVisible (false);
+}
+
+SettingsSheet::~SettingsSheet()
+{
+    // The viewport does not own the form, which would otherwise go after it.
+    viewport.setViewedComponent (nullptr, false);
+}
+
+void SettingsSheet::open()
+{
+    if (auto* parent = getParentComponent())
+        setBounds (parent->getLocalBounds());
+
+    content->fill (model.getLibraryService().settings);
+    resized();
+    setVisible (true);
+    toFront (true);
+}
+
+void SettingsSheet::apply()
+{
+    auto& service = model.getLibraryService();
+    const auto old = service.settings;
+
+    // The fields the form doesn't show come from the settings as they are now, so a change
+    // another instance made since the sheet opened isn't written back over.
+    content->settings = old;
+    const auto next = content->collect();
+
+    service.setSettings (next);
+    model.settingsChanged();
+
+    const auto scaleChanged = next.uiScale != old.uiScale || std::isnan (next.uiScale) || std::isnan (old.uiScale);
+
+    if (scaleChanged && onScaleChanged)
+        onScaleChanged();
+}
+
+void SettingsSheet::resized()
+{
+    const auto l = settingsSheetLayout (getWidth(), getHeight());
+    card = l.card;
+    closeButton.setBounds (l.closeButton);
+    viewport.setBounds (l.viewport);
+
+    content->setSize (settingsFormWidth, content->contentHeight);
+    content->resized();
+    content->setSize (settingsFormWidth, content->contentHeight);
+}
+
+void SettingsSheet::mouseUp (const juce::MouseEvent& e)
+{
+    if (! card.contains (e.getPosition()) && onClose)
+        onClose();
+}
+
+void SettingsSheet::paint (juce::Graphics& g)
+{
+    g.fillAll (backdropColour);
+
+    const auto c = card.toFloat();
+    g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, c.getY(), Theme::cardBottom, c.getBottom()));
+    g.fillRoundedRectangle (c, settingsCornerRadius);
+
+    g.setColour (cardOutlineColour);
+    g.drawRoundedRectangle (c.getX() + 0.5f, c.getY() + 0.5f, std::max (c.getWidth() - 1.0f, 0.0f),
+                            std::max (c.getHeight() - 1.0f, 0.0f), settingsCornerRadius, 1.0f);
+
+    g.setColour (Theme::textPrimary);
+    g.setFont (titleFont());
+    g.drawText ("Settings", settingsSheetLayout (getWidth(), getHeight()).title, juce::Justification::centredLeft, false);
+}
+
+} // namespace quenlis

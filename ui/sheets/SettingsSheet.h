@@ -1,0 +1,123 @@
+#pragma once
+
+#include <library/Settings.h>
+#include <ui/shell/EditorModel.h>
+#include <ui/shell/IconButton.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quenlis
+{
+
+/** The global settings page: a full-window overlay inside the main view with a centred card
+    holding the title, a close button and the scrolling form. Every change on the form is
+    applied at once (stored through the LibraryService, then the processor is told); there is
+    no OK or Cancel.
+
+    Message thread only.
+*/
+class SettingsSheet : public juce::Component
+{
+public:
+    /** The form inside the card's viewport: every control, the section headings, labels and
+        paragraphs, and the turning of the controls into a Settings record. */
+    class Content : public juce::Component
+    {
+    public:
+        /** One streaming target's editors and remove button; children of the content. */
+        struct TargetRow
+        {
+            TargetRow();
+
+            juce::TextEditor name, loudness, truePeak;
+            IconButton remove;
+        };
+
+        explicit Content (SettingsSheet& owner);
+        ~Content() override;
+
+        SettingsSheet& sheet;
+        Settings settings;                  // the copy collecting starts from
+        bool scaleTouched = false;          // the user picked a window size since opening
+        std::vector<StreamingTarget> targets;
+
+        juce::ComboBox limitBox, modeBox, vuCalibrationBox, windowSizeBox;
+        juce::ToggleButton armedToggle, rmsToggle;
+        juce::Label libraryPath;
+        juce::TextButton changeButton, showButton, rescanButton, addTargetButton, resetTargetsButton;
+
+        std::vector<std::unique_ptr<TargetRow>> rows;
+
+        juce::Rectangle<int> protectionNoteArea, libraryNoteArea, aboutArea;
+        int targetsTop = 0;
+        int contentHeight = 800;
+
+        std::unique_ptr<juce::FileChooser> chooser;
+
+        /** Refills every control from a settings record without notification: the opening of
+            the sheet. */
+        void fill (const Settings& source);
+
+        /** A Settings record built from settings and the controls. */
+        Settings collect() const;
+
+        /** Rebuilds one row per entry of targets, then lays the form and the sheet out again. */
+        void rebuildTargets();
+
+        /** Opens the folder chooser; a chosen folder becomes the library folder and is applied. */
+        void chooseLibrary();
+
+        /** The targets as the rows show them now, unapplied edits included. */
+        std::vector<StreamingTarget> collectTargets() const;
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+    private:
+        void addTarget();
+        void resetTargets();
+        void removeTarget (size_t index);
+        void rescanLibrary();
+        void showLibraryFolder();
+        void detachRows();
+
+        std::vector<std::unique_ptr<TargetRow>> retiredRows;   // rows replaced by the last rebuild
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Content)
+    };
+
+    explicit SettingsSheet (EditorModel& modelToUse);
+    ~SettingsSheet() override;
+
+    /** Hides the sheet; set by the main view. */
+    std::function<void()> onClose;
+    /** Called after a new window scale has been stored; set by the main view. */
+    std::function<void()> onScaleChanged;
+
+    EditorModel& model;
+    IconButton closeButton;
+    juce::Viewport viewport;
+    std::unique_ptr<Content> content;
+    juce::Rectangle<int> card;
+
+    /** Covers the parent, refills the form from the current settings, lays out, shows itself in
+        front and takes the keyboard focus. */
+    void open();
+
+    /** Stores the form's settings through the LibraryService and tells the processor; a changed
+        window scale is announced through onScaleChanged. */
+    void apply();
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsSheet)
+};
+
+} // namespace quenlis

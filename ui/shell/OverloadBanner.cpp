@@ -1,0 +1,72 @@
+#include "OverloadBanner.h"
+
+#include "Fonts.h"
+#include "Theme.h"
+#include "engine/Decibels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenlis
+{
+
+namespace
+{
+    constexpr int trippedState = 2;
+    const juce::Colour shadowColour { 0x59000000 };
+    constexpr juce::uint8 bannerAlpha = 0xf2;
+}
+
+juce::String OverloadBanner::message (const ProtectionStatus& status)
+{
+    juce::String level;
+
+    if (! std::isfinite (status.peak))
+        level = "NaN/Inf";
+    else
+        level = (status.peak >= 1.0f ? "+" : "") + juce::String (amplitudeToDb (status.peak), 1) + " dBFS";
+
+    return "Output muted: level hit " + level
+         + " (limit " + juce::String (status.limitDb, 1) + " dBFS) at "
+         + juce::Time (status.tripTimeMs).formatted ("%H:%M:%S")
+         + ". Analysis is still running. Press Reset to unmute.";
+}
+
+juce::String OverloadBanner::displayText (const juce::String& text)
+{
+    return text.replace ("-", juce::String::charToString ((juce::juce_wchar) 0x2212));
+}
+
+juce::Rectangle<int> OverloadBanner::bounds (int viewWidth, int viewHeight, float textWidth) noexcept
+{
+    const int width = std::min ((int) textWidth + textAllowance, viewWidth - 2 * sideMargin);
+    return { (viewWidth - width) / 2, viewHeight - bottomGap, width, height };
+}
+
+juce::Font OverloadBanner::font()
+{
+    return Fonts::font (600, 11.5f, 0.02f);
+}
+
+void OverloadBanner::paint (juce::Graphics& g, const ProtectionStatus& status, int viewWidth, int viewHeight)
+{
+    if (status.state != trippedState)
+        return;
+
+    const auto text = message (status);
+    const auto f = font();
+    const auto r = bounds (viewWidth, viewHeight, textWidth (f, text));
+
+    g.setColour (shadowColour);
+    g.fillRoundedRectangle ((float) r.getX() - 4.0f, (float) r.getY() + 2.0f, (float) r.getWidth() + 8.0f, 38.0f, 19.0f);
+
+    g.setColour (Theme::red.withAlpha (bannerAlpha));
+    g.fillRoundedRectangle (r.toFloat(), (float) height / 2.0f);
+
+    g.setColour (juce::Colours::white);
+    g.setFont (f);
+    g.drawText (displayText (text), r.getX() + textPadding, r.getY(), std::max (r.getWidth() - 2 * textPadding, 0), height,
+                juce::Justification::centred, true);
+}
+
+} // namespace quenlis

@@ -1,0 +1,154 @@
+#include "QuenlisEditor.h"
+
+#include "EditorScale.h"
+#include "MainView.h"
+#include "library/LibraryService.h"
+#include "plugin/DisplayDefaults.h"
+#include "plugin/QuenlisProcessor.h"
+
+namespace quenlis
+{
+
+QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p)
+{
+    setLookAndFeel (&lookAndFeel);
+    processor.setEditorOpen (true);
+
+    mainView = std::make_unique<MainView> (static_cast<EditorModel&> (*this));
+    mainView->onPreferredSizeChanged = [this] { setUiScale (uiScale); };
+    mainView->onScaleSettingChanged = [this] { setUiScale (processor.getLibraryService().settings.uiScale); };
+    addAndMakeVisible (*mainView);
+
+    setResizable (true, true);
+    setWantsKeyboardFocus (true);
+    setUiScale (processor.getLibraryService().settings.uiScale);
+}
+
+QuenlisEditor::~QuenlisEditor()
+{
+    // A scale changed just before the window closed is still saved.
+    if (isTimerRunning())
+        timerCallback();
+
+    processor.setEditorOpen (false);
+    mainView.reset();
+    setLookAndFeel (nullptr);
+}
+
+void QuenlisEditor::setUiScale (float scale)
+{
+    uiScale = clampUiScale (scale);
+
+    const int w = MainView::preferredWidth (*this);
+    const int h = MainView::preferredHeight (*this);
+    const auto limits = editorSizeLimits (w, h);
+
+    {
+        // New limits may already resize the window to fit them: that is not the user's resize.
+        const juce::ScopedValueSetter<bool> applying (applyingScale, true);
+
+        if (auto* c = getConstrainer())
+            c->setFixedAspectRatio (limits.aspectRatio);
+
+        setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+        setSize (scaledSide (w, uiScale), scaledSide (h, uiScale));
+    }
+
+    resized();
+}
+
+void QuenlisEditor::resized()
+{
+    if (mainView == nullptr)
+        return;
+
+    const int w = MainView::preferredWidth (*this);
+    const int h = MainView::preferredHeight (*this);
+
+    if (! applyingScale)
+    {
+        uiScale = scaleForWindowWidth (getWidth(), w);
+        startTimer (uiScaleSaveDelayMs);
+    }
+
+    mainView->setBounds (0, 0, w, h);
+
+    const auto sx = w > 0 ? (float) getWidth() / (float) w : 1.0f;
+    const auto sy = h > 0 ? (float) getHeight() / (float) h : 1.0f;
+    mainView->setTransform (juce::AffineTransform::scale (sx, sy));
+}
+
+void QuenlisEditor::timerCallback()
+{
+    stopTimer();
+
+    auto& service = processor.getLibraryService();
+
+    if (! uiScaleNeedsSaving (service.settings.uiScale, uiScale))
+        return;
+
+    auto settings = service.settings;
+    settings.uiScale = uiScale;
+    service.setSettings (settings);
+}
+
+bool QuenlisEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()
+        || key.getTextCharacter() != 'b')
+        return false;
+
+    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+        return false;
+
+    processor.setListenB (! processor.listenState().bSelected);
+    return true;
+}
+
+//==============================================================================
+bool QuenlisEditor::getMeterSnapshot (MeterSnapshot& out)                 { return processor.getMeterSnapshot (out); }
+const SpectrumFrame* QuenlisEditor::getNewSpectrumFrame()                  { return processor.getSpectrumWorker().spectrumFrames.takeNew(); }
+const ScopeFrame* QuenlisEditor::getNewScopeFrame()                        { return processor.getSpectrumWorker().scopeFrames.takeNew(); }
+ProtectionStatus QuenlisEditor::getProtectionStatus()                      { return processor.getProtectionStatus(); }
+void QuenlisEditor::setProtectionArmed (bool armed)                        { processor.setProtectionArmed (armed); }
+void QuenlisEditor::resetProtection()                                      { processor.resetProtection(); }
+void QuenlisEditor::setMono (bool mono)                                    { processor.setMono (mono); }
+bool QuenlisEditor::isMono()                                               { return processor.isMono(); }
+void QuenlisEditor::resetMeters()                                          { processor.resetMeters(); }
+EditorModel::View QuenlisEditor::getView()                                 { return processor.getView(); }
+LibraryService& QuenlisEditor::getLibraryService()                         { return processor.getLibraryService(); }
+juce::String QuenlisEditor::getReferenceId()                               { return processor.getReferenceId(); }
+juce::String QuenlisEditor::getReferenceName()                             { return processor.getReferenceName(); }
+void QuenlisEditor::setReference (const juce::String& id, const juce::String& name) { processor.setReference (id, name); }
+void QuenlisEditor::settingsChanged()                                      { processor.settingsChanged(); }
+ListenState QuenlisEditor::getListenState()                                { return processor.listenState(); }
+void QuenlisEditor::setListenB (bool b)                                    { processor.setListenB (b); }
+void QuenlisEditor::restartPlayback()                                      { processor.getListenController().restartRegion(); }
+void QuenlisEditor::seekTo (double seconds)                                { processor.getListenController().seek (seconds); }
+void QuenlisEditor::selectRegion (const juce::String& regionId)            { processor.getListenController().selectRegion (regionId); }
+void QuenlisEditor::setRegions (const std::vector<ReferenceCurve::Region>& r) { processor.getListenController().setRegions (r); }
+void QuenlisEditor::relinkSource (const juce::File& audioFile)             { processor.getListenController().relinkSource (audioFile); }
+int QuenlisEditor::getSoloBand()                                           { return processor.getSoloBand(); }
+void QuenlisEditor::setSoloBand (int band)                                 { processor.setSoloBand (band); }
+
+void QuenlisEditor::setView (const View& view)
+{
+    auto& service = processor.getLibraryService();
+
+    if (displayDefaultsDiffer (processor.getView(), view))
+        service.setDisplayDefaults (displayDefaultsFrom (service.settings.displayDefaults, view));
+
+    processor.applyView (view);
+}
+
+juce::String QuenlisEditor::getHostDescription()
+{
+    return juce::PluginHostType().getHostDescription() + juce::String (" (")
+         + juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType) + ")";
+}
+
+} // namespace quenlis
