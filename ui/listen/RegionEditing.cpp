@@ -56,7 +56,7 @@ namespace
         juce::int64 value = 0;
 
         for (auto p = id.getCharPointer(); juce::CharacterFunctions::isDigit (*p); ++p)
-            value = std::min (cap, value * 10 + (juce::int64) (*p - '0'));
+            value = value >= cap / 10 ? cap : value * 10 + (juce::int64) (*p - '0');
 
         return value;
     }
