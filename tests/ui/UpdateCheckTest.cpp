@@ -1,4 +1,5 @@
 #include "LocalHttpServer.h"
+#include "support/FakeXdgOpen.h"
 #include "library/LibraryTestSupport.h"
 
 #include <ui/sheets/OpenWebPage.h>
@@ -395,20 +396,11 @@ TEST_F (UpdateCheckFixture, AutomaticCheckWritesTheStampFirstAndWaits)
 //==============================================================================
 TEST_F (UpdateCheckFixture, WebPagesOpenWithoutAShell)
 {
-    // A stand-in xdg-open that records its arguments, one per line.
-    const auto bin = home.getChildFile ("bin");
-    const auto log = home.getChildFile ("opened.txt");
-    ASSERT_TRUE (bin.createDirectory());
-    const auto fake = bin.getChildFile ("xdg-open");
-    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                                       + log.getFullPathName() + "'; done\n", false, false, "\n"));
-    ASSERT_TRUE (fake.setExecutePermission (true));
-    test::ScopedEnvironment path ("PATH", bin.getFullPathName() + ":/usr/bin:/bin");
+    test::FakeXdgOpen xdgOpen (home);
 
     const juce::String page = "https://brellow.audio/get?a=1&b=$(touch x) 'q\";ls`id`";
     ASSERT_TRUE (openWebPage (page));
-    EXPECT_TRUE (testing::pumpUntil ([&] { return log.loadFileAsString().endsWithChar ('\n'); }));
-    EXPECT_EQ (log.loadFileAsString(), page + "\n");
+    EXPECT_EQ (xdgOpen.takeOpened(), page + "\n");
 
     EXPECT_FALSE (openWebPage ({}));
     EXPECT_FALSE (openWebPage ("--help"));

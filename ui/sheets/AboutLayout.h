@@ -32,7 +32,6 @@ inline constexpr int aboutPageTitleTop = 16;
 inline constexpr int aboutPageTitleHeight = 24;
 inline constexpr int aboutPageTopRule = 46;
 inline constexpr int aboutPageBottomRuleInset = 56;
-inline constexpr float aboutCornerRadius = 16.0f;
 
 inline constexpr float aboutHeaderHeight = 44.0f;
 inline constexpr float aboutLogoSize = 40.0f;

@@ -1,4 +1,5 @@
 #include "AboutSheet.h"
+#include "SheetCard.h"
 
 #include <ui/shell/Fonts.h>
 #include <ui/shell/Logo.h>
@@ -11,8 +12,6 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour backdropColour { 0x8c0a0c14 };
-    const juce::Colour cardOutlineColour { 0x1affffff };
     const juce::Colour dividerColour { 0x14ffffff };
     constexpr juce::uint8 linkRestingAlpha = 217;   // 0.85
 
@@ -24,13 +23,6 @@ namespace
     juce::Font trademarkFont() { return Fonts::font (500, 10.5f); }
     juce::Font linkFont()      { return Fonts::font (600, 12.0f); }
     juce::Font titleFont()     { return Fonts::font (700, 15.0f); }
-
-    juce::Path closeIcon()
-    {
-        return juce::Drawable::parseSVGPath ("M4 4l8 8M12 4l-8 8");
-    }
-
-    constexpr float closeIconViewBox = 16.0f, closeIconStroke = 1.5f;
 }
 
 AboutSheet::Notices::Notices()
@@ -57,7 +49,7 @@ void AboutSheet::Notices::paint (juce::Graphics& g)
 }
 
 AboutSheet::AboutSheet()
-    : closeButton ("Close", closeIcon(), closeIconViewBox, closeIconStroke)
+    : closeButton ("Close", sheetCrossIcon(), sheetIconViewBox, sheetIconStroke)
 {
     setWantsKeyboardFocus (true);
 
@@ -210,15 +202,7 @@ bool AboutSheet::keyPressed (const juce::KeyPress& key)
 
 void AboutSheet::paint (juce::Graphics& g)
 {
-    g.fillAll (backdropColour);
-
-    const auto c = card.toFloat();
-    g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, c.getY(), Theme::cardBottom, c.getBottom()));
-    g.fillRoundedRectangle (c, aboutCornerRadius);
-
-    g.setColour (cardOutlineColour);
-    g.drawRoundedRectangle (c.getX() + 0.5f, c.getY() + 0.5f, std::max (c.getWidth() - 1.0f, 0.0f),
-                            std::max (c.getHeight() - 1.0f, 0.0f), aboutCornerRadius, 1.0f);
+    paintSheetCard (g, card);
 
     if (noticesShown)
         paintPage (g);

@@ -15,7 +15,6 @@ constexpr int settingsMaxCardSpace = 640;       // the card is this less 40 high
 constexpr int settingsFormWidth = 470;
 constexpr int settingsFormInitialHeight = 800;
 constexpr int settingsScrollBarThickness = 6;
-constexpr float settingsCornerRadius = 16.0f;
 
 /** Where the card, its title, the close button and the viewport go on a sheet of a size. */
 struct SettingsSheetLayout

@@ -4,6 +4,7 @@
 #include "SettingsForm.h"
 #include "SettingsLayout.h"
 #include "SettingsLists.h"
+#include "SheetCard.h"
 
 #include <library/AnalysisJob.h>
 #include <library/LibraryService.h>
@@ -17,12 +18,7 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour backdropColour { 0x8c0a0c14 };
-    const juce::Colour cardOutlineColour { 0x1affffff };
-
     constexpr const char* productVersion = "1.0.2";
-    constexpr const char* crossIconPath = "M4 4l8 8M12 4l-8 8";
-    constexpr float crossIconViewBox = 16.0f, crossIconStroke = 1.5f;
 
     constexpr const char* protectionNote =
         "Protection mutes the output when a sample (or, with lookahead, the true peak) goes over the limit. "
@@ -37,8 +33,6 @@ namespace
     juce::Font noteFont()       { return Fonts::font (500, 11.0f); }
     juce::Font aboutFont()      { return Fonts::font (500, 11.5f); }
     juce::Font editorFont()     { return Fonts::font (500, 12.0f); }
-
-    juce::Path crossIcon()      { return juce::Drawable::parseSVGPath (crossIconPath); }
 
     /** The three lines of the ABOUT section. */
     juce::String aboutText (const juce::String& host)
@@ -59,7 +53,7 @@ namespace
 
 //==============================================================================
 SettingsSheet::Content::TargetRow::TargetRow()
-    : remove ("Remove", crossIcon(), crossIconViewBox, crossIconStroke)
+    : remove ("Remove", sheetCrossIcon(), sheetIconViewBox, sheetIconStroke)
 {
 }
 
@@ -352,7 +346,7 @@ void SettingsSheet::Content::paint (juce::Graphics& g)
 //==============================================================================
 SettingsSheet::SettingsSheet (EditorModel& modelToUse)
     : model (modelToUse),
-      closeButton ("Close", crossIcon(), crossIconViewBox, crossIconStroke)
+      closeButton ("Close", sheetCrossIcon(), sheetIconViewBox, sheetIconStroke)
 {
     setWantsKeyboardFocus (true);
 
@@ -428,15 +422,7 @@ void SettingsSheet::mouseUp (const juce::MouseEvent& e)
 
 void SettingsSheet::paint (juce::Graphics& g)
 {
-    g.fillAll (backdropColour);
-
-    const auto c = card.toFloat();
-    g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, c.getY(), Theme::cardBottom, c.getBottom()));
-    g.fillRoundedRectangle (c, settingsCornerRadius);
-
-    g.setColour (cardOutlineColour);
-    g.drawRoundedRectangle (c.getX() + 0.5f, c.getY() + 0.5f, std::max (c.getWidth() - 1.0f, 0.0f),
-                            std::max (c.getHeight() - 1.0f, 0.0f), settingsCornerRadius, 1.0f);
+    paintSheetCard (g, card);
 
     g.setColour (Theme::textPrimary);
     g.setFont (titleFont());

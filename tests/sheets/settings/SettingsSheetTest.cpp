@@ -6,7 +6,7 @@
 #pragma GCC diagnostic ignored "-Wredundant-decls"
 #include "ui/UiTestSupport.h"
 #pragma GCC diagnostic pop
-#include "ui/LocalHttpServer.h"
+#include "support/FakeXdgOpen.h"
 
 #include <ui/sheets/SettingsSheet.h>
 
@@ -302,15 +302,7 @@ TEST_F (SettingsSheetTest, LibraryFolderAndRescan)
 
 TEST_F (SettingsSheetTest, ShowInFolderOpensTheNearestExistingFolder)
 {
-    // A stand-in xdg-open that records its arguments, one per line.
-    const auto bin = home.getChildFile ("bin");
-    const auto log = home.getChildFile ("opened.txt");
-    ASSERT_TRUE (bin.createDirectory());
-    const auto fake = bin.getChildFile ("xdg-open");
-    ASSERT_TRUE (fake.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '"
-                                       + log.getFullPathName() + "'; done\n", false, false, "\n"));
-    ASSERT_TRUE (fake.setExecutePermission (true));
-    test::ScopedEnvironment path ("PATH", bin.getFullPathName() + ":/usr/bin:/bin");
+    test::FakeXdgOpen xdgOpen (home);
 
     const auto root = home.getChildFile ("Refs $(touch x) 'q");
     ASSERT_TRUE (root.createDirectory());
@@ -320,16 +312,13 @@ TEST_F (SettingsSheetTest, ShowInFolderOpensTheNearestExistingFolder)
 
     form().showButton.triggerClick();
     deliverPendingMessages();
-    EXPECT_TRUE (testing::pumpUntil ([&] { return log.loadFileAsString().endsWithChar ('\n'); }));
-    EXPECT_EQ (log.loadFileAsString(), root.getFullPathName() + "\n");
+    EXPECT_EQ (xdgOpen.takeOpened(), root.getFullPathName() + "\n");
 
     // A root that is gone shows the folder it was in.
-    log.deleteFile();
     service->library.root = root.getChildFile ("gone/deeper");
     form().showButton.triggerClick();
     deliverPendingMessages();
-    EXPECT_TRUE (testing::pumpUntil ([&] { return log.loadFileAsString().endsWithChar ('\n'); }));
-    EXPECT_EQ (log.loadFileAsString(), root.getFullPathName() + "\n");
+    EXPECT_EQ (xdgOpen.takeOpened(), root.getFullPathName() + "\n");
 }
 
 TEST_F (SettingsSheetTest, ClosingFromTheButtonOrOutsideTheCard)
