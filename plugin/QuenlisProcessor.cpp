@@ -34,7 +34,8 @@ QuenlisProcessor::QuenlisProcessor()
       libraryService (LibraryService::instance()),
       referenceBuffer (2, referenceScratchFrames)
 {
-    meterRecord.write (MeterSnapshot {});
+    // The empty meter's readings: no level has a value yet (-inf), where zeros would read as full scale.
+    meterRecord.write (makeMeterSnapshot (meter));
     protectionRecord.write (ProtectionRecord {});
 
     player.prepare (defaultSampleRate);

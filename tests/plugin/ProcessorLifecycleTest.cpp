@@ -107,16 +107,26 @@ TEST_F (ProcessorLifecycle, DisplayDefaultsAreClampedAndFiltered)
     }
 }
 
-TEST_F (ProcessorLifecycle, MeterSnapshotBeforePreparationIsAllZeros)
+TEST_F (ProcessorLifecycle, MeterSnapshotBeforePreparationHoldsNoLevels)
 {
     auto& p = create (48000.0, 512, false);
     MeterSnapshot snapshot;
     std::memset (&snapshot, 0xff, sizeof (snapshot));
     ASSERT_TRUE (p.getMeterSnapshot (snapshot));
-    const auto* words = reinterpret_cast<const std::uint32_t*> (&snapshot);
 
-    for (int i = 0; i < 39; ++i)
-        EXPECT_EQ (words[i], 0u) << i;
+    const float loudness[] { snapshot.momentary, snapshot.shortTerm, snapshot.integrated, snapshot.maxMomentary,
+                             snapshot.maxShortTerm, snapshot.truePeakMax };
+
+    for (auto v : loudness)
+        EXPECT_EQ (v, -std::numeric_limits<float>::infinity());
+
+    for (const auto* c : { &snapshot.left, &snapshot.right })
+        for (auto v : { c->peak, c->peakHold, c->peakMax, c->rms, c->rmsHold, c->rmsMax, c->truePeakMax, c->vu, c->vuMax, c->vuPeakMax })
+            EXPECT_EQ (v, -std::numeric_limits<float>::infinity());
+
+    EXPECT_EQ (snapshot.loudnessRange, 0.0f);
+    EXPECT_EQ (snapshot.resetCount, 0);
+    EXPECT_EQ (snapshot.blockCount, 0);
 }
 
 TEST_F (ProcessorLifecycle, ProtectionStatusFollowsArmingOverTheRecord)

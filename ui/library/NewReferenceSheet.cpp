@@ -5,7 +5,9 @@
 #include "NewReferencePreview.h"
 
 #include <library/AudioFormats.h>
+#include <ui/sheets/SheetCard.h>
 #include <ui/shell/Fonts.h>
+#include <ui/shell/SymbolText.h>
 #include <ui/shell/Theme.h>
 
 namespace quenlis
@@ -13,8 +15,6 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour backdropColour { 0x8c0a0c14 };
-    const juce::Colour cardOutlineColour { 0x1affffff };
     const juce::Colour gridColour { 0x0dffffff };
     const juce::Colour trackColour { 0x14ffffff };
     const juce::Colour medianColour { 0xb2ffffff };
@@ -23,11 +23,7 @@ namespace
     constexpr int pollIntervalMs = 50;              // 20 Hz
     constexpr float progressCorner = 2.0f;
     constexpr float swatchRingGrowth = 3.5f;
-    constexpr float checkMarkWidth = 8.0f;     // px the drawn tick takes in the status line
 
-    const juce::String checkMark { juce::CharPointer_UTF8 ("\xe2\x9c\x93") };
-
-    const char* const closeIconPath = "M4 4l8 8M12 4l-8 8";
     const char* const waveformIconPath = "M2 8h1.5M5 5v6M8 2.5v11M11 5v6M14 8h-1";
     constexpr float iconViewBox = 16.0f;
     constexpr float closeIconStroke = 1.8f;
@@ -66,7 +62,7 @@ namespace
 
 NewReferenceSheet::NewReferenceSheet (LibraryService& service, const juce::String& makeActiveText)
     : library (service),
-      closeButton ("Cancel", juce::Drawable::parseSVGPath (closeIconPath), iconViewBox, closeIconStroke),
+      closeButton ("Cancel", sheetCrossIcon(), iconViewBox, closeIconStroke),
       changeButton (changeText),
       cancelButton ("Cancel"),
       addButton (addReferenceText),
@@ -349,13 +345,7 @@ juce::String NewReferenceSheet::getTooltip()
 void NewReferenceSheet::paint (juce::Graphics& g)
 {
     tooltipSpots.clear();
-    g.fillAll (backdropColour);
-
-    const auto card = cardBounds.toFloat();
-    g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, card.getY(), Theme::cardBottom, card.getBottom()));
-    g.fillRoundedRectangle (card, newReferenceCornerRadius);
-    g.setColour (cardOutlineColour);
-    g.drawRoundedRectangle (outlineRect (cardBounds), newReferenceCornerRadius, 1.0f);
+    paintSheetCard (g, cardBounds);
 
     g.setColour (Theme::textPrimary);
     g.setFont (Fonts::font (700, 15.0f, 0.01f));
@@ -469,25 +459,8 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
     g.setFont (Fonts::font (500, 11.0f));
     g.drawText (status.right, parts.status, juce::Justification::centredRight, false);
 
-    auto left = parts.status;
-    auto text = status.left;
-
-    if (text.startsWith (checkMark))
-    {
-        // Manrope has no check mark: it is drawn as a tick of the glyph's size.
-        const auto slot = left.removeFromLeft (std::min (left.getWidth(), checkMarkWidth));
-        const auto tickH = 6.0f, tx = slot.getX() + 0.5f, ty = slot.getCentreY() - tickH * 0.5f;
-        const auto tickW = std::max (slot.getWidth() - 1.0f, 0.0f);
-        juce::Path tick;
-        tick.startNewSubPath (tx, ty + tickH * 0.55f);
-        tick.lineTo (tx + tickW * 0.36f, ty + tickH);
-        tick.lineTo (tx + tickW, ty);
-        g.strokePath (tick, juce::PathStrokeType (1.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-        text = text.substring (checkMark.length());
-    }
-
     g.setColour (textColour);
-    g.drawText (text, left, juce::Justification::centredLeft, true);
+    drawSymbolText (g, status.left, parts.status);
 }
 
 void NewReferenceSheet::paintRows (juce::Graphics& g)

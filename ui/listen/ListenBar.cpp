@@ -5,6 +5,7 @@
 #include "RegionPopover.h"
 #include "WaveformImage.h"
 #include "ui/shell/Fonts.h"
+#include "ui/shell/SymbolText.h"
 #include "ui/shell/Theme.h"
 
 #include <algorithm>
@@ -900,8 +901,7 @@ void ListenBar::paintTitleRow (juce::Graphics& g)
     const float gap = std::min (room - nw, 10.0f);
     g.setColour (listen.bSelected && listen.state == listenReady ? juce::Colours::white : Theme::textSecondary);
     g.setFont (Fonts::font (600, 11.0f));
-    g.drawText (statusText, juce::Rectangle<float> (x + nw + gap, y, std::max (room - nw - gap, 0.0f), h),
-                juce::Justification::centredLeft, true);
+    drawSymbolText (g, statusText, juce::Rectangle<float> (x + nw + gap, y, std::max (room - nw - gap, 0.0f), h));
 }
 
 void ListenBar::paintActionButton (juce::Graphics& g)

@@ -10,6 +10,7 @@
 #include <library/LibraryService.h>
 #include <ui/shell/Fonts.h>
 #include <ui/shell/Theme.h>
+#include <ui/shell/Version.h>
 
 #include <cmath>
 
@@ -18,7 +19,6 @@ namespace quenlis
 
 namespace
 {
-    constexpr const char* productVersion = "1.0.2";
 
     constexpr const char* protectionNote =
         "Protection mutes the output when a sample (or, with lookahead, the true peak) goes over the limit. "
@@ -37,7 +37,7 @@ namespace
     /** The three lines of the ABOUT section. */
     juce::String aboutText (const juce::String& host)
     {
-        return juce::String ("Quenlis ") + productVersion + "   " + juce::String::charToString ((juce::juce_wchar) 0xb7)
+        return juce::String ("Quenlis ") + quenlisVersionText + "   " + juce::String::charToString ((juce::juce_wchar) 0xb7)
              + "   analysis version " + juce::String (currentAnalysisVersion) + "\n"
              + "Host: " + host + "\n"
              + "Settings file: " + Settings::file().getFullPathName();

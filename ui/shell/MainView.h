@@ -3,6 +3,7 @@
 #include "EditorModel.h"
 #include "ReferenceSync.h"
 #include "Toolbar.h"
+#include "Version.h"
 #include "plugin/ProtectionStatus.h"
 #include "ui/library/NewReferenceSheet.h"
 #include "ui/library/ReferencesPanel.h"
@@ -21,9 +22,6 @@
 
 namespace quenlis
 {
-
-/** The version the window shows and the update check compares. */
-inline constexpr const char* quenlisVersionText = "1.0.2";
 
 /** The text of the new-reference sheet's make-active toggle. */
 inline constexpr const char* makeActiveToggleText = "Make it the active reference when ready";

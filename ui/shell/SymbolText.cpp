@@ -1,0 +1,64 @@
+#include "SymbolText.h"
+
+namespace quenlis
+{
+
+namespace
+{
+    constexpr juce::juce_wchar playTriangle = 0x25b6, checkMark = 0x2713;
+
+    // The symbol's box as fractions of the font height, then the space before the text.
+    constexpr float symbolWidthRatio = 0.62f, symbolHeightRatio = 0.62f, spaceRatio = 0.3f;
+}
+
+float leadingSymbolWidth (const juce::String& text, float fontHeight)
+{
+    const auto c = text[0];
+
+    if (c != playTriangle && c != checkMark)
+        return 0.0f;
+
+    return fontHeight * (symbolWidthRatio + spaceRatio);
+}
+
+void drawSymbolText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
+{
+    const auto fontHeight = g.getCurrentFont().getHeight();
+    const auto symbolWidth = leadingSymbolWidth (text, fontHeight);
+
+    if (symbolWidth <= 0.0f)
+    {
+        g.drawText (text, area, juce::Justification::centredLeft, true);
+        return;
+    }
+
+    const auto slot = area.removeFromLeft (std::min (area.getWidth(), symbolWidth));
+    const auto w = std::min (slot.getWidth(), fontHeight * symbolWidthRatio);
+    const auto h = fontHeight * symbolHeightRatio;
+    const auto x = slot.getX(), y = slot.getCentreY() - h * 0.5f;
+    juce::Path path;
+
+    if (text[0] == playTriangle)
+    {
+        path.addTriangle (x, y, x, y + h, x + w, y + h * 0.5f);
+        g.fillPath (path);
+    }
+    else
+    {
+        path.startNewSubPath (x + w * 0.05f, y + h * 0.55f);
+        path.lineTo (x + w * 0.38f, y + h);
+        path.lineTo (x + w, y);
+        g.strokePath (path, juce::PathStrokeType (std::max (1.0f, fontHeight * 0.13f), juce::PathStrokeType::curved,
+                                                  juce::PathStrokeType::rounded));
+    }
+
+    // The symbol's own space is part of the slot.
+    auto rest = text.substring (1);
+
+    if (rest.startsWithChar (' '))
+        rest = rest.substring (1);
+
+    g.drawText (rest, area, juce::Justification::centredLeft, true);
+}
+
+} // namespace quenlis
