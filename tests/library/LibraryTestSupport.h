@@ -3,6 +3,7 @@
 #include "engine/CurveFile.h"
 #include "support/CurveFixtures.h"
 #include "library/LibraryService.h"
+#include "support/MessageLoopStep.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -10,10 +11,6 @@
 #include <cstdlib>
 #include <functional>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace quenlis::testing
 {

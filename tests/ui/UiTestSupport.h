@@ -1,13 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "support/MessageLoopStep.h"
 
-namespace juce
-{
-// The Linux message loop's single step (JUCE_MODAL_LOOPS_PERMITTED is off, so the public
-// dispatch loop is not available to tests).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quenlis::test
 {

@@ -1,11 +1,7 @@
 #include "library/LibraryTestSupport.h"
 #include "support/RecordingEditorModel.h"
 
-// Both support headers declare the framework's message-loop step.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wredundant-decls"
 #include "ui/UiTestSupport.h"
-#pragma GCC diagnostic pop
 #include "support/FakeXdgOpen.h"
 
 #include <ui/sheets/SettingsSheet.h>
