@@ -17,7 +17,6 @@ inline constexpr int newReferenceCardHeightNewFolder = 528;
 inline constexpr int newReferenceMessageExtra = 30;             // collision or duplicate line
 inline constexpr int newReferenceErrorShrink = 48;              // a file error: error box, no preview
 inline constexpr int newReferenceWindowMargin = 20;             // window height not given to the card
-inline constexpr float newReferenceCornerRadius = 16.0f;
 inline constexpr float newReferenceBoxCorner = 10.0f;
 
 /** What the layout depends on besides the sheet's size. */

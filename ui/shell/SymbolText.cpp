@@ -9,16 +9,17 @@ namespace
 
     // The symbol's box as fractions of the font height, then the space before the text.
     constexpr float symbolWidthRatio = 0.62f, symbolHeightRatio = 0.62f, spaceRatio = 0.3f;
-}
 
-float leadingSymbolWidth (const juce::String& text, float fontHeight)
-{
-    const auto c = text[0];
+    /** The width in px the leading symbol takes, its gap included; 0 when the text starts with none. */
+    float leadingSymbolWidth (const juce::String& text, float fontHeight)
+    {
+        const auto c = text[0];
 
-    if (c != playTriangle && c != checkMark)
-        return 0.0f;
+        if (c != playTriangle && c != checkMark)
+            return 0.0f;
 
-    return fontHeight * (symbolWidthRatio + spaceRatio);
+        return fontHeight * (symbolWidthRatio + spaceRatio);
+    }
 }
 
 void drawSymbolText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)

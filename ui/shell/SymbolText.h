@@ -16,7 +16,4 @@ namespace quenlis
     when it does not fit). */
 void drawSymbolText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area);
 
-/** The width in px the leading symbol takes, its gap included; 0 when the text starts with none. */
-float leadingSymbolWidth (const juce::String& text, float fontHeight);
-
 } // namespace quenlis
