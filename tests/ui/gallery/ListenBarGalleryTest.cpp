@@ -99,6 +99,16 @@ TEST_P (ListenBarGallery, WithoutAReferenceAndWithAMovedFile)
     save (render(), "listen-bar-narrow");
 }
 
+TEST_P (ListenBarGallery, NarrowestLayoutWithTheLevelMatched)
+{
+    bar->setSize (480, 142);
+    model.view.matchLevel = true;
+    listen (2, 20.0, true);
+    model.listen.gainDb = -4.5f;
+    bar->refresh();
+    save (render(), "listen-bar-narrowest-gain");
+}
+
 INSTANTIATE_TEST_SUITE_P (Scales, ListenBarGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");

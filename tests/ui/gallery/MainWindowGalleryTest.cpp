@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
+
 #include <memory>
 
 namespace quenlis
@@ -58,6 +62,137 @@ INSTANTIATE_TEST_SUITE_P (Scales, WindowGallery, ::testing::Values (1.0f, 2.0f),
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
 });
+
+/** What the X server shows of a window: the pixels the user sees, not what paint() would draw.
+    An invalid image when the server can't be reached. */
+juce::Image captureWindow (juce::Component& window)
+{
+    static auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    auto* peer = window.getPeer();
+
+    if (x11 == nullptr || peer == nullptr)
+        return {};
+
+    using OpenDisplay = Display* (*) (const char*);
+    using GetImage = XImage* (*) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int);
+    using Sync = int (*) (Display*, Bool);
+    static auto* display = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay")) (nullptr);
+    auto getImage = reinterpret_cast<GetImage> (dlsym (x11, "XGetImage"));
+    auto sync = reinterpret_cast<Sync> (dlsym (x11, "XSync"));
+
+    if (display == nullptr || getImage == nullptr || sync == nullptr)
+        return {};
+
+    sync (display, False);
+    const auto handle = (Drawable) (juce::pointer_sized_uint) peer->getNativeHandle();
+    auto* x = getImage (display, handle, 0, 0, (unsigned int) window.getWidth(), (unsigned int) window.getHeight(),
+                        AllPlanes, ZPixmap);
+
+    if (x == nullptr)
+        return {};
+
+    const auto channel = [] (unsigned long pixel, unsigned long mask)
+    {
+        int shift = 0;
+
+        while (mask != 0 && (mask & 1) == 0)
+        {
+            mask >>= 1;
+            ++shift;
+        }
+
+        return (juce::uint8) ((pixel >> shift) & 0xff);
+    };
+
+    juce::Image image (juce::Image::RGB, x->width, x->height, false);
+
+    for (int py = 0; py < x->height; ++py)
+    {
+        for (int px = 0; px < x->width; ++px)
+        {
+            const auto pixel = x->f.get_pixel (x, px, py);
+            image.setPixelAt (px, py, juce::Colour (channel (pixel, x->red_mask), channel (pixel, x->green_mask),
+                                                    channel (pixel, x->blue_mask)));
+        }
+    }
+
+    x->f.destroy_image (x);
+    return image;
+}
+
+int blackPixels (const juce::Image& image)
+{
+    int count = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y) == juce::Colours::black)
+                ++count;
+
+    return count;
+}
+
+/** A host's window around the editor as VST3 hosts give one on Linux: black where nothing is
+    drawn, and taking the editor's own new size a moment after the editor asked for it. */
+struct HostWindow : juce::Component
+{
+    void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::black); }
+
+    void childBoundsChanged (juce::Component* child) override
+    {
+        if (child == nullptr || child->getBounds() == getLocalBounds())
+            return;
+
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<HostWindow> (this),
+                                          size = child->getBounds().getBottomRight()]
+        {
+            if (safe != nullptr)
+                safe->setSize (size.x, size.y);
+        });
+    }
+};
+
+class HostedWindowGallery : public testing::TempHome {};
+
+TEST_F (HostedWindowGallery, ALargerSizeChosenInTheSettingsIsPaintedAtOnce)
+{
+    QuenlisProcessor processor;
+    auto& service = processor.getLibraryService();
+    ASSERT_TRUE (writeTourMarker (service.sharedFolder, pluginTourKey));
+    service.settings.uiScale = 0.75f;
+
+    auto editor = std::make_unique<QuenlisEditor> (processor);
+    HostWindow host;
+    host.setBounds (editor->getLocalBounds());
+    host.addAndMakeVisible (*editor);
+    host.addToDesktop (0);
+    host.setVisible (true);
+
+    const auto shownWhole = [&]
+    {
+        const auto image = captureWindow (host);
+        return image.isValid() && blackPixels (image) == 0;
+    };
+
+    ASSERT_TRUE (testing::pumpUntil (shownWhole)) << "the window at 75 %";
+
+    editor->getMainView().settingsSheet.open();
+    editor->getMainView().settingsSheet.content->windowSizeBox.setSelectedId (100, juce::sendNotificationSync);
+    ASSERT_EQ (editor->getWidth(), 1220);
+
+    const auto grown = [&] { return host.getWidth() == 1220 && shownWhole(); };
+    const bool painted = testing::pumpUntil (grown);
+    const auto image = captureWindow (host);
+    ASSERT_TRUE (image.isValid());
+    saveGalleryImage (image, "window-grown-from-settings", 1.0f);
+
+    EXPECT_TRUE (painted);
+    EXPECT_EQ (host.getWidth(), 1220);
+    EXPECT_EQ (blackPixels (image), 0) << "the area the window grew by is painted";
+
+    host.removeChildComponent (editor.get());
+    editor.reset();
+}
 
 /** The main view over a recording model, for states a real processor reaches only with audio. */
 class MainViewGallery : public test::MainViewFixture
