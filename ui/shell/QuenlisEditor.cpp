@@ -80,6 +80,14 @@ void QuenlisEditor::resized()
     mainView->setTransform (juce::AffineTransform::scale (sx, sy));
 }
 
+void QuenlisEditor::parentSizeChanged()
+{
+    // When the window grows by its own request, the host resizes its window afterwards; the
+    // repaint the new size asked for was cut to the host window's old size and the rest would stay
+    // unpainted until something else repainted it.
+    repaint();
+}
+
 void QuenlisEditor::timerCallback()
 {
     stopTimer();

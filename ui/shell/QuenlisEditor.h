@@ -40,6 +40,9 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void resized() override;
 
+    /** Repaints the whole window once the host's window has taken its new size. */
+    void parentSizeChanged() override;
+
     bool getMeterSnapshot (MeterSnapshot& out) override;
     const SpectrumFrame* getNewSpectrumFrame() override;
     const ScopeFrame* getNewScopeFrame() override;
