@@ -1,5 +1,6 @@
 #include "ui/listen/ListenLayout.h"
 #include "ui/listen/ListenTexts.h"
+#include "ui/shell/Fonts.h"
 #include "ui/shell/SegmentedControl.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +167,59 @@ TEST (ListenLayoutTest, AHintDropsItsKeyCapFirstThenDisappears)
 
     EXPECT_TRUE (fitHint (keyed, 45.0f, 10.0f, charWidth).hint.isEmpty());
     EXPECT_EQ (fitHint ("plain", 49.0f, 10.0f, charWidth).hint, "plain");
+}
+
+TEST (ListenLayoutTest, TheGainReadoutKeepsToItsPartOfThePill)
+{
+    // Switch, label and readout follow each other inside the pill's 8-px insets.
+    const auto parts = layoutMatchPill ({ 16.0f, 86.0f, 196.0f, 30.0f }, 60.0f);
+    EXPECT_EQ (parts.switchTrack, juce::Rectangle<float> (24.0f, 93.5f, 28.0f, 15.0f));
+    EXPECT_EQ (parts.label, juce::Rectangle<float> (59.0f, 86.0f, 62.0f, 30.0f));
+    EXPECT_EQ (parts.readout, juce::Rectangle<float> (127.0f, 86.0f, 77.0f, 30.0f));
+
+    // Whole forms only, longest first: "B −4.5 dB" is 9 characters, "−4.5 dB" 7, "−4.5" 4.
+    const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+    const std::pair<float, juce::String> fits[] = {
+        { 9.0f, "B " + minus + "4.5 dB" }, { 8.9f, minus + "4.5 dB" }, { 7.0f, minus + "4.5 dB" },
+        { 6.0f, minus + "4.5" }, { 3.9f, {} }, { 0.0f, {} }
+    };
+
+    for (const auto& [width, text] : fits)
+        EXPECT_EQ (fitGainReadout (-4.5f, width, charWidth), text) << width;
+
+    EXPECT_EQ (fitGainReadout (12.3f, 5.0f, charWidth), "+12.3");
+}
+
+TEST (ListenLayoutTest, TheGainReadoutIsShownWholeOrNotAtAllAtEveryWidth)
+{
+    const auto labelWidth = textWidth (Fonts::font (600, 11.5f), "Match level");
+    const auto font = Fonts::font (700, 11.5f);
+    const TextWidthFn widthOf = [&font] (const juce::String& t) { return textWidth (font, t); };
+
+    for (int width = 100; width <= 1600; width += 7)
+    {
+        const auto pill = computeListenLayout (width, 142, false).matchPill;
+        const auto parts = layoutMatchPill (pill, labelWidth);
+        EXPECT_GE (parts.readout.getX(), parts.label.getRight()) << width;
+        EXPECT_LE (parts.readout.getRight(), std::max (pill.getRight() - MatchPillLayout::inset, parts.readout.getX())) << width;
+
+        for (const float gain : { -4.5f, -24.0f, 0.0f, 12.3f, -0.04f })
+        {
+            const auto whole = gainReadoutText (gain);
+            const auto number = whole.fromFirstOccurrenceOf ("B ", false, false).upToLastOccurrenceOf (" dB", false, false);
+            const auto text = fitGainReadout (gain, parts.readout.getWidth(), widthOf);
+
+            EXPECT_LE (widthOf (text), parts.readout.getWidth()) << width << " " << text;
+            EXPECT_TRUE (text.isEmpty() || (text.contains (number) && whole.contains (text))) << width << " " << text;
+
+            if (width >= ListenLayout::wideLeftWidth)
+            {
+                EXPECT_EQ (text, whole) << width;
+            }
+        }
+    }
+
+    // The narrowest layout keeps the number of a usual gain.
+    const auto narrowest = layoutMatchPill (computeListenLayout (480, 142, false).matchPill, labelWidth);
+    EXPECT_TRUE (fitGainReadout (-4.5f, narrowest.readout.getWidth(), widthOf).contains ("4.5"));
 }

@@ -857,29 +857,29 @@ void ListenBar::paintMatchPill (juce::Graphics& g)
     g.setColour (hoverPart == hoverPill ? Theme::lilac.withAlpha ((juce::uint8) 0x99) : faintOutline());
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), h / 2.0f, 1.0f);
 
-    const float x0 = x + 8.0f, room = std::max (w - 16.0f, 0.0f);
-    const float sw = std::min (room, 28.0f);
-    drawSwitch (g, x0 + (sw - 28.0f) / 2.0f, y + (h - 15.0f) / 2.0f, view.matchLevel);
-
     const auto labelFont = Fonts::font (600, 11.5f);
     const juce::String label ("Match level");
-    const float g1 = std::min (room - sw, 7.0f);
-    const float labelW = std::min (room - sw - g1, textWidth (labelFont, label) + 2.0f);
-    const float labelX = x0 + sw + g1;
+    const auto parts = layoutMatchPill (pill, textWidth (labelFont, label));
+    drawSwitch (g, parts.switchTrack.getX(), parts.switchTrack.getY(), view.matchLevel);
 
     g.setColour (Theme::textSecondary);
     g.setFont (labelFont);
-    g.drawText (label, juce::Rectangle<float> (labelX, y, std::max (labelW, 0.0f), h), juce::Justification::centredLeft, false);
+    g.drawText (label, parts.label, juce::Justification::centredLeft, false);
 
     if (showsGainReadout (listen, view.matchLevel))
     {
-        const float remaining = room - sw - g1 - labelW;
-        const float gap = std::min (remaining, 6.0f);
+        const auto font = Fonts::font (700, 11.5f);
+        const auto whole = gainReadoutText (listen.gainDb);
+        const auto text = fitGainReadout (listen.gainDb, parts.readout.getWidth(),
+                                          [&font] (const juce::String& t) { return textWidth (font, t); });
+
         g.setColour (listen.gainLimited ? Theme::yellow : Theme::lilac);
-        g.setFont (Fonts::font (700, 11.5f));
-        g.drawText (gainReadoutText (listen.gainDb),
-                    juce::Rectangle<float> (labelX + labelW + gap, y, std::max (remaining - gap, 0.0f), h),
-                    juce::Justification::centredLeft, false);
+        g.setFont (font);
+        g.drawText (text, parts.readout, juce::Justification::centredLeft, false);
+
+        // What the pill had no room for is told by the tooltip.
+        if (text != whole)
+            tooltipSpots.push_back ({ text.isEmpty() ? pill : parts.readout, whole });
     }
 }
 

@@ -69,6 +69,26 @@ ListenLayout computeListenLayout (int W, int H, bool fileMissing)
     return l;
 }
 
+MatchPillLayout layoutMatchPill (juce::Rectangle<float> pill, float labelTextWidth)
+{
+    using P = MatchPillLayout;
+    MatchPillLayout l;
+
+    const float x = pill.getX(), y = pill.getY(), h = pill.getHeight();
+    const float x0 = x + P::inset, room = std::max (pill.getWidth() - 2.0f * P::inset, 0.0f);
+    const float sw = std::min (room, P::switchWidth);
+    l.switchTrack = { x0 + (sw - P::switchWidth) / 2.0f, y + (h - P::switchHeight) / 2.0f, P::switchWidth, P::switchHeight };
+
+    const float g1 = std::min (room - sw, P::labelGap);
+    const float labelW = std::min (room - sw - g1, labelTextWidth + 2.0f);
+    l.label = { x0 + sw + g1, y, std::max (labelW, 0.0f), h };
+
+    const float remaining = room - sw - g1 - labelW;
+    const float gap = std::min (remaining, P::readoutGap);
+    l.readout = { l.label.getRight() + gap, y, std::max (remaining - gap, 0.0f), h };
+    return l;
+}
+
 float WaveformMapping::xOf (double seconds) const noexcept
 {
     if (! present())
@@ -184,6 +204,19 @@ std::vector<RegionLabel> placeRegionLabels (const std::vector<ReferenceCurve::Re
     }
 
     return labels;
+}
+
+juce::String fitGainReadout (float gainDb, float width, const TextWidthFn& widthOf)
+{
+    const auto whole = gainReadoutText (gainDb);
+    const auto withoutB = whole.fromFirstOccurrenceOf ("B ", false, false);
+    const auto number = withoutB.upToLastOccurrenceOf (" dB", false, false);
+
+    for (const auto& text : { whole, withoutB, number })
+        if (widthOf (text) <= width)
+            return text;
+
+    return {};
 }
 
 HintFit fitHint (const juce::String& hint, float rowWidth, float durationTextWidth, const TextWidthFn& widthOf)

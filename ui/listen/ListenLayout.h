@@ -33,6 +33,22 @@ struct ListenLayout
 /** The layout of a bar of that size; fileMissing widens the action button for "Locate file…". */
 ListenLayout computeListenLayout (int width, int height, bool fileMissing);
 
+/** The "Match level" pill's parts: the switch, its label and, in what is left, the level-match
+    gain readout. */
+struct MatchPillLayout
+{
+    static constexpr float inset = 8.0f;            // px inside the pill, left and right
+    static constexpr float switchWidth = 28.0f;     // px of the switch's track
+    static constexpr float switchHeight = 15.0f;
+    static constexpr float labelGap = 7.0f;         // px from the switch to the label
+    static constexpr float readoutGap = 6.0f;       // px from the label to the readout
+
+    juce::Rectangle<float> switchTrack, label, readout;
+};
+
+/** The pill's parts for a label text of that width (px). */
+MatchPillLayout layoutMatchPill (juce::Rectangle<float> pill, float labelTextWidth);
+
 /** Maps times of the reference to x positions on the waveform and back. */
 struct WaveformMapping
 {
@@ -101,6 +117,10 @@ struct RegionLabel
     for the name; labels that would start within 4 px of the waveform's right edge are dropped. */
 std::vector<RegionLabel> placeRegionLabels (const std::vector<ReferenceCurve::Region>& regions,
                                             const WaveformMapping& map, const TextWidthFn& widthOf);
+
+/** The gain readout that fits a width (px): the whole text, then without the "B ", then without
+    the unit; empty when not even the number fits, so a number is never shown cut. */
+juce::String fitGainReadout (float gainDb, float width, const TextWidthFn& widthOf);
 
 /** The centre hint of the hint row as it fits a row of that width beside the duration text. */
 struct HintFit
