@@ -1,5 +1,6 @@
 #include "ui/shell/Theme.h"
 #include "ui/views/TonalDrawing.h"
+#include "ui/views/TonalLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -215,4 +216,31 @@ TEST (TonalDrawing, DisplayKeyComparesEveryFieldExactly)
     b.shownLow = std::numeric_limits<float>::quiet_NaN();
     a.shownLow = b.shownLow;
     EXPECT_NE (a, b);
+}
+
+TEST (TonalDrawing, TheCaptionPillLeavesTheBandsArrowLabelUncovered)
+{
+    for (const auto& [w, h] : { std::pair { 652, 520 }, { 420, 300 }, { 1300, 900 } })
+    {
+        const auto layout = TonalLayout::compute (w, h, 140, 90);
+        const auto plot = layout.plotArea;
+        const auto rows = BandsRows::forContent (layout.contentArea);
+        const juce::Rectangle<float> underTopLine (plot.getX() + 4.0f, rows.top + 1.0f, 200.0f, 14.0f);
+
+        EXPECT_EQ (rows.moreLabel (plot, {}), underTopLine) << "without a caption it stays under the top line";
+        EXPECT_EQ (rows.lessLabel (plot), juce::Rectangle<float> (plot.getX() + 4.0f, rows.bottom - 15.0f, 200.0f, 14.0f));
+
+        for (const float captionWidth : { 30.0f, 170.0f, 5000.0f })
+        {
+            const auto pill = CaptionPill::bounds (plot, captionWidth);
+            EXPECT_EQ (pill.getTopLeft(), plot.getTopLeft().translated (10.0f, 24.0f));
+            EXPECT_LE (pill.getRight(), plot.getRight() - 10.0f);
+
+            const auto label = rows.moreLabel (plot, pill);
+            EXPECT_FALSE (label.intersects (pill)) << w << " " << captionWidth;
+            EXPECT_GE (label.getY() - pill.getBottom(), 2.0f) << "a gap between the two";
+            EXPECT_LE (label.getY() - pill.getBottom(), 2.0f) << "moved no further than needed";
+            EXPECT_EQ (label.getX(), underTopLine.getX());
+        }
+    }
 }

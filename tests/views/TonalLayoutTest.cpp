@@ -65,3 +65,24 @@ TEST (BandChips, ChipsAndSoloButtonsShareOneGeometry)
     EXPECT_EQ (soloButtonAt (chips, areas, { 319.9f, 117.9f }), 1);
     EXPECT_EQ (soloButtonAt (chips, areas, { 96.9f, 100.0f }), -1);
 }
+
+TEST (BandChips, TextsKeepClearOfTheVerdictStripe)
+{
+    for (const float width : { 120.0f, 600.0f, 1400.0f })
+    {
+        for (int count = 1; count <= 6; ++count)
+        {
+            const BandChips chips { { 42.0f, 432.0f, width, 58.0f }, count };
+
+            for (int j = 0; j < count; ++j)
+            {
+                const auto chip = chips.chip (j), stripe = chips.stripe (j), text = chips.textArea (j);
+                EXPECT_EQ (stripe, chip.withWidth (10.0f));
+                EXPECT_GE (text.getX() - stripe.getRight(), 4.0f) << width << " " << count;
+                EXPECT_LE (text.getRight(), std::max (chip.getRight() - 10.0f, text.getX()));
+                EXPECT_EQ (text.getY(), chip.getY() + 6.0f);
+                EXPECT_EQ (text.getBottom(), chip.getBottom() - 6.0f);
+            }
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "SettingsLayout.h"
 
+#include "ui/shell/Fonts.h"
+
 namespace quenlis
 {
 
@@ -71,8 +73,14 @@ SettingsFormLayout settingsFormLayout (int width, int rowCount)
 SettingsTargetRowLayout settingsColumnHeaders (int targetsTop)
 {
     constexpr int headerHeight = 14;
+    constexpr int ceilingHeaderShift = 5;   // px right of the ceiling column
     return { { 0, targetsTop, 220, headerHeight }, { 228, targetsTop, 100, headerHeight },
-             { 326, targetsTop, 100, headerHeight }, {} };
+             { 326 + ceilingHeaderShift, targetsTop, 100, headerHeight }, {} };
+}
+
+juce::Font settingsNoteFont()
+{
+    return Fonts::font (500, 11.0f);
 }
 
 juce::Rectangle<int> settingsHeadingBox (int width, int y)

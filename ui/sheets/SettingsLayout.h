@@ -44,8 +44,13 @@ struct SettingsFormLayout
 
 SettingsFormLayout settingsFormLayout (int width, int rowCount);
 
-/** The column headers above the target rows, for the y of the targets section. */
+/** The column headers above the target rows, for the y of the targets section. The ceiling's
+    header sits a little right of its column so that the loudness header, wider than its column,
+    stays clear of it. */
 SettingsTargetRowLayout settingsColumnHeaders (int targetsTop);
+
+/** The font of the sheet's notes and column headers. */
+juce::Font settingsNoteFont();
 
 /** The box of a section heading whose section starts at y. */
 juce::Rectangle<int> settingsHeadingBox (int width, int y);

@@ -30,7 +30,7 @@ namespace
     juce::Font titleFont()      { return Fonts::font (700, 15.0f, 0.01f); }
     juce::Font headingFont()    { return Fonts::font (700, 11.0f, 0.12f); }
     juce::Font labelFont()      { return Fonts::font (600, 12.0f); }
-    juce::Font noteFont()       { return Fonts::font (500, 11.0f); }
+    juce::Font noteFont()       { return settingsNoteFont(); }
     juce::Font aboutFont()      { return Fonts::font (500, 11.5f); }
     juce::Font editorFont()     { return Fonts::font (500, 12.0f); }
 

@@ -219,6 +219,26 @@ float BandsRows::labelCentreFor (float markerY) const noexcept
     return markerY + labelBelow > bottom + labelRoom ? markerY - labelAbove : markerY + labelBelow;
 }
 
+juce::Rectangle<float> BandsRows::moreLabel (juce::Rectangle<float> plot, juce::Rectangle<float> captionPill) const noexcept
+{
+    juce::Rectangle<float> box (plot.getX() + arrowLabelInset, top + 1.0f, arrowLabelWidth, arrowLabelHeight);
+
+    if (! captionPill.isEmpty() && box.intersects (captionPill.expanded (captionClearance)))
+        box.setY (captionPill.getBottom() + captionClearance);
+
+    return box;
+}
+
+juce::Rectangle<float> BandsRows::lessLabel (juce::Rectangle<float> plot) const noexcept
+{
+    return { plot.getX() + arrowLabelInset, bottom - 1.0f - arrowLabelHeight, arrowLabelWidth, arrowLabelHeight };
+}
+
+juce::Rectangle<float> CaptionPill::bounds (juce::Rectangle<float> plot, float captionWidth) noexcept
+{
+    return { plot.getX() + inset, plot.getY() + top, std::min (plot.getWidth() - 2.0f * inset, captionWidth + 2.0f * padding), height };
+}
+
 std::vector<BandsGridline> bandsGridlines()
 {
     std::vector<BandsGridline> lines;

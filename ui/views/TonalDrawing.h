@@ -118,6 +118,28 @@ struct BandsRows
 
     /** The y of a marker label's centre for a marker at ym. */
     float labelCentreFor (float markerY) const noexcept;
+
+    static constexpr float arrowLabelInset = 4.0f;      // from the plot's left edge (px)
+    static constexpr float arrowLabelWidth = 200.0f, arrowLabelHeight = 14.0f;
+    static constexpr float captionClearance = 2.0f;     // between the caption pill and a label it moved (px)
+
+    /** The box of "▲ more than reference", just under the top line; when the caption pill (empty
+        when there is none) would cover it, just below the pill. */
+    juce::Rectangle<float> moreLabel (juce::Rectangle<float> plot, juce::Rectangle<float> captionPill) const noexcept;
+
+    /** The box of "▼ less than reference", just above the bottom line. */
+    juce::Rectangle<float> lessLabel (juce::Rectangle<float> plot) const noexcept;
+};
+
+/** The caption pill in the plot's top-left corner, for a caption of that width (px). */
+struct CaptionPill
+{
+    static constexpr float inset = 10.0f;           // from the plot's left and right edges (px)
+    static constexpr float top = 24.0f;             // below the plot's top (px)
+    static constexpr float height = 20.0f;
+    static constexpr float padding = 11.0f;         // beside the caption, each side (px)
+
+    static juce::Rectangle<float> bounds (juce::Rectangle<float> plot, float captionWidth) noexcept;
 };
 
 /** The fractions from the top of the Bands mode gridlines and their labels (+12 .. −12). */

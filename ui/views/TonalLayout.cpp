@@ -85,6 +85,19 @@ juce::Rectangle<float> BandChips::soloHitArea (int index) const noexcept
     return soloButton (index).expanded (soloReach);
 }
 
+juce::Rectangle<float> BandChips::stripe (int index) const noexcept
+{
+    return chip (index).withWidth (stripeWidth);
+}
+
+juce::Rectangle<float> BandChips::textArea (int index) const noexcept
+{
+    const auto c = chip (index);
+    const float left = stripeWidth + textGap;
+    return { c.getX() + left, c.getY() + 6.0f, std::max (c.getWidth() - left - textInset, 0.0f),
+             std::max (c.getHeight() - 12.0f, 0.0f) };
+}
+
 int BandChips::soloChipAt (juce::Point<float> position) const noexcept
 {
     for (int j = 0; j < count; ++j)

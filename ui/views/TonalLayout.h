@@ -51,6 +51,9 @@ struct BandChips
     static constexpr float soloButtonRight = 25.0f;     // from the chip's right edge to the button's left
     static constexpr float soloButtonTop = 6.0f;
     static constexpr float soloReach = 3.0f;            // the button answers this far around it
+    static constexpr float stripeWidth = 10.0f;         // the verdict stripe along the chip's left edge
+    static constexpr float textGap = 4.0f;              // from the stripe to the texts
+    static constexpr float textInset = 10.0f;           // texts from the chip's right edge; 6 px from its top and bottom
 
     juce::Rectangle<float> row;
     int count = 0;
@@ -59,6 +62,10 @@ struct BandChips
     juce::Rectangle<float> chip (int index) const noexcept;
     juce::Rectangle<float> soloButton (int index) const noexcept;
     juce::Rectangle<float> soloHitArea (int index) const noexcept;
+    juce::Rectangle<float> stripe (int index) const noexcept;
+
+    /** Where the chip's texts go, clear of the stripe. */
+    juce::Rectangle<float> textArea (int index) const noexcept;
 
     /** The band whose chip solo button answers at a point, -1 when none. */
     int soloChipAt (juce::Point<float> position) const noexcept;

@@ -21,6 +21,8 @@ namespace
     constexpr float chipCorner = 10.0f;
     constexpr float boxCorner = 5.0f;
 
+    juce::Font captionFont()     { return Fonts::font (700, 10.5f); }
+
     const char* const noReferenceText = "No reference selected. Pick one on the left.";
     const char* const missingReferenceText = "Reference file missing. Pick one on the left.";
 
@@ -664,8 +666,8 @@ void TonalView::paintBands (juce::Graphics& g)
 
     g.setColour (Theme::textDim);
     g.setFont (small);
-    drawArrowText (g, true, " more than reference", { plot.getX() + 4.0f, top + 1.0f, 200.0f, 14.0f });
-    drawArrowText (g, false, " less than reference", { plot.getX() + 4.0f, bottom - 15.0f, 200.0f, 14.0f });
+    drawArrowText (g, true, " more than reference", rows.moreLabel (plot, captionPill()));
+    drawArrowText (g, false, " less than reference", rows.lessLabel (plot));
 }
 
 void TonalView::paintChips (juce::Graphics& g)
@@ -680,8 +682,7 @@ void TonalView::paintChips (juce::Graphics& g)
     for (int j = 0; j < chips.count; ++j)
     {
         const auto chip = chips.chip (j);
-        const juce::Rectangle<float> inner (chip.getX() + 10.0f, chip.getY() + 6.0f, std::max (chip.getWidth() - 20.0f, 0.0f),
-                                            std::max (chip.getHeight() - 12.0f, 0.0f));
+        const auto inner = chips.textArea (j);
 
         g.setColour (Theme::fieldBackground);
         g.fillRoundedRectangle (chip, chipCorner);
@@ -702,8 +703,9 @@ void TonalView::paintChips (juce::Graphics& g)
             {
                 juce::Graphics::ScopedSaveState saved (g);
                 g.reduceClipRegion (chip.toNearestIntEdges());
+                const auto area = chips.stripe (j);
                 juce::Path stripe;
-                stripe.addRoundedRectangle (chip.getX(), chip.getY(), 10.0f, chip.getHeight(), chipCorner, chipCorner,
+                stripe.addRoundedRectangle (area.getX(), area.getY(), area.getWidth(), area.getHeight(), chipCorner, chipCorner,
                                             true, false, true, false);
                 g.setColour (verdict.colour());
                 g.fillPath (stripe);
@@ -755,22 +757,27 @@ void TonalView::paintChips (juce::Graphics& g)
     }
 }
 
-void TonalView::paintCaption (juce::Graphics& g)
+juce::Rectangle<float> TonalView::captionPill() const
 {
     if (caption.isEmpty() || reference == nullptr)
-        return;
+        return {};
 
-    const auto& plot = layout.plotArea;
-    const auto font = Fonts::font (700, 10.5f);
-    const juce::Rectangle<float> pill (plot.getX() + 10.0f, plot.getY() + 24.0f,
-                                       std::min (plot.getWidth() - 20.0f, textWidth (font, caption) + 22.0f), 20.0f);
+    return CaptionPill::bounds (layout.plotArea, textWidth (captionFont(), caption));
+}
+
+void TonalView::paintCaption (juce::Graphics& g)
+{
+    const auto pill = captionPill();
+
+    if (pill.isEmpty())
+        return;
 
     g.setColour (juce::Colour (0xe01e223c));
     g.fillRoundedRectangle (pill, chipCorner);
     g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0xb2));
     g.drawRoundedRectangle (pill.reduced (0.5f), chipCorner, 1.0f);
     g.setColour (Theme::lilac);
-    g.setFont (font);
+    g.setFont (captionFont());
     g.drawFittedText (caption, juce::Rectangle<float> (pill.getX() + 10.0f, pill.getY(), std::max (pill.getWidth() - 20.0f, 0.0f), 20.0f)
                                    .toNearestInt(),
                       juce::Justification::centred, 1);

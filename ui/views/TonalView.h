@@ -126,6 +126,9 @@ private:
     int soloBandAt (juce::Point<float> position) const noexcept;
     bool mixHasLevelFor (int band) const noexcept;
 
+    /** The caption pill's bounds; empty when no caption is drawn. */
+    juce::Rectangle<float> captionPill() const;
+
     void paintSpectrum (juce::Graphics&);
     void paintBands (juce::Graphics&);
     void paintChips (juce::Graphics&);

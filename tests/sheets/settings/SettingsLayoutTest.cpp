@@ -1,4 +1,5 @@
 #include <ui/sheets/SettingsLayout.h>
+#include <ui/shell/Fonts.h>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,29 @@ TEST (SettingsLayout, FormFollowsTheTargetRows)
     EXPECT_EQ (five.rescanButton, R (256, 240, 90, 28));
     EXPECT_EQ (five.targetsTop, 352);
     EXPECT_EQ (settingsHeadingBox (470, 352), R (0, 326, 470, 18));
+}
+
+TEST (SettingsLayout, ColumnHeadersKeepAGapBetweenThem)
+{
+    const auto headers = settingsColumnHeaders (352);
+    const auto font = settingsNoteFont();
+    const auto rows = settingsFormLayout (settingsFormWidth, 1).rows;
+    const std::pair<juce::Rectangle<int>, const char*> texts[] = {
+        { headers.name, "NAME" }, { headers.loudness, "LOUDNESS (LUFS)" }, { headers.truePeak, "CEILING (dBTP)" }
+    };
+
+    for (size_t i = 0; i < std::size (texts); ++i)
+    {
+        const auto [box, text] = texts[i];
+        const auto width = textWidth (font, text);
+        EXPECT_LE (width, (float) box.getWidth()) << text << " is written whole";
+
+        // Each header starts over its column and ends well before the next header (or the remove button).
+        const int next = i + 1 < std::size (texts) ? texts[i + 1].first.getX() : rows[0].remove.getX();
+        EXPECT_GE ((float) next - ((float) box.getX() + width), 8.0f) << text;
+    }
+
+    EXPECT_LE (std::abs (headers.truePeak.getX() - rows[0].truePeak.getX()), 8) << "the ceiling header stays over its column";
 }
 
 } // namespace
