@@ -94,7 +94,7 @@ TEST (ReferenceMenusTest, AddMenu)
     const auto menu = ReferenceMenus::addMenu();
     ASSERT_EQ (menu.size(), 4u);
     EXPECT_EQ (menu[0].text, utf8 ("Audio file\xe2\x80\xa6\nWAV, AIFF, FLAC, MP3, AAC"));
-    EXPECT_EQ (menu[1].text, utf8 ("From library\xe2\x80\xa6\nCurve files from another Mac or the Quenlis app"));
+    EXPECT_EQ (menu[1].text, utf8 ("From library\xe2\x80\xa6\nCurve files from another computer or the Quenlis app"));
     EXPECT_EQ (menu[2].kind, MenuEntry::Kind::separator);
     EXPECT_EQ (menu[3].text, "New folder\nGroup references by genre or project");
     EXPECT_EQ (menu[3].action, ReferenceMenus::addNewFolder);

@@ -2,7 +2,9 @@
 
 #include <engine/CurveStatistics.h>
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace quenlis
@@ -23,9 +25,10 @@ juce::String sampleRateText (double sampleRate)
     if (sampleRate == 44100.0 || sampleRate == 88200.0)
         return juce::String (sampleRate / 1000.0, 1);
 
+    // Six significant digits in the shortest form (48, 22.05), with a point whatever the locale.
     char text[32];
-    std::snprintf (text, sizeof (text), "%g", sampleRate / 1000.0);
-    return text;
+    const auto result = std::to_chars (std::begin (text), std::end (text), sampleRate / 1000.0, std::chars_format::general, 6);
+    return juce::String (text, (size_t) (result.ptr - text));
 }
 
 juce::String audioInfoLine (const juce::String& formatName, const juce::String& extension, double sampleRate,

@@ -23,7 +23,7 @@ std::vector<MenuEntry> ReferenceMenus::addMenu()
     return {
         MenuEntry::item (juce::String (juce::CharPointer_UTF8 ("Audio file\xe2\x80\xa6\nWAV, AIFF, FLAC, MP3, AAC")),
                          addAudioFile, false),
-        MenuEntry::item (juce::String (juce::CharPointer_UTF8 ("From library\xe2\x80\xa6\nCurve files from another Mac or the Quenlis app")),
+        MenuEntry::item (juce::String (juce::CharPointer_UTF8 ("From library\xe2\x80\xa6\nCurve files from another computer or the Quenlis app")),
                          addFromLibrary, false),
         MenuEntry::separator(),
         MenuEntry::item ("New folder\nGroup references by genre or project", addNewFolder, false)
