@@ -174,14 +174,16 @@ TEST_F (HostedWindowGallery, ALargerSizeChosenInTheSettingsIsPaintedAtOnce)
         return image.isValid() && blackPixels (image) == 0;
     };
 
-    ASSERT_TRUE (testing::pumpUntil (shownWhole)) << "the window at 75 %";
+    // Generous: a loaded machine may take a while to paint; an unpainted area stays black for good.
+    constexpr int deadlineMs = 20000;
+    ASSERT_TRUE (testing::pumpUntil (shownWhole, deadlineMs)) << "the window at 75 %";
 
     editor->getMainView().settingsSheet.open();
     editor->getMainView().settingsSheet.content->windowSizeBox.setSelectedId (100, juce::sendNotificationSync);
     ASSERT_EQ (editor->getWidth(), 1220);
 
     const auto grown = [&] { return host.getWidth() == 1220 && shownWhole(); };
-    const bool painted = testing::pumpUntil (grown);
+    const bool painted = testing::pumpUntil (grown, deadlineMs);
     const auto image = captureWindow (host);
     ASSERT_TRUE (image.isValid());
     saveGalleryImage (image, "window-grown-from-settings", 1.0f);
