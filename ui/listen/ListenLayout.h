@@ -34,7 +34,7 @@ struct ListenLayout
 ListenLayout computeListenLayout (int width, int height, bool fileMissing);
 
 /** The "Match level" pill's parts: the switch, its label and, in what is left, the level-match
-    gain readout. */
+    gain readout. A value type; any thread. */
 struct MatchPillLayout
 {
     static constexpr float inset = 8.0f;            // px inside the pill, left and right
