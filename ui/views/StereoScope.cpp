@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quenlis
 {
@@ -69,6 +70,30 @@ bool StereoScope::addFrame (const ScopeFrame& frame)
     }
 
     return true;
+}
+
+bool StereoScope::takeImageChange()
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) (pixels.width * pixels.pixelStride);
+    const auto size = rowBytes * (size_t) pixels.height;
+    bool changed = shownPixels.size() != size;
+
+    if (changed)
+        shownPixels.resize (size);
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        auto* shown = shownPixels.data() + rowBytes * (size_t) y;
+
+        if (changed || std::memcmp (shown, pixels.getLinePointer (y), rowBytes) != 0)
+        {
+            std::memcpy (shown, pixels.getLinePointer (y), rowBytes);
+            changed = true;
+        }
+    }
+
+    return changed;
 }
 
 bool StereoScope::fade (bool onScreen)

@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace quenlis
 {
 
@@ -28,6 +30,7 @@ struct StereoScope
     juce::Image image { juce::Image::ARGB, imageSize, imageSize, true };
     float gain = initialGain;
     int fadeTicksLeft = 0;
+    std::vector<juce::uint8> shownPixels;               // the image as last reported
 
     /** Takes a frame: arms the fading, follows its level with the gain (unless it is silent)
         and draws its points. A frame without points changes nothing; false then. */
@@ -35,6 +38,9 @@ struct StereoScope
 
     /** One tick of fading while any is left and the scope is on screen; true when it faded. */
     bool fade (bool onScreen);
+
+    /** Whether the image's pixels differ from when this was last asked (true the first time). */
+    bool takeImageChange();
 };
 
 /** The points of a frame that exist: its count limited to 0 .. ScopeFrame::maxPoints. */

@@ -183,11 +183,14 @@ void TonalView::repaintFrameAreas()
 
 void TonalView::setSpectrumFrame (const SpectrumFrame& newFrame)
 {
+    const bool samePicture = drawsTheSame (frame, newFrame);
     frame = newFrame;
     hasFrame = frame.frameCount != 0;
     mixBandLevels = aggregateBands (frame.curves[SpectrumFrame::currentBlock][channelRow (view.channel)],
                                     binToBand.data(), bandCountFor (view.crossovers));
-    repaintFrameAreas();
+
+    if (! samePicture)
+        repaintFrameAreas();
 }
 
 void TonalView::setReference (std::shared_ptr<const ReferenceCurve> curve)
