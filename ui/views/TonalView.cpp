@@ -190,7 +190,17 @@ void TonalView::setSpectrumFrame (const SpectrumFrame& newFrame)
                                     binToBand.data(), bandCountFor (view.crossovers));
 
     if (! samePicture)
+    {
+        ++frameVersion;
         repaintFrameAreas();
+    }
+}
+
+bool TonalView::MeasuredFor::operator== (const MeasuredFor& other) const noexcept
+{
+    return frameVersion == other.frameVersion && reference == other.reference && row == other.row
+        && tilt == other.tilt && smoothingOctaves == other.smoothingOctaves
+        && showMixRange == other.showMixRange && hasFrame == other.hasFrame;
 }
 
 void TonalView::setReference (std::shared_ptr<const ReferenceCurve> curve)
@@ -219,6 +229,18 @@ void TonalView::tick()
 
     // Everything measured passes through the display transform, in stack buffers.
     const int row = channelRow (view.channel);
+    const MeasuredFor inputs { frameVersion, reference, row, view.tilt, view.smoothingOctaves, view.showMixRange, hasFrame };
+
+    if (measured.has_value() && inputs == measuredFor)
+    {
+        range.retarget (*measured, { reference.get(), row, view.tilt, hasFrame });
+
+        if (range.ease())
+            repaintContent();
+
+        return;
+    }
+
     const auto transform = [this] (const float* curve, BandCurve& out)
     {
         applyDisplayTransform (curve, out.data(), view.smoothingOctaves, view.tilt);
@@ -249,8 +271,9 @@ void TonalView::tick()
         }
     }
 
-    range.retarget (measureTonalRange (shownReferenceLow, shownReferenceHigh, shownMix, shownMixLow, shownMixHigh),
-                    { reference.get(), row, view.tilt, hasFrame });
+    measured = measureTonalRange (shownReferenceLow, shownReferenceHigh, shownMix, shownMixLow, shownMixHigh);
+    measuredFor = inputs;
+    range.retarget (*measured, { reference.get(), row, view.tilt, hasFrame });
 
     if (range.ease())
         repaintContent();
