@@ -8,8 +8,8 @@
 #   CPU_MODES=closed scripts/cpu-at-rest.sh
 #   CPU_SECONDS=20 CPU_ROUNDS=3 scripts/cpu-at-rest.sh
 #
-# The plug-in runs with HOME pointed at an empty temporary folder: no settings, no library, no
-# reference. Build first (scripts/build.sh release).
+# The plug-in runs with HOME pointed at a temporary folder: no settings, no library, no reference,
+# the guided tour already seen. Build first (scripts/build.sh release).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,7 +36,9 @@ grep -qx "$x42_uri" <<<"$plugins" || { echo "lv2ls does not list $x42_uri (x42-p
 
 work=$(mktemp -d)
 export HOME="$work/home"
-mkdir -p "$HOME"
+# A user who has seen the guided tour: its animated example is not a plug-in at rest.
+mkdir -p "$HOME/.config/Quenlis"
+printf 1 >"$HOME/.config/Quenlis/.tour-plugin"
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_DEFAULT_SERVER="quenlis-cpu-$$"
 export JACK_NO_START_SERVER=1
