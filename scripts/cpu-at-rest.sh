@@ -6,6 +6,7 @@
 #
 #   scripts/cpu-at-rest.sh               both plug-ins, editor closed and open
 #   CPU_MODES=closed scripts/cpu-at-rest.sh
+#   CPU_MODES=playing scripts/cpu-at-rest.sh   editor open, pink noise at -18 dBFS in
 #   CPU_SECONDS=20 CPU_ROUNDS=3 scripts/cpu-at-rest.sh
 #
 # The plug-in runs with HOME pointed at a temporary folder: no settings, no library, no reference,
@@ -21,8 +22,9 @@ rate=48000
 period=512
 
 quenlis_uri="https://brellow.audio/plugins/quenlis"
-quenlis_bundles="$PWD/build/plugin/Quenlis_artefacts/Release/LV2"
+quenlis_bundles=${CPU_QUENLIS_LV2:-"$PWD/build/plugin/Quenlis_artefacts/Release/LV2"}   # another build to compare
 x42_uri="http://gareus.org/oss/lv2/meters#EBUr128"
+signal_uri="http://gareus.org/oss/lv2/testsignal"   # its mode 4: pink noise
 
 for tool in jackd jalv jalv.gtk3 jack_lsp lv2ls Xvfb; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
@@ -33,6 +35,7 @@ export LV2_PATH="$quenlis_bundles:/usr/lib/lv2"
 plugins=$(lv2ls)
 grep -qx "$quenlis_uri" <<<"$plugins" || { echo "lv2ls does not list $quenlis_uri" >&2; exit 1; }
 grep -qx "$x42_uri" <<<"$plugins" || { echo "lv2ls does not list $x42_uri (x42-plugins)" >&2; exit 1; }
+grep -qx "$signal_uri" <<<"$plugins" || { echo "lv2ls does not list $signal_uri (x42-plugins)" >&2; exit 1; }
 
 work=$(mktemp -d)
 export HOME="$work/home"
@@ -47,6 +50,7 @@ ticks=$(getconf CLK_TCK)
 jack_pid=""
 xvfb_pid=""
 host_pid=""
+signal_pid=""
 
 stop_pid()
 {
@@ -64,6 +68,7 @@ stop_pid()
 cleanup()
 {
     stop_pid "$host_pid"
+    stop_pid "$signal_pid"
     stop_pid "$xvfb_pid"
     stop_pid "$jack_pid"
     rm -rf "$work"
@@ -93,6 +98,32 @@ start_xvfb()
     export DISPLAY=":$(head -n1 "$work/display")"
 }
 
+mode_text()
+{
+    case $1 in
+        closed) echo "editor closed" ;;
+        open) echo "editor open" ;;
+        playing) echo "editor open, pink noise in" ;;
+    esac
+}
+
+# The programme for the playing mode: x42's test signal in its own jalv, not measured.
+signal_client="cpusignal$$"
+start_signal()
+{
+    [ -n "$signal_pid" ] && return 0
+    rm -f "$work/signal-stdin"
+    mkfifo "$work/signal-stdin"
+    jalv -n "$signal_client" -x -c mode=4 "$signal_uri" <>"$work/signal-stdin" >"$work/signal.log" 2>&1 &
+    signal_pid=$!
+    for _ in $(seq 300); do
+        jack_lsp 2>/dev/null | grep -q "^$signal_client:out" && return 0
+        sleep 0.1
+    done
+    echo "the test signal did not come up" >&2
+    exit 1
+}
+
 # Prints "tid ticks name" for every thread of a process, ticks = utime + stime. Names longer than
 # 15 characters never reach comm, so those threads keep the host's name; real-time threads are
 # marked with their policy and priority (the JACK process thread is "fifo").
@@ -117,11 +148,11 @@ sample_threads()
 measure()
 {
     local label=$1 mode=$2 uri=$3 out=$4 host client="cpu$$$RANDOM"
-    if [ "$mode" = open ]; then
+    if [ "$mode" = closed ]; then
+        host=jalv
+    else
         start_xvfb
         host=jalv.gtk3
-    else
-        host=jalv
     fi
 
     # The console host reads commands from stdin; a FIFO nobody writes keeps it waiting.
@@ -142,6 +173,14 @@ measure()
         exit 1
     fi
 
+    if [ "$mode" = playing ]; then
+        start_signal
+        local port
+        for port in $(jack_lsp -p "$client:" 2>/dev/null | awk '/^[^\t ]/ { name = $0 } /properties: input/ { print name }'); do
+            jack_connect "$signal_client:out" "$port"
+        done
+    fi
+
     sleep "$settle"
     sample_threads "$host_pid" >"$work/before"
     local t0=$(date +%s.%N)
@@ -151,7 +190,7 @@ measure()
     stop_pid "$host_pid"
     host_pid=""
 
-    echo "== $label, editor $mode ($host)"
+    echo "== $label, $(mode_text "$mode") ($host)"
     awk -v ticks="$ticks" -v t0="$t0" -v t1="$t1" -v out="$out" '
         NR == FNR { before[$1] = $2; next }
         {
@@ -171,8 +210,8 @@ for round in $(seq "$rounds"); do
         measure Quenlis "$mode" "$quenlis_uri" "$work/quenlis"
         x=$(cut -d" " -f1 "$work/x42")
         q=$(cut -d" " -f1 "$work/quenlis")
-        summary+=("$(awk -v r="$round" -v m="$mode" -v x="$x" -v q="$q" 'BEGIN {
-            printf "round %d, editor %-6s  x42 %6.2f %%   Quenlis %6.2f %%   difference %+6.2f %%   ratio %s",
+        summary+=("$(awk -v r="$round" -v m="$(mode_text "$mode")" -v x="$x" -v q="$q" 'BEGIN {
+            printf "round %d, %-27s  x42 %6.2f %%   Quenlis %6.2f %%   difference %+6.2f %%   ratio %s",
                    r, m, x, q, q - x, (x > 0 ? sprintf ("%.2f", q / x) : "-") }')")
     done
 done
