@@ -38,6 +38,11 @@ bool SpectrumWorker::prepare (double sampleRate)
     return true;
 }
 
+void SpectrumWorker::wake()
+{
+    thread->moveToFrontOfQueue (this);
+}
+
 void SpectrumWorker::restart()
 {
     analyser.reset();

@@ -24,7 +24,7 @@ class SpectrumWorker : public juce::TimeSliceClient
 {
 public:
     static constexpr int chunkSize = AnalysisFeed::maxReadFrames;
-    static constexpr int idleSliceMs = 50;        // no analysis wanted
+    static constexpr int idleSliceMs = 500;       // no analysis wanted: wake() calls sooner
     static constexpr int emptySliceMs = 10;       // nothing waiting
     static constexpr int partialSliceMs = 5;      // some data was waiting
     static constexpr double scopeRate = 24000.0;  // Hz of scope points before the 768 cap
@@ -38,6 +38,10 @@ public:
     bool prepare (double sampleRate);
 
     int useTimeSlice() override;
+
+    /** Has the analysis thread call the worker at once, as when analysis becomes wanted, instead
+        of at the end of its idle slice. Message or host thread; never the audio thread. */
+    void wake();
 
     //  Written by the processor (the audio or message thread).
     AnalysisFeed feed;

@@ -148,6 +148,7 @@ void TruePeakOversampler::design (double sampleRate) noexcept
             splatCoefficients[c * 4 + r] = coefficients[c];
 
     std::fill (std::begin (history), std::end (history), 0.0f);
+    trailingZeros = historyLength;
 }
 
 float TruePeakOversampler::blockPeak (const float* samples, int n) noexcept
@@ -159,25 +160,48 @@ float TruePeakOversampler::blockPeak (const float* samples, int n) noexcept
     for (int start = 0; start < n; start += chunkLength)
     {
         const int count = std::min (chunkLength, n - start);
+        float chunkPeak = 0.0f;
+        bool chunkNonFinite = false;
 
         for (int i = 0; i < count; ++i)
         {
             const float x = samples[start + i];
             chunk[i] = x;
-            nonFinite |= ! std::isfinite (x);
-            peak = std::max (peak, std::abs (x));
+            chunkNonFinite |= ! std::isfinite (x);
+            chunkPeak = std::max (chunkPeak, std::abs (x));
         }
 
-        float filtered;
+        nonFinite |= chunkNonFinite;
+        peak = std::max (peak, chunkPeak);
+        const bool silentChunk = chunkPeak == 0.0f && ! chunkNonFinite;
 
-        if (wideKernel)
-            filtered = factor == maxFactor ? polyphasePeakAvx2<maxFactor> (history, count, coefficients)
-                                           : polyphasePeakAvx2<highRateFactor> (history, count, coefficients);
+        // Digital silence with only zeros in the filter's reach interpolates to exactly 0: a host
+        // at rest feeds nothing else, so the filter is skipped.
+        if (! (silentChunk && trailingZeros >= historyLength))
+        {
+            float filtered;
+
+            if (wideKernel)
+                filtered = factor == maxFactor ? polyphasePeakAvx2<maxFactor> (history, count, coefficients)
+                                               : polyphasePeakAvx2<highRateFactor> (history, count, coefficients);
+            else
+                filtered = factor == maxFactor ? polyphasePeakSse2<maxFactor> (history, count, splatCoefficients)
+                                               : polyphasePeakSse2<highRateFactor> (history, count, splatCoefficients);
+
+            peak = std::max (peak, filtered);
+        }
+
+        if (silentChunk)
+        {
+            trailingZeros = std::min (trailingZeros + count, historyLength);
+        }
         else
-            filtered = factor == maxFactor ? polyphasePeakSse2<maxFactor> (history, count, splatCoefficients)
-                                           : polyphasePeakSse2<highRateFactor> (history, count, splatCoefficients);
+        {
+            trailingZeros = 0;
+            for (int i = count - 1; i >= 0 && chunk[i] == 0.0f && trailingZeros < historyLength; --i)
+                ++trailingZeros;
+        }
 
-        peak = std::max (peak, filtered);
         std::memmove (history, history + count, sizeof (float) * historyLength);
     }
 

@@ -36,6 +36,7 @@ private:
     alignas (32) float coefficients[tapsPerPhase * maxFactor];   // tap-major: t * 8 + phase
     alignas (16) float splatCoefficients[tapsPerPhase * maxFactor * 4]; // each repeated 4 times
     alignas (32) float history[historyLength + chunkLength + simdPadding];
+    int trailingZeros = historyLength;   // exact zeros at the end of the history, at most 47
 };
 
 } // namespace quenlis

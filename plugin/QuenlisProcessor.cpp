@@ -437,7 +437,10 @@ void QuenlisProcessor::applyView (const EditorModel::View& v)
     const bool scope = open && v.showMeters && ! v.stereoCollapsed;
     spectrumWorker.spectrumWanted.store (spectrum);
     spectrumWorker.scopeWanted.store (scope);
-    spectrumWorker.analysisWanted.store (spectrum || scope);
+
+    // The idle worker sleeps long: wake it when a view starts wanting analysis.
+    if (! spectrumWorker.analysisWanted.exchange (spectrum || scope) && (spectrum || scope))
+        spectrumWorker.wake();
 
     matchLevel.store (v.matchLevel);
     publishBandSplit();

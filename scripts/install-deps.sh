@@ -15,6 +15,7 @@ packages=(
     ffmpeg sox xvfb xauth
     x42-plugins
     locales
+    jackd2 jalv lilv-utils patch
 )
 
 missing=()

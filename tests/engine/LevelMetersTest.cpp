@@ -13,12 +13,14 @@ namespace
 {
 constexpr float infF = std::numeric_limits<float>::infinity();
 
-// The interpolator evaluated directly in double from its coefficients over the whole signal.
-double referenceTruePeak (const TruePeakOversampler& tp, const std::vector<float>& x)
+// The interpolator evaluated directly in double from its coefficients over the whole signal, or
+// over the outputs of samples [begin, end).
+double referenceTruePeak (const TruePeakOversampler& tp, const std::vector<float>& x,
+                          size_t begin = 0, size_t end = std::numeric_limits<size_t>::max())
 {
     double peak = 0.0;
 
-    for (size_t i = 0; i < x.size(); ++i)
+    for (size_t i = begin; i < std::min (end, x.size()); ++i)
     {
         peak = std::max (peak, (double) std::abs (x[i]));
 
@@ -88,6 +90,48 @@ TEST (TruePeakOversampler, BothKernelsMatchTheDirectSum)
             reference.design (rate);
             EXPECT_NEAR (peak, referenceTruePeak (reference, x), 1e-5) << rate << (wide ? " avx2" : " sse2");
         }
+    }
+}
+
+TEST (TruePeakOversampler, SilenceReadsZeroOnlyOnceTheFilterHasEmptied)
+{
+    // Bursts ending at different distances from the following silence: each block reads what the
+    // direct sum gives for its own samples, so ringing into the zeros is kept and a block reads
+    // exactly 0 only when nothing in the filter's reach is non-zero.
+    std::vector<float> x (4000, 0.0f);
+    for (const auto& [at, length] : { std::pair { 0, 1 }, std::pair { 700, 30 }, std::pair { 760, 1 }, std::pair { 2000, 600 } })
+        for (int i = 0; i < length; ++i)
+            x[(size_t) (at + i)] = (i % 2 == 0 ? 0.9f : -0.9f);
+    x[3999] = -0.0f;
+
+    for (bool wide : { false, true })
+    {
+        TruePeakOversampler tp;
+        tp.design (48000.0);
+        if (wide && ! tp.wideKernel)
+            continue;
+        tp.wideKernel = wide;
+
+        TruePeakOversampler reference;
+        reference.design (48000.0);
+        size_t at = 0;
+        int silentBlocks = 0;
+
+        for (int i = 0; at < x.size(); ++i)
+        {
+            const size_t n = std::min (x.size() - at, (size_t) (i % 3 == 0 ? 8 : (i % 3 == 1 ? 45 : 530)));
+            const float peak = tp.blockPeak (x.data() + at, (int) n);
+            const double expected = referenceTruePeak (reference, x, at, at + n);
+            ASSERT_NEAR (peak, expected, 1e-5) << "block at " << at << (wide ? " avx2" : " sse2");
+            if (expected == 0.0)
+            {
+                EXPECT_EQ (peak, 0.0f) << "block at " << at;
+                ++silentBlocks;
+            }
+            at += n;
+        }
+
+        EXPECT_GT (silentBlocks, 3);
     }
 }
 

@@ -70,3 +70,32 @@ TEST (StereoScopeTest, FramesDrawAndArmTheFadeWhichRunsOnlyOnScreen)
 
     EXPECT_FALSE (scope.fade (true));
 }
+
+TEST (StereoScopeTest, SilenceSettlesSoTheImageStopsChanging)
+{
+    // Digital silence draws the same centre dot on every tick; once drawing and fading balance,
+    // the image holds still and nothing needs repainting until a sound arrives.
+    StereoScope scope;
+    const auto silence = constantFrame (ScopeFrame::maxPoints, 0.0f, 0.0f);
+    int ticksUntilStill = 0;
+
+    for (bool changed = true; changed && ticksUntilStill < StereoScope::fadeTicks; ++ticksUntilStill)
+    {
+        scope.addFrame (silence);
+        scope.fade (true);
+        changed = scope.takeImageChange();
+    }
+
+    ASSERT_LT (ticksUntilStill, StereoScope::fadeTicks);
+
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_TRUE (scope.addFrame (silence));
+        ASSERT_TRUE (scope.fade (true));
+        EXPECT_FALSE (scope.takeImageChange());
+    }
+
+    scope.addFrame (constantFrame (ScopeFrame::maxPoints, 0.2f, 0.05f));
+    EXPECT_TRUE (scope.takeImageChange());
+    EXPECT_FALSE (scope.takeImageChange());
+}

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 using namespace quenlis;
 
 namespace
@@ -242,5 +245,28 @@ TEST (TonalDrawing, TheCaptionPillLeavesTheBandsArrowLabelUncovered)
             EXPECT_LE (label.getY() - pill.getBottom(), 2.0f) << "moved no further than needed";
             EXPECT_EQ (label.getX(), underTopLine.getX());
         }
+    }
+}
+
+TEST (TonalDrawing, FramesDrawTheSameUnlessTheirPictureDiffers)
+{
+    // Counters the picture does not show are ignored; anything drawn counts.
+    auto base = std::make_unique<SpectrumFrame>();
+    base->frameCount = 12;
+    base->curves[SpectrumFrame::currentBlock][0][100] = -40.0f;
+
+    const std::vector<std::pair<const char*, std::function<void (SpectrumFrame&)>>> cases {
+        { "newer counters", [] (SpectrumFrame& f) { f.frameCount = 13; f.windowCount = 9; f.droppedBlocks = 2; f.loudness = -20.0f; } },
+        { "a curve value", [] (SpectrumFrame& f) { f.curves[SpectrumFrame::highBlock][2][239] = -1.0f; } },
+        { "the range", [] (SpectrumFrame& f) { f.hasRange = 1; } },
+        { "silence", [] (SpectrumFrame& f) { f.silent = 1; } },
+        { "no frame yet", [] (SpectrumFrame& f) { f.frameCount = 0; } },
+    };
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        auto changed = std::make_unique<SpectrumFrame> (*base);
+        cases[i].second (*changed);
+        EXPECT_EQ (drawsTheSame (*base, *changed), i == 0) << cases[i].first;
     }
 }

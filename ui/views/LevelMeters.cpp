@@ -19,9 +19,14 @@ LevelBarGeometry LevelBarGeometry::in (juce::Rectangle<float> area) noexcept
     return geometry;
 }
 
+float LevelBarGeometry::shownLevel (float db) noexcept
+{
+    return ! (db >= lowestDb) ? lowestDb : std::min (db, highestDb);
+}
+
 float LevelBarGeometry::levelToY (float db) const noexcept
 {
-    const auto level = ! (db >= lowestDb) ? lowestDb : std::min (db, highestDb);   // NaN sits at the bottom
+    const auto level = shownLevel (db);
 
     if (level >= kneeDb)
         return top + kneeFraction * span * (highestDb - level) / (highestDb - kneeDb);

@@ -32,6 +32,9 @@ struct LevelBarGeometry
 
     static LevelBarGeometry in (juce::Rectangle<float> area) noexcept;
 
+    /** The level (dB) a bar draws for db: levels beyond the scale sit at its ends, NaN at the bottom. */
+    static float shownLevel (float db) noexcept;
+
     /** The y of a level (dB); levels beyond the scale sit at its ends. */
     float levelToY (float db) const noexcept;
 

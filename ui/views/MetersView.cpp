@@ -307,10 +307,16 @@ juce::Rectangle<int> MetersView::scopeRepaintArea() const
 
 void MetersView::tick()
 {
-    if (const auto* frame = model.getNewScopeFrame(); frame != nullptr && scope.addFrame (*frame))
-        repaintClipped (scopeRepaintArea());
+    const auto* scopeFrame = model.getNewScopeFrame();
+    bool scopeDrawn = scopeFrame != nullptr && scope.addFrame (*scopeFrame);
 
-    if (readings.fallPeakIndicators() && ! view.vuView)
+    const auto shownLeft = LevelBarGeometry::shownLevel (readings.peakIndicatorLeft);
+    const auto shownRight = LevelBarGeometry::shownLevel (readings.peakIndicatorRight);
+
+    // An indicator falling below the scale's bottom changes nothing on screen.
+    if (readings.fallPeakIndicators() && ! view.vuView
+        && (shownLeft != LevelBarGeometry::shownLevel (readings.peakIndicatorLeft)
+            || shownRight != LevelBarGeometry::shownLevel (readings.peakIndicatorRight)))
         repaintClipped (layout.levelsArea);
 
     if (monoButton.getToggleState() != model.isMono())
@@ -320,7 +326,10 @@ void MetersView::tick()
         current.showReference != view.showReference || current.stereoCollapsed != view.stereoCollapsed)
         resized();
 
-    if (scope.fade (! layout.stereoArea.isEmpty()))
+    scopeDrawn = scope.fade (! layout.stereoArea.isEmpty()) || scopeDrawn;
+
+    // Silence draws the same dot into an image that has stopped changing.
+    if (scopeDrawn && scope.takeImageChange())
         repaintClipped (scopeRepaintArea());
 }
 

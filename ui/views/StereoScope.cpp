@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace quenlis
 {
@@ -54,9 +56,38 @@ bool StereoScope::addFrame (const ScopeFrame& frame)
     if (count == 0)
         return false;
 
-    fadeTicksLeft = fadeTicks;
-    gain = nextScopeGain (gain, scopeRms (frame));
+    if (std::exchange (repeatPending, false))
+    {
+        drawPoints (lastFrame);             // the skipped repeat had no fade after all
+        settled = false;
+    }
 
+    fadeTicksLeft = fadeTicks;
+    const auto newGain = nextScopeGain (gain, scopeRms (frame));
+    const bool repeat = settled && newGain == gain && count == lastFrame.count
+                     && std::memcmp (frame.mid, lastFrame.mid, sizeof (float) * (size_t) count) == 0
+                     && std::memcmp (frame.side, lastFrame.side, sizeof (float) * (size_t) count) == 0;
+    gain = newGain;
+    framed = true;
+
+    if (repeat)
+    {
+        repeatPending = true;
+        return true;
+    }
+
+    repeatPending = false;
+    lastFrame.count = count;
+    std::memcpy (lastFrame.mid, frame.mid, sizeof (float) * (size_t) count);
+    std::memcpy (lastFrame.side, frame.side, sizeof (float) * (size_t) count);
+    drawPoints (frame);
+    return true;
+}
+
+void StereoScope::drawPoints (const ScopeFrame& frame)
+{
+    const int count = scopePointCount (frame);
+    touched = true;
     juce::Graphics g (image);
     g.setColour (Theme::amber.withAlpha (pointAlpha));
 
@@ -67,16 +98,61 @@ bool StereoScope::addFrame (const ScopeFrame& frame)
         const auto centre = scopePointPosition (frame.mid[i], frame.side[i], gain);
         g.fillRect (juce::Rectangle<float> (pointSize, pointSize).withCentre (centre));
     }
+}
 
-    return true;
+bool StereoScope::takeImageChange()
+{
+    const bool frameAndFade = std::exchange (framed, false) && std::exchange (faded, false);
+    faded = false;
+
+    if (! std::exchange (touched, false) && ! shownPixels.empty())
+    {
+        settled = settled && frameAndFade;
+        return false;
+    }
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto rowBytes = (size_t) (pixels.width * pixels.pixelStride);
+    const auto size = rowBytes * (size_t) pixels.height;
+    bool changed = shownPixels.size() != size;
+
+    if (changed)
+        shownPixels.resize (size);
+
+    for (int y = 0; y < pixels.height; ++y)
+    {
+        auto* shown = shownPixels.data() + rowBytes * (size_t) y;
+
+        if (changed || std::memcmp (shown, pixels.getLinePointer (y), rowBytes) != 0)
+        {
+            std::memcpy (shown, pixels.getLinePointer (y), rowBytes);
+            changed = true;
+        }
+    }
+
+    settled = ! changed && frameAndFade;
+    return changed;
 }
 
 bool StereoScope::fade (bool onScreen)
 {
+    const bool repeat = std::exchange (repeatPending, false);
+
     if (fadeTicksLeft <= 0 || ! onScreen)
+    {
+        if (repeat)
+            drawPoints (lastFrame);
+
         return false;
+    }
 
     --fadeTicksLeft;
+    faded = true;
+
+    if (repeat)
+        return true;
+
+    touched = true;
     juce::Graphics g (image);
     g.fillAll (Theme::surface.withAlpha (fadeAlpha));
     return true;

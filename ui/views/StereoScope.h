@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 namespace quenlis
 {
 
@@ -28,13 +30,30 @@ struct StereoScope
     juce::Image image { juce::Image::ARGB, imageSize, imageSize, true };
     float gain = initialGain;
     int fadeTicksLeft = 0;
+    std::vector<juce::uint8> shownPixels;               // the image as last reported
+
+    // A repeat of the last frame onto an image that drawing and fading no longer change would
+    // draw the same picture again: it is skipped, and drawn only if the fade does not follow.
+    ScopeFrame lastFrame;
+    bool settled = false;               // drawing lastFrame and fading left the image as it was
+    bool touched = false;               // drawn into or faded since the last takeImageChange
+    bool repeatPending = false;         // a skipped repeat waits for its fade
+    bool framed = false, faded = false; // since the last takeImageChange
 
     /** Takes a frame: arms the fading, follows its level with the gain (unless it is silent)
         and draws its points. A frame without points changes nothing; false then. */
     bool addFrame (const ScopeFrame& frame);
 
+private:
+    void drawPoints (const ScopeFrame& frame);
+
+public:
+
     /** One tick of fading while any is left and the scope is on screen; true when it faded. */
     bool fade (bool onScreen);
+
+    /** Whether the image's pixels differ from when this was last asked (true the first time). */
+    bool takeImageChange();
 };
 
 /** The points of a frame that exist: its count limited to 0 .. ScopeFrame::maxPoints. */

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quenlis
 {
@@ -20,6 +21,12 @@ namespace
     const juce::String minusSign (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
     const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
     const juce::String delta (juce::CharPointer_UTF8 ("\xce\x94"));
+}
+
+bool drawsTheSame (const SpectrumFrame& a, const SpectrumFrame& b) noexcept
+{
+    return (a.frameCount != 0) == (b.frameCount != 0) && a.hasRange == b.hasRange && a.silent == b.silent
+        && std::memcmp (a.curves, b.curves, sizeof (a.curves)) == 0;
 }
 
 juce::String frequencyLabel (double hz)

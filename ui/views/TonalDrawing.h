@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TonalMapping.h"
+#include "engine/SpectrumFrame.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -17,6 +18,10 @@ namespace quenlis
 
 constexpr double tonalHighestHz = 20480.0;      // right edge of the plot
 constexpr float audibleFloorDb = -140.0f;       // mix bins below this are not drawn
+
+/** Whether two analysis frames draw the same picture: the same curves, range and silence, and
+    both with or both without any analysed frame. */
+bool drawsTheSame (const SpectrumFrame& a, const SpectrumFrame& b) noexcept;
 
 /** A frequency as the view writes it: "120", "4k", "2.5k", "1.25k"; 20480 Hz and above read 20k. */
 juce::String frequencyLabel (double hz);

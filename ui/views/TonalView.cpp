@@ -185,11 +185,24 @@ void TonalView::repaintFrameAreas()
 
 void TonalView::setSpectrumFrame (const SpectrumFrame& newFrame)
 {
+    const bool samePicture = drawsTheSame (frame, newFrame);
     frame = newFrame;
     hasFrame = frame.frameCount != 0;
     mixBandLevels = aggregateBands (frame.curves[SpectrumFrame::currentBlock][channelRow (view.channel)],
                                     binToBand.data(), bandCountFor (view.crossovers));
-    repaintFrameAreas();
+
+    if (! samePicture)
+    {
+        ++frameVersion;
+        repaintFrameAreas();
+    }
+}
+
+bool TonalView::MeasuredFor::operator== (const MeasuredFor& other) const noexcept
+{
+    return frameVersion == other.frameVersion && reference == other.reference && row == other.row
+        && tilt == other.tilt && smoothingOctaves == other.smoothingOctaves
+        && showMixRange == other.showMixRange && hasFrame == other.hasFrame;
 }
 
 void TonalView::setReference (std::shared_ptr<const ReferenceCurve> curve)
@@ -218,6 +231,18 @@ void TonalView::tick()
 
     // Everything measured passes through the display transform, in stack buffers.
     const int row = channelRow (view.channel);
+    const MeasuredFor inputs { frameVersion, reference, row, view.tilt, view.smoothingOctaves, view.showMixRange, hasFrame };
+
+    if (measured.has_value() && inputs == measuredFor)
+    {
+        range.retarget (*measured, { reference.get(), row, view.tilt, hasFrame });
+
+        if (range.ease())
+            repaintContent();
+
+        return;
+    }
+
     const auto transform = [this] (const float* curve, BandCurve& out)
     {
         applyDisplayTransform (curve, out.data(), view.smoothingOctaves, view.tilt);
@@ -248,8 +273,9 @@ void TonalView::tick()
         }
     }
 
-    range.retarget (measureTonalRange (shownReferenceLow, shownReferenceHigh, shownMix, shownMixLow, shownMixHigh),
-                    { reference.get(), row, view.tilt, hasFrame });
+    measured = measureTonalRange (shownReferenceLow, shownReferenceHigh, shownMix, shownMixLow, shownMixHigh);
+    measuredFor = inputs;
+    range.retarget (*measured, { reference.get(), row, view.tilt, hasFrame });
 
     if (range.ease())
         repaintContent();

@@ -12,8 +12,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quenlis
@@ -104,6 +106,22 @@ private:
     std::vector<float> referenceBandStatistics;    // p10, p50, p90 per band (dB)
     std::vector<float> mixBandLevels;              // dB per band
     TonalAutoRange range;
+
+    // The range measurement and what it was taken from: ticks with the same inputs reuse it.
+    struct MeasuredFor
+    {
+        std::uint64_t frameVersion = 0;
+        std::shared_ptr<const ReferenceCurve> reference;
+        int row = -1;
+        double tilt = 0.0, smoothingOctaves = 0.0;
+        bool showMixRange = false, hasFrame = false;
+
+        bool operator== (const MeasuredFor& other) const noexcept;
+    };
+
+    std::uint64_t frameVersion = 0;     // grows with every frame that draws a new picture
+    MeasuredFor measuredFor;
+    std::optional<MeasuredRange> measured;
 
     int dragIndex = -1;
     float dragStartX = 0.0f;

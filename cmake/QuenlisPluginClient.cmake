@@ -1,0 +1,50 @@
+# The framework's plug-in message thread on Linux polls its queue every millisecond, which keeps an
+# idle plug-in busy. The VST3 and LV2 wrappers are compiled from a copy of the plug-in client
+# module in the build tree, patched at configure time so that the thread blocks on its event
+# sources. The system's JUCE is never touched; a patch that no longer applies stops the configure.
+
+set(QUENLIS_PLUGIN_CLIENT_PATCH ${CMAKE_CURRENT_LIST_DIR}/patches/juce-plugin-message-thread.patch)
+
+# quenlis_patch_plugin_client(<plugin target>)
+# Call after juce_add_plugin: points the VST3 and LV2 wrapper sources at the patched copy and puts
+# the copy first on those targets' include paths.
+function(quenlis_patch_plugin_client plugin_target)
+    get_target_property(modules_path juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+    set(original ${modules_path}/juce_audio_plugin_client)
+    set(copy_parent ${CMAKE_BINARY_DIR}/juce_patched)
+    set(copy ${copy_parent}/juce_audio_plugin_client)
+
+    find_program(QUENLIS_PATCH_PROGRAM patch REQUIRED)
+    file(REMOVE_RECURSE ${copy})
+    file(COPY ${original} DESTINATION ${copy_parent})
+    execute_process(
+        COMMAND ${QUENLIS_PATCH_PROGRAM} -p1 --forward --batch --no-backup-if-mismatch
+                --reject-file=- -i ${QUENLIS_PLUGIN_CLIENT_PATCH}
+        WORKING_DIRECTORY ${copy}
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE output
+        ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "The plug-in message thread patch does not apply to ${original}:\n"
+                            "${output}\nPatch: ${QUENLIS_PLUGIN_CLIENT_PATCH}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        ${QUENLIS_PLUGIN_CLIENT_PATCH}
+        ${original}/utility/juce_LinuxMessageThread.h
+        ${original}/VST3/juce_VST3_Wrapper.cpp)
+
+    foreach(kind VST3 LV2)
+        set(wrapper juce_audio_plugin_client_${kind})
+        if(NOT TARGET ${wrapper} OR NOT TARGET ${plugin_target}_${kind})
+            continue()
+        endif()
+        get_target_property(sources ${wrapper} INTERFACE_SOURCES)
+        set(patched_sources "")
+        foreach(source IN LISTS sources)
+            string(REPLACE "${original}/" "${copy}/" source "${source}")
+            list(APPEND patched_sources "${source}")
+        endforeach()
+        set_property(TARGET ${wrapper} PROPERTY INTERFACE_SOURCES ${patched_sources})
+        target_include_directories(${plugin_target}_${kind} BEFORE PRIVATE ${copy_parent})
+    endforeach()
+endfunction()
