@@ -15,8 +15,11 @@ namespace quenlis
     delay and padding its LAME/Xing header states, so it lines up with the audio it was made
     from. The readers deliver 32-bit floats
     from float decoders (AAC, float PCM) and left-justified 32-bit integers from integer ones
-    (PCM, ALAC, IMA4) with their source bit depth, read sample-accurately at any position, and
-    read zeros where the file holds no decodable audio. A file cut short (its audio ends well
+    (PCM, ALAC, IMA4) with their source bit depth. A read after any jump returns the samples a
+    read from the start returns there, to the bit, except where a decoder carries state from the
+    file's start on (AAC noise substitution draws from one random sequence, IMA4 keeps its
+    predictor): there the samples line up but those parts may differ very slightly. Reads give
+    zeros where the file holds no decodable audio. A file cut short (its audio ends well
     before the length its container states, or inside a frame) or whose packets fail to decode
     gets no reader; a read that meets such a packet further on returns false and silence. A
     reader is used by one thread at a time, like every juce::AudioFormatReader; formats are

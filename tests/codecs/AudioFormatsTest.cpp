@@ -425,6 +425,45 @@ TEST (AudioFormats, Mp3LinesUpWithTheAudioItWasMadeFrom)
     }
 }
 
+TEST (AudioFormats, SamplesThatAreNotNumbersReadAsSilence)
+{
+    Workspace space;
+    const Source source { 48000, 2, 32, 48000 };
+    const auto clean = space.writeSource ("clean.wav", source);
+    const auto original = readAll (*openReader (clean));
+    auto spoilt = original;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (int i = 0; i < 300; ++i)
+        spoilt.setSample (i % 2, 1000 + 97 * i, bad[i % 3]);
+
+    const auto wav = space.file ("spoilt.wav");
+    ASSERT_TRUE (quenlis::testing::writeAudio (wav, spoilt, source.rate, 32));
+    std::vector<juce::File> files { wav };
+
+    // The same samples in a float CAF, read by FFmpeg.
+    if (haveFfmpeg())
+        files.push_back (space.encode (wav, "spoilt.caf", { "-c:a", "pcm_f32be" }));
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto reader = openReader (file);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_TRUE (reader->usesFloatingPointData);
+        const auto decoded = readAll (*reader);
+        ASSERT_EQ (decoded.getNumSamples(), original.getNumSamples());
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < decoded.getNumSamples(); ++i)
+            {
+                const float expected = std::isfinite (spoilt.getSample (ch, i)) ? original.getSample (ch, i) : 0.0f;
+                ASSERT_EQ (decoded.getSample (ch, i), expected) << "channel " << ch << ", sample " << i;
+            }
+    }
+}
+
 TEST (AudioFormats, OpensFromAStreamAndLeavesAFailedStreamToTheCaller)
 {
     if (! haveFfmpeg())
