@@ -13,9 +13,9 @@ namespace quenlis
     CAF for CAF): a file of another kind under these extensions gets no reader, and an MP3 file
     must begin (after any ID3v2 tags) with a valid frame header. An MP3 reads without the encoder
     delay and padding its LAME/Xing header states, so it lines up with the audio it was made
-    from. The readers deliver 32-bit floats
-    from float decoders (AAC, float PCM) and left-justified 32-bit integers from integer ones
-    (PCM, ALAC, IMA4) with their source bit depth. A read after any jump returns the samples a
+    from. The readers deliver 32-bit floats from float decoders (MP3, AAC, float PCM) and
+    left-justified 32-bit integers from integer ones (PCM, ALAC, IMA4) with their source bit
+    depth. A read after any jump returns the samples a
     read from the start returns there, to the bit, except where a decoder carries state from the
     file's start on (AAC noise substitution draws from one random sequence, IMA4 keeps its
     predictor): there the samples line up but those parts may differ very slightly. Reads give

@@ -42,9 +42,7 @@ void FiniteSamplesReader::zeroNonFinite (int* words, int count) noexcept
     {
         std::uint32_t bits;
         std::memcpy (&bits, words + i, sizeof (bits));
-
-        if ((bits & exponentBits) == exponentBits)
-            words[i] = 0;
+        words[i] = (bits & exponentBits) == exponentBits ? 0 : words[i];
     }
 }
 
