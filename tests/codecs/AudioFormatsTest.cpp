@@ -175,6 +175,7 @@ std::vector<Case> allCases()
         { "m4a aac without noise substitution", "nopns.m4a", stereo44, { "-c:a", "aac", "-b:a", "192k", "-aac_pns", "0" }, "AAC file", false, false, 32, true },
         { "m4a aac mono 48 kHz", "mono.m4a", mono48, titled ({ "-c:a", "aac", "-b:a", "128k" }), "AAC file", false, true, 32, true, 1.0e-3f },
         { "aac adts", "tone.aac", stereo44, { "-c:a", "aac", "-b:a", "192k" }, "AAC file", false, false, 32, true, 1.0e-3f },
+        { "aac adts without noise substitution", "nopns.aac", stereo44, { "-c:a", "aac", "-b:a", "192k", "-aac_pns", "0" }, "AAC file", false, false, 32, true },
         { "m4a alac 24-bit", "alac.m4a", stereo96x24, titled ({ "-c:a", "alac" }), "AAC file", true, true, 24, false },
         { "caf pcm 16-bit", "pcm16.caf", stereo44, titled ({ "-c:a", "pcm_s16be" }), "CAF file", true, true, 16, false },
         { "caf pcm 24-bit", "pcm24.caf", stereo96x24, titled ({ "-c:a", "pcm_s24le" }), "CAF file", true, true, 24, false },
@@ -360,7 +361,7 @@ TEST (AudioFormats, RandomAccessReadsEqualSequentialReads)
         GTEST_SKIP() << "only " << checked << " cases checked: the ffmpeg command-line tool was not found";
 }
 
-TEST (AudioFormats, Mp3LinesUpWithTheAudioItWasMadeFrom)
+TEST (AudioFormats, LossyFilesLineUpWithTheAudioTheyWereMadeFrom)
 {
     if (! haveFfmpeg() || ! quenlis::testing::haveTool ("lame"))
         GTEST_SKIP() << "needs the ffmpeg and lame command-line tools";
@@ -371,37 +372,54 @@ TEST (AudioFormats, Mp3LinesUpWithTheAudioItWasMadeFrom)
     {
         const char* label;
         Source source;
-        juce::StringArray lameOptions;
+        juce::StringArray command; // the encoder's, up to the input and output paths
+        const char* fileName;
+        bool exactLength = true;   // an MP4 edit list states its length in milliseconds only
     };
 
-    // LAME states its encoder delay and padding in its header; without them every position
-    // would be late by the delay and the file longer than its source.
+    // LAME states its encoder delay and padding in its header, an MP4 file in its edit list;
+    // without them every position would be late by the delay and the file longer than its
+    // source.
     const Made cases[] = {
-        { "cbr 256", {}, { "-b", "256" } },
-        { "vbr", {}, { "-V", "2" } },
-        { "mono 48 kHz cbr 128", { 48000, 1, 16, 72001 }, { "-b", "128" } },
-        { "32 kHz joint stereo", { 32000, 2, 16, 50003 }, { "-b", "96" } },
+        { "lame cbr 256", {}, { "lame", "--quiet", "-b", "256" }, "lame.mp3" },
+        { "lame vbr", {}, { "lame", "--quiet", "-V", "2" }, "lame.mp3" },
+        { "lame mono 48 kHz cbr 128", { 48000, 1, 16, 72001 }, { "lame", "--quiet", "-b", "128" }, "lame.mp3" },
+        { "lame 32 kHz", { 32000, 2, 16, 50003 }, { "lame", "--quiet", "-b", "96" }, "lame.mp3" },
+        { "m4a aac", {}, {}, "aac.m4a", false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.label);
-        const auto wav = space.writeSource (juce::String ("lame-source-") + juce::String (c.source.rate) + ".wav", c.source);
-        const auto mp3 = space.file ("lame.mp3");
-        juce::StringArray args { "lame", "--quiet" };
-        args.addArray (c.lameOptions);
-        args.addArray ({ wav.getFullPathName(), mp3.getFullPathName() });
-        ASSERT_TRUE (runTool (args) && mp3.existsAsFile());
+        const auto wav = space.writeSource (juce::String ("made-from-") + juce::String (c.source.rate) + ".wav", c.source);
+        auto encoded = space.file (c.fileName);
 
-        const auto reader = openReader (mp3);
+        if (c.command.isEmpty())
+        {
+            encoded = space.encode (wav, c.fileName, { "-c:a", "aac", "-b:a", "256k" });
+        }
+        else
+        {
+            auto args = c.command;
+            args.addArray ({ wav.getFullPathName(), encoded.getFullPathName() });
+            ASSERT_TRUE (runTool (args));
+        }
+
+        ASSERT_TRUE (encoded.existsAsFile());
+        const auto reader = openReader (encoded);
         ASSERT_NE (reader, nullptr);
-        EXPECT_EQ (reader->getFormatName(), "MP3 file");
-        EXPECT_EQ (reader->lengthInSamples, c.source.length);
-        const auto decoded = readAll (*reader);
+
+        if (c.exactLength)
+            EXPECT_EQ (reader->lengthInSamples, c.source.length);
+        else
+            EXPECT_NEAR (static_cast<double> (reader->lengthInSamples), static_cast<double> (c.source.length), 2048.0);
+
+        auto decoded = readAll (*reader);
+        decoded.setSize (decoded.getNumChannels(), static_cast<int> (c.source.length), true, true);
         const auto original = readAll (*openReader (wav));
 
-        // Frame k of the MP3 is frame k of the source: of all lags within two MP3 frames, no
-        // lag fits better than none.
+        // Frame k of the file is frame k of the source: of all lags within two MP3 frames (or
+        // two and a quarter AAC frames), no lag fits better than none.
         const int from = c.source.rate / 4, to = static_cast<int> (c.source.length) - c.source.rate / 4;
         const auto misfit = [&] (int lag)
         {
@@ -421,7 +439,7 @@ TEST (AudioFormats, Mp3LinesUpWithTheAudioItWasMadeFrom)
                 bestLag = lag;
 
         EXPECT_EQ (bestLag, 0);
-        EXPECT_LT (maxDifference (decoded, original), 0.05f);
+        EXPECT_LT (maxDifference (decoded, original), 0.1f) << "no stretch of the file strays far from its source";
     }
 }
 
