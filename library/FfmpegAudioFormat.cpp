@@ -146,7 +146,7 @@ MpegHeader parseMpegHeader (const uint8_t* header)
 }
 
 /** Whether the stream opens as MPEG audio does: any ID3v2 tags, perhaps some zero padding, then
-    a valid frame header. FFmpeg's demuxer hunts for frames well into a file; a real MP3 file
+    a valid frame header with a bit rate. FFmpeg's demuxer hunts for frames well into a file; a real MP3 file
     begins with one, random bytes almost never do. Leaves the stream anywhere. */
 bool opensAsMpegAudio (juce::InputStream& stream)
 {
@@ -185,7 +185,8 @@ bool opensAsMpegAudio (juce::InputStream& stream)
             break;
     }
 
-    return stream.read (header + 1, 3) == 3 && parseMpegHeader (header).valid;
+    // Free-format streams (no bit rate in the header) are too rare to let through on 11 bits.
+    return stream.read (header + 1, 3) == 3 && parseMpegHeader (header).frameBytes > 0;
 }
 
 /** Whether an MPEG audio packet holds fewer bytes than its header's frame length says: the
