@@ -524,7 +524,10 @@ TEST_F (PlayerFixture, SeeksInAnMp3LandOnTheSampleAskedFor)
     ASSERT_EQ (reader->lengthInSamples, (juce::int64) (8.0 * rate));
     juce::AudioBuffer<float> whole (2, (int) reader->lengthInSamples);
     reader->read (&whole, 0, whole.getNumSamples(), 0, true, true);
-    const auto decoded = [&] (int channel, std::int64_t frame) { return whole.getSample (channel, (int) frame); };
+    const auto decoded = [&] (int channel, std::int64_t frame)
+    {
+        return frame < whole.getNumSamples() ? whole.getSample (channel, (int) frame) : 0.0f;
+    };
 
     const double startSeconds = 3.3;
     start (mp3, { startSeconds, 0.0, -1.0, false }, rate);
@@ -566,9 +569,7 @@ TEST_F (PlayerFixture, SeeksInAnMp3LandOnTheSampleAskedFor)
         for (size_t k = origin + (size_t) fade; k < driver.left.size(); ++k)
         {
             const auto frame = fileStart + (std::int64_t) (k - origin);
-            const float expectedLeft = frame < whole.getNumSamples() ? decoded (0, frame) : 0.0f;
-            const float expectedRight = frame < whole.getNumSamples() ? decoded (1, frame) : 0.0f;
-            ASSERT_TRUE (driver.left[k] == expectedLeft && driver.right[k] == expectedRight)
+            ASSERT_TRUE (driver.left[k] == decoded (0, frame) && driver.right[k] == decoded (1, frame))
                 << "output frame " << k << " is not file frame " << frame;
         }
     }
