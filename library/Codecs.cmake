@@ -1,11 +1,12 @@
-# Audio decoding: JUCE's readers plus the FFmpeg readers for AAC/M4A and CAF. A library of its
+# Audio decoding: JUCE's readers plus the FFmpeg readers for MP3, AAC/M4A and CAF. A library of its
 # own so that only what decodes links FFmpeg. QUENLIS_CODECS_SOURCES lists its sources, for a
 # folder-wide glob to leave out.
 pkg_check_modules(QUENLIS_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
 
 set(QUENLIS_CODECS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AudioFormats.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/FfmpegAudioFormat.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/FfmpegAudioFormat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FiniteSamplesReader.cpp)
 
 add_library(quenlis_codecs STATIC ${QUENLIS_CODECS_SOURCES})
 target_include_directories(quenlis_codecs PUBLIC ${PROJECT_SOURCE_DIR})

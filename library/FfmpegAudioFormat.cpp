@@ -52,7 +52,14 @@ constexpr int maxMetadataValueBytes = 65536;
 const char* demuxersFor (FfmpegAudioFormat::Family family)
 {
     // Names as FFmpeg's demuxers report them; "mov" covers mp4/m4a.
-    return family == FfmpegAudioFormat::Family::caf ? "caf" : "mov,aac";
+    switch (family)
+    {
+        case FfmpegAudioFormat::Family::mp3: return "mp3";
+        case FfmpegAudioFormat::Family::caf: return "caf";
+        case FfmpegAudioFormat::Family::aac: break;
+    }
+
+    return "mov,aac";
 }
 
 void silenceFfmpegOnce()
@@ -91,6 +98,106 @@ bool isCutAdtsFrame (const AVPacket& packet)
 
     const int frameBytes = ((header[3] & 0x03) << 11) | (header[4] << 3) | (header[5] >> 5);
     return frameBytes > packet.size;
+}
+
+//==============================================================================
+// MPEG audio frame headers
+
+struct MpegHeader
+{
+    bool valid = false;
+    int frameBytes = 0; // 0 for free-format frames, whose length the header doesn't give
+};
+
+/** Reads a 4-byte MPEG audio frame header (layers I to III, MPEG 1, 2 and 2.5). */
+MpegHeader parseMpegHeader (const uint8_t* header)
+{
+    static constexpr short kbps[2][3][15] = {
+        { { 0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448 },
+          { 0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384 },
+          { 0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 } },
+        { { 0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256 },
+          { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 },
+          { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 } } };
+    static constexpr int mpeg1RatesHz[3] = { 44100, 48000, 32000 };
+
+    const int version = (header[1] >> 3) & 3; // 0: MPEG 2.5, 2: MPEG 2, 3: MPEG 1
+    const int layerBits = (header[1] >> 1) & 3; // 3: layer I, 2: layer II, 1: layer III
+    const int bitrateIndex = header[2] >> 4, rateIndex = (header[2] >> 2) & 3, padding = (header[2] >> 1) & 1;
+
+    if (header[0] != 0xff || (header[1] & 0xe0) != 0xe0 || version == 1 || layerBits == 0
+        || bitrateIndex == 15 || rateIndex == 3)
+        return {};
+
+    const int layer = 4 - layerBits;
+    const bool mpeg1 = version == 3;
+    const int rateHz = mpeg1RatesHz[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+    const int bitsPerSecond = 1000 * kbps[mpeg1 ? 0 : 1][layer - 1][bitrateIndex];
+
+    MpegHeader parsed;
+    parsed.valid = true;
+
+    if (layer == 1)
+        parsed.frameBytes = (12 * bitsPerSecond / rateHz + padding) * 4;
+    else
+        parsed.frameBytes = (layer == 3 && ! mpeg1 ? 72 : 144) * bitsPerSecond / rateHz + padding;
+
+    return parsed;
+}
+
+/** Whether the stream opens as MPEG audio does: any ID3v2 tags, perhaps some zero padding, then
+    a valid frame header with a bit rate. FFmpeg's demuxer hunts for frames well into a file; a real MP3 file
+    begins with one, random bytes almost never do. Leaves the stream anywhere. */
+bool opensAsMpegAudio (juce::InputStream& stream)
+{
+    constexpr int maxPadding = 8192;
+    uint8_t header[10] {};
+
+    for (;;)
+    {
+        const auto start = stream.getPosition();
+
+        if (stream.read (header, 10) != 10)
+            return false;
+
+        if (header[0] != 'I' || header[1] != 'D' || header[2] != '3')
+        {
+            if (! stream.setPosition (start))
+                return false;
+
+            break;
+        }
+
+        // The tag's size is a 28-bit "synchsafe" number; a footer adds 10 bytes.
+        const juce::int64 size = ((header[6] & 0x7f) << 21) | ((header[7] & 0x7f) << 14)
+                               | ((header[8] & 0x7f) << 7) | (header[9] & 0x7f);
+
+        if (! stream.setPosition (start + 10 + size + ((header[5] & 0x10) != 0 ? 10 : 0)))
+            return false;
+    }
+
+    for (int skipped = 0;; ++skipped)
+    {
+        if (skipped > maxPadding || stream.read (header, 1) != 1)
+            return false;
+
+        if (header[0] != 0)
+            break;
+    }
+
+    // Free-format streams (no bit rate in the header) are too rare to let through on 11 bits.
+    return stream.read (header + 1, 3) == 3 && parseMpegHeader (header).frameBytes > 0;
+}
+
+/** Whether an MPEG audio packet holds fewer bytes than its header's frame length says: the
+    file ends inside the frame. */
+bool isCutMpegFrame (const AVPacket& packet)
+{
+    if (packet.size < 4)
+        return true;
+
+    const auto header = parseMpegHeader (packet.data);
+    return header.valid && header.frameBytes > packet.size;
 }
 
 //==============================================================================
@@ -146,7 +253,7 @@ int refuseNestedOpen (AVFormatContext*, AVIOContext**, const char*, int, AVDicti
 }
 
 //==============================================================================
-/** Decodes one audio stream of an AAC or CAF file. Positions are in samples from the first
+/** Decodes one audio stream of an MP3, AAC or CAF file. Positions are in samples from the first
     decoded sample, placed by the frames' timestamps, so reads after a seek land on the same
     samples as a sequential read. */
 class FfmpegReader final : public juce::AudioFormatReader
@@ -159,13 +266,17 @@ public:
 
     ~FfmpegReader() override { close(); }
 
-    bool open (const char* demuxers)
+    bool open (FfmpegAudioFormat::Family family)
     {
         if (input == nullptr)
             return false;
 
         io.stream = input;
         io.origin = input->getPosition();
+
+        if (family == FfmpegAudioFormat::Family::mp3
+            && (! opensAsMpegAudio (*input) || ! input->setPosition (io.origin)))
+            return false;
 
         auto* ioBuffer = static_cast<unsigned char*> (av_malloc (ioBufferBytes));
 
@@ -190,7 +301,7 @@ public:
         formatContext->io_open = refuseNestedOpen;
 
         AVDictionary* options = nullptr;
-        av_dict_set (&options, "format_whitelist", demuxers, 0);
+        av_dict_set (&options, "format_whitelist", demuxersFor (family), 0);
         const int opened = avformat_open_input (&formatContext, nullptr, nullptr, &options);
         av_dict_free (&options);
 
@@ -211,6 +322,7 @@ public:
 
         stream = formatContext->streams[streamIndex];
         adtsStream = std::string_view (formatContext->iformat->name) == "aac";
+        mpegStream = std::string_view (formatContext->iformat->name) == "mp3";
         cafContainer = std::string_view (formatContext->iformat->name) == "caf";
 
         for (unsigned int i = 0; i < formatContext->nb_streams; ++i)
@@ -348,6 +460,7 @@ private:
 
     juce::int64 firstTimestamp = 0; // samples on the stream's clock
     bool adtsStream = false;
+    bool mpegStream = false;
     bool cafContainer = false;
     bool damaged = false;           // a packet was cut or failed to decode (in this read)
     juce::int64 largestFrame = 0;   // samples
@@ -476,7 +589,8 @@ private:
 
             if (packet->stream_index == streamIndex)
             {
-                if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0 || (adtsStream && isCutAdtsFrame (*packet)))
+                if ((packet->flags & AV_PKT_FLAG_CORRUPT) != 0 || (adtsStream && isCutAdtsFrame (*packet))
+                    || (mpegStream && isCutMpegFrame (*packet)))
                     damaged = true;
 
                 const int sent = avcodec_send_packet (codecContext, packet);
@@ -556,7 +670,14 @@ private:
 
         largestFrame = std::max<juce::int64> (largestFrame, frame->nb_samples);
 
-        if (prepareResampler())
+        if (isDeliveredAsIs())
+        {
+            // Planar floats (MP3, AAC) or 32-bit integers at the stream's rate and layout go
+            // straight into the buffer.
+            swr_free (&resampler);
+            append (placeFrame(), frame->nb_samples, frame->extended_data);
+        }
+        else if (prepareResampler())
         {
             const int capacity = swr_get_out_samples (resampler, frame->nb_samples);
 
@@ -575,12 +696,20 @@ private:
                                                    frame->nb_samples);
 
                 if (converted > 0)
-                    append (placeFrame(), converted);
+                    append (placeFrame(), converted, out);
             }
         }
 
         av_frame_unref (frame);
         return true;
+    }
+
+    /** Whether the frame just decoded is already in the words the reader delivers. */
+    bool isDeliveredAsIs() const
+    {
+        const auto wanted = integerOutput ? AV_SAMPLE_FMT_S32P : AV_SAMPLE_FMT_FLTP;
+        return frame->format == wanted && frame->sample_rate == static_cast<int> (sampleRate)
+            && frame->ch_layout.nb_channels == static_cast<int> (numChannels);
     }
 
     /** The position of the frame just decoded: continues the buffer unless the timestamp
@@ -601,7 +730,8 @@ private:
         return stamped;
     }
 
-    void append (juce::int64 position, int count)
+    /** Adds count decoded samples at the position, from one plane of 32-bit words per channel. */
+    void append (juce::int64 position, int count, const uint8_t* const* planes)
     {
         if (position < 0 && position + count <= 0)
             return;
@@ -627,7 +757,8 @@ private:
             auto& words = channelWords[ch];
             words.resize (static_cast<size_t> (bufferCount));
             words.erase (words.begin(), words.begin() + drop);
-            words.insert (words.end(), scratch[ch].begin() + skip, scratch[ch].begin() + count);
+            const auto* source = reinterpret_cast<const juce::int32*> (planes[ch]);
+            words.insert (words.end(), source + skip, source + count);
         }
 
         bufferStart += drop;
@@ -817,10 +948,35 @@ private:
 } // namespace
 
 //==============================================================================
+namespace
+{
+const char* formatNameOf (FfmpegAudioFormat::Family family)
+{
+    switch (family)
+    {
+        case FfmpegAudioFormat::Family::mp3: return "MP3 file";
+        case FfmpegAudioFormat::Family::caf: return "CAF file";
+        case FfmpegAudioFormat::Family::aac: break;
+    }
+
+    return "AAC file";
+}
+
+juce::StringArray extensionsOf (FfmpegAudioFormat::Family family)
+{
+    switch (family)
+    {
+        case FfmpegAudioFormat::Family::mp3: return { ".mp3" };
+        case FfmpegAudioFormat::Family::caf: return { ".caf" };
+        case FfmpegAudioFormat::Family::aac: break;
+    }
+
+    return { ".m4a", ".aac" };
+}
+} // namespace
+
 FfmpegAudioFormat::FfmpegAudioFormat (Family familyToRead)
-    : juce::AudioFormat (familyToRead == Family::caf ? "CAF file" : "AAC file",
-                         familyToRead == Family::caf ? juce::StringArray { ".caf" }
-                                                     : juce::StringArray { ".m4a", ".aac" }),
+    : juce::AudioFormat (formatNameOf (familyToRead), extensionsOf (familyToRead)),
       family (familyToRead)
 {
     silenceFfmpegOnce();
@@ -844,7 +1000,7 @@ juce::AudioFormatReader* FfmpegAudioFormat::createReaderFor (juce::InputStream* 
 
     auto reader = std::make_unique<FfmpegReader> (sourceStream, getFormatName());
 
-    if (reader->open (demuxersFor (family)))
+    if (reader->open (family))
         return reader.release();
 
     if (! deleteStreamIfOpeningFails)

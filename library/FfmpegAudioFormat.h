@@ -5,24 +5,31 @@
 namespace quenlis
 {
 
-/** A juce::AudioFormat that decodes AAC (.m4a, .aac) or CAF (.caf) files through FFmpeg, which
-    JUCE has no reader for on Linux. One instance serves one container family, so each reports
-    its own format name ("AAC file", "CAF file").
+/** A juce::AudioFormat that decodes MP3 (.mp3), AAC (.m4a, .aac) or CAF (.caf) files through
+    FFmpeg. One instance serves one container family, so each reports its own format name
+    ("MP3 file", "AAC file", "CAF file").
 
-    Only the family's demuxers are allowed (MP4/QuickTime and ADTS for AAC, CAF for CAF): a file
-    of another kind under these extensions gets no reader. The readers deliver 32-bit floats
-    from float decoders (AAC, float PCM) and left-justified 32-bit integers from integer ones
-    (PCM, ALAC, IMA4) with their source bit depth, read sample-accurately at any position, and
-    read zeros where the file holds no decodable audio. A file cut short (its audio ends well
+    Only the family's demuxers are allowed (MPEG audio for MP3, MP4/QuickTime and ADTS for AAC,
+    CAF for CAF): a file of another kind under these extensions gets no reader, and an MP3 file
+    must begin (after any ID3v2 tags) with a valid frame header. An MP3 reads without the encoder
+    delay and padding its LAME/Xing header states, so it lines up with the audio it was made
+    from. The readers deliver 32-bit floats from float decoders (MP3, AAC, float PCM) and
+    left-justified 32-bit integers from integer ones (PCM, ALAC, IMA4) with their source bit
+    depth. A read after any jump returns the samples a
+    read from the start returns there, to the bit, except where a decoder carries state from the
+    file's start on (AAC noise substitution draws from one random sequence, IMA4 keeps its
+    predictor): there the samples line up but those parts may differ very slightly. Reads give
+    zeros where the file holds no decodable audio. A file cut short (its audio ends well
     before the length its container states, or inside a frame) or whose packets fail to decode
     gets no reader; a read that meets such a packet further on returns false and silence. A
     reader is used by one thread at a time, like every juce::AudioFormatReader; formats are
     stateless. Writing is not supported. */
-class FfmpegAudioFormat final : public juce::AudioFormat
+class FfmpegAudioFormat : public juce::AudioFormat
 {
 public:
     enum class Family
     {
+        mp3,
         aac,
         caf
     };

@@ -103,51 +103,6 @@ bool wasCut (const ReadWatch& watch, CutSign sign) noexcept
     return false;
 }
 
-/** Whether the stream opens as MPEG audio does: any ID3v2 tags, perhaps some zero padding,
-    then a valid frame header. JUCE's MP3 reader hunts for frame sync words anywhere and finds
-    them in any file of noise; a real MP3 file begins with one. */
-bool opensAsMpegAudio (juce::InputStream& stream)
-{
-    constexpr int maxPadding = 8192;
-    juce::uint8 header[10] {};
-
-    for (;;)
-    {
-        const auto start = stream.getPosition();
-
-        if (stream.read (header, 10) != 10)
-            return false;
-
-        if (header[0] != 'I' || header[1] != 'D' || header[2] != '3')
-        {
-            stream.setPosition (start);
-            break;
-        }
-
-        // The tag's size is a 28-bit "synchsafe" number; a footer adds 10 bytes.
-        const juce::int64 size = ((header[6] & 0x7f) << 21) | ((header[7] & 0x7f) << 14)
-                               | ((header[8] & 0x7f) << 7) | (header[9] & 0x7f);
-        stream.setPosition (start + 10 + size + ((header[5] & 0x10) != 0 ? 10 : 0));
-    }
-
-    for (int skipped = 0; skipped <= maxPadding; ++skipped)
-    {
-        if (stream.read (header, 1) != 1)
-            return false;
-
-        if (header[0] != 0)
-            break;
-    }
-
-    if (stream.read (header + 1, 3) != 3)
-        return false;
-
-    const int version = (header[1] >> 3) & 3, layer = (header[1] >> 1) & 3;
-    const int bitrateIndex = header[2] >> 4, rateIndex = (header[2] >> 2) & 3;
-    return header[0] == 0xff && (header[1] & 0xe0) == 0xe0 && version != 1 && layer != 0
-           && bitrateIndex != 0 && bitrateIndex != 15 && rateIndex != 3;
-}
-
 float decibels (double linear) noexcept
 {
     return linear > 0.0 ? (float) (20.0 * std::log10 (linear)) : -std::numeric_limits<float>::infinity();
@@ -235,10 +190,6 @@ AnalysisResult analyseFile (const juce::String& path, const AnalysisProgress& pr
 
     if (format == nullptr || stream == nullptr)
         return withOutcome (AnalysisOutcome::undecodable);
-
-    if (dynamic_cast<juce::MP3AudioFormat*> (format) != nullptr)
-        if (! opensAsMpegAudio (*stream) || ! stream->setPosition (0))
-            return withOutcome (AnalysisOutcome::undecodable);
 
     auto* watch = new ReadWatch (std::move (stream));
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (watch, true));

@@ -12,7 +12,7 @@ packages=(
     fonts-manrope
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    ffmpeg sox xvfb xauth
+    ffmpeg lame sox xvfb xauth
     x42-plugins
     locales
     jackd2 jalv lilv-utils patch

@@ -144,6 +144,12 @@ struct Case
     bool hasTitle;
     unsigned int bits;
     bool floatData;
+
+    // How far a read after a jump may stray from a read from the start: 0 unless the decoder
+    // carries state from the file's start onwards (AAC noise substitution draws from one random
+    // sequence, IMA4 keeps its predictor), which no seek can restore. A 1-sample slip of these
+    // tones differs by more than 0.04.
+    float jumpTolerance = 0.0f;
 };
 
 juce::StringArray titled (juce::StringArray options)
@@ -162,16 +168,20 @@ std::vector<Case> allCases()
         { "wav", "tone.wav", stereo44, {}, "WAV file", true, false, 16, false },
         { "aiff 24-bit", "tone.aiff", stereo96x24, {}, "AIFF file", true, false, 24, false },
         { "flac", "tone.flac", stereo44, {}, "FLAC file", true, false, 16, false },
-        { "mp3", "tone.mp3", stereo44, titled ({ "-c:a", "libmp3lame", "-b:a", "256k" }), "MP3 file", false, false, 32, true },
-        { "m4a aac", "tone.m4a", stereo44, titled ({ "-c:a", "aac", "-b:a", "192k" }), "AAC file", false, true, 32, true },
-        { "m4a aac mono 48 kHz", "mono.m4a", mono48, titled ({ "-c:a", "aac", "-b:a", "128k" }), "AAC file", false, true, 32, true },
-        { "aac adts", "tone.aac", stereo44, { "-c:a", "aac", "-b:a", "192k" }, "AAC file", false, false, 32, true },
+        { "mp3", "tone.mp3", stereo44, titled ({ "-c:a", "libmp3lame", "-b:a", "256k" }), "MP3 file", false, true, 32, true },
+        { "mp3 vbr mono 48 kHz", "vbr.mp3", mono48, { "-c:a", "libmp3lame", "-q:a", "2" }, "MP3 file", false, false, 32, true },
+        { "mp3 with an ID3v1 tag", "v1.mp3", stereo44, titled ({ "-c:a", "libmp3lame", "-b:a", "256k", "-write_id3v1", "1" }), "MP3 file", false, true, 32, true },
+        { "m4a aac", "tone.m4a", stereo44, titled ({ "-c:a", "aac", "-b:a", "192k" }), "AAC file", false, true, 32, true, 1.0e-3f },
+        { "m4a aac without noise substitution", "nopns.m4a", stereo44, { "-c:a", "aac", "-b:a", "192k", "-aac_pns", "0" }, "AAC file", false, false, 32, true },
+        { "m4a aac mono 48 kHz", "mono.m4a", mono48, titled ({ "-c:a", "aac", "-b:a", "128k" }), "AAC file", false, true, 32, true, 1.0e-3f },
+        { "aac adts", "tone.aac", stereo44, { "-c:a", "aac", "-b:a", "192k" }, "AAC file", false, false, 32, true, 1.0e-3f },
+        { "aac adts without noise substitution", "nopns.aac", stereo44, { "-c:a", "aac", "-b:a", "192k", "-aac_pns", "0" }, "AAC file", false, false, 32, true },
         { "m4a alac 24-bit", "alac.m4a", stereo96x24, titled ({ "-c:a", "alac" }), "AAC file", true, true, 24, false },
         { "caf pcm 16-bit", "pcm16.caf", stereo44, titled ({ "-c:a", "pcm_s16be" }), "CAF file", true, true, 16, false },
         { "caf pcm 24-bit", "pcm24.caf", stereo96x24, titled ({ "-c:a", "pcm_s24le" }), "CAF file", true, true, 24, false },
         { "caf alac", "alac.caf", stereo44, titled ({ "-c:a", "alac" }), "CAF file", true, true, 16, false },
         { "caf float", "float.caf", stereo44, titled ({ "-c:a", "pcm_f32be" }), "CAF file", true, true, 32, true },
-        { "caf ima4", "ima4.caf", mono48, titled ({ "-c:a", "adpcm_ima_qt" }), "CAF file", false, true, 16, false },
+        { "caf ima4", "ima4.caf", mono48, titled ({ "-c:a", "adpcm_ima_qt" }), "CAF file", false, true, 16, false, 0.01f },
     };
 }
 
@@ -269,9 +279,6 @@ TEST (AudioFormats, EachFormatDecodesRateChannelsLengthLevelsAndTitle)
                          rmsDb (original, ch, margin, static_cast<int> (c.source.length) - margin), 0.3)
                 << "channel " << ch;
 
-        if (juce::String (c.formatName) == "MP3 file")
-            continue;
-
         // FFmpeg's own command-line decode gives the same samples, to the sample.
         const auto cliDecoded = space.encode (file, "cli-decoded.wav", { "-c:a", "pcm_f32le" });
         ASSERT_TRUE (cliDecoded.existsAsFile());
@@ -292,10 +299,6 @@ TEST (AudioFormats, RandomAccessReadsEqualSequentialReads)
 
     for (const auto& c : allCases())
     {
-        // JUCE's MP3 reader is not sample-accurate after a jump, so it is not held to this.
-        if (juce::String (c.formatName) == "MP3 file")
-            continue;
-
         SCOPED_TRACE (c.label);
         const auto file = makeCaseFile (space, c);
 
@@ -310,10 +313,7 @@ TEST (AudioFormats, RandomAccessReadsEqualSequentialReads)
         const auto length = reader->lengthInSamples;
         const auto channels = static_cast<int> (reader->numChannels);
 
-        // Some lossy decoders carry state across packets (AAC noise substitution, IMA4's
-        // predictor), so after a jump only the alignment is exact: a 1-sample slip of these
-        // tones differs by more than 0.04.
-        const float tolerance = c.lossless ? 0.0f : 0.01f;
+        const float tolerance = c.jumpTolerance;
 
         struct Span
         {
@@ -359,6 +359,127 @@ TEST (AudioFormats, RandomAccessReadsEqualSequentialReads)
 
     if (! haveFfmpeg())
         GTEST_SKIP() << "only " << checked << " cases checked: the ffmpeg command-line tool was not found";
+}
+
+TEST (AudioFormats, LossyFilesLineUpWithTheAudioTheyWereMadeFrom)
+{
+    if (! haveFfmpeg() || ! quenlis::testing::haveTool ("lame"))
+        GTEST_SKIP() << "needs the ffmpeg and lame command-line tools";
+
+    Workspace space;
+
+    struct Made
+    {
+        const char* label;
+        Source source;
+        juce::StringArray command; // the encoder's, up to the input and output paths
+        const char* fileName;
+        bool exactLength = true;   // an MP4 edit list states its length in milliseconds only
+    };
+
+    // LAME states its encoder delay and padding in its header, an MP4 file in its edit list;
+    // without them every position would be late by the delay and the file longer than its
+    // source.
+    const Made cases[] = {
+        { "lame cbr 256", {}, { "lame", "--quiet", "-b", "256" }, "lame.mp3" },
+        { "lame vbr", {}, { "lame", "--quiet", "-V", "2" }, "lame.mp3" },
+        { "lame mono 48 kHz cbr 128", { 48000, 1, 16, 72001 }, { "lame", "--quiet", "-b", "128" }, "lame.mp3" },
+        { "lame 32 kHz", { 32000, 2, 16, 50003 }, { "lame", "--quiet", "-b", "96" }, "lame.mp3" },
+        { "m4a aac", {}, {}, "aac.m4a", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto wav = space.writeSource (juce::String ("made-from-") + juce::String (c.source.rate) + ".wav", c.source);
+        auto encoded = space.file (c.fileName);
+
+        if (c.command.isEmpty())
+        {
+            encoded = space.encode (wav, c.fileName, { "-c:a", "aac", "-b:a", "256k" });
+        }
+        else
+        {
+            auto args = c.command;
+            args.addArray ({ wav.getFullPathName(), encoded.getFullPathName() });
+            ASSERT_TRUE (runTool (args));
+        }
+
+        ASSERT_TRUE (encoded.existsAsFile());
+        const auto reader = openReader (encoded);
+        ASSERT_NE (reader, nullptr);
+
+        if (c.exactLength)
+            EXPECT_EQ (reader->lengthInSamples, c.source.length);
+        else
+            EXPECT_NEAR (static_cast<double> (reader->lengthInSamples), static_cast<double> (c.source.length), 2048.0);
+
+        auto decoded = readAll (*reader);
+        decoded.setSize (decoded.getNumChannels(), static_cast<int> (c.source.length), true, true);
+        const auto original = readAll (*openReader (wav));
+
+        // Frame k of the file is frame k of the source: of all lags within two MP3 frames (or
+        // two and a quarter AAC frames), no lag fits better than none.
+        const int from = c.source.rate / 4, to = static_cast<int> (c.source.length) - c.source.rate / 4;
+        const auto misfit = [&] (int lag)
+        {
+            double sum = 0.0;
+
+            for (int ch = 0; ch < c.source.channels; ++ch)
+                for (int i = from; i < to; ++i)
+                    sum += juce::square (static_cast<double> (decoded.getSample (ch, i + lag) - original.getSample (ch, i)));
+
+            return sum;
+        };
+
+        int bestLag = 0;
+
+        for (int lag = -2304; lag <= 2304; ++lag)
+            if (misfit (lag) < misfit (bestLag))
+                bestLag = lag;
+
+        EXPECT_EQ (bestLag, 0);
+        EXPECT_LT (maxDifference (decoded, original), 0.1f) << "no stretch of the file strays far from its source";
+    }
+}
+
+TEST (AudioFormats, SamplesThatAreNotNumbersReadAsSilence)
+{
+    Workspace space;
+    const Source source { 48000, 2, 32, 48000 };
+    const auto clean = space.writeSource ("clean.wav", source);
+    const auto original = readAll (*openReader (clean));
+    auto spoilt = original;
+    const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity() };
+
+    for (int i = 0; i < 300; ++i)
+        spoilt.setSample (i % 2, 1000 + 97 * i, bad[i % 3]);
+
+    const auto wav = space.file ("spoilt.wav");
+    ASSERT_TRUE (quenlis::testing::writeAudio (wav, spoilt, source.rate, 32));
+    std::vector<juce::File> files { wav };
+
+    // The same samples in a float CAF, read by FFmpeg.
+    if (haveFfmpeg())
+        files.push_back (space.encode (wav, "spoilt.caf", { "-c:a", "pcm_f32be" }));
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto reader = openReader (file);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_TRUE (reader->usesFloatingPointData);
+        const auto decoded = readAll (*reader);
+        ASSERT_EQ (decoded.getNumSamples(), original.getNumSamples());
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < decoded.getNumSamples(); ++i)
+            {
+                const float expected = std::isfinite (spoilt.getSample (ch, i)) ? original.getSample (ch, i) : 0.0f;
+                ASSERT_EQ (decoded.getSample (ch, i), expected) << "channel " << ch << ", sample " << i;
+            }
+    }
 }
 
 TEST (AudioFormats, OpensFromAStreamAndLeavesAFailedStreamToTheCaller)
@@ -416,13 +537,13 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
 
     for (const auto* extension : { "wav", "aif", "aiff", "flac", "mp3", "m4a", "aac", "caf" })
     {
-        const bool ours = juce::String ("m4a aac caf").contains (extension);
+        const bool ours = juce::String ("mp3 m4a aac caf").contains (extension);
         cases.push_back ({ juce::String ("empty.") + extension, {}, ours });
         cases.push_back ({ juce::String ("garbage.") + extension, garbage, ours });
         cases.push_back ({ juce::String ("header-only.") + extension, juce::MemoryBlock (wavBytes.getData(), 44), ours });
     }
 
-    for (const auto* extension : { "m4a", "aac", "caf" })
+    for (const auto* extension : { "mp3", "m4a", "aac", "caf" })
         cases.push_back ({ juce::String ("wav-inside.") + extension, wavBytes, true });
 
     if (haveFfmpeg())
@@ -447,9 +568,28 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         add ("tone.m4a", { "-c:a", "aac" }, true, 0.02); // index at the end: nothing to read
         add ("faststart.m4a", { "-c:a", "aac", "-movflags", "+faststart" }, true, 0.05);
         add ("tone.aac", { "-c:a", "aac" }, true, 0.001);
-        add ("tone.mp3", { "-c:a", "libmp3lame" }, false, 0.001);
+        const auto mp3 = add ("tone.mp3", { "-c:a", "libmp3lame" }, true, 0.001);
         const auto caf = add ("tone.caf", { "-c:a", "pcm_s16be" }, true, 0.001);
         add ("alac.caf", { "-c:a", "alac" }, true, 0.01); // packet table at the end
+
+        // MP3s that hold no audio or end inside a frame: ID3v2 tags and no frames, the tags and
+        // the LAME/Xing header frame alone, the last frame cut short, with and without a header
+        // that states the length.
+        const auto* mp3Data = static_cast<const juce::uint8*> (mp3.getData());
+        ASSERT_EQ (juce::String (reinterpret_cast<const char*> (mp3Data), 3), "ID3");
+        const auto tagEnd = static_cast<size_t> (10 + ((mp3Data[6] & 0x7f) << 21) + ((mp3Data[7] & 0x7f) << 14)
+                                                 + ((mp3Data[8] & 0x7f) << 7) + (mp3Data[9] & 0x7f));
+        const juce::uint8 xingSync[] = { 0xff, 0xfb };
+        const auto headerFrameEnd = static_cast<size_t> (std::search (mp3Data + tagEnd + 2, mp3Data + mp3.getSize(),
+                                                                      xingSync, xingSync + 2) - mp3Data);
+        ASSERT_LT (headerFrameEnd, mp3.getSize());
+        cases.push_back ({ "tags-only.mp3", juce::MemoryBlock (mp3Data, tagEnd), true });
+        cases.push_back ({ "header-frame-only.mp3", juce::MemoryBlock (mp3Data, headerFrameEnd), true });
+        cases.push_back ({ "cut-mid-frame.mp3", juce::MemoryBlock (mp3Data, mp3.getSize() - 100), true });
+        const auto untagged = space.encode (wav, "untagged.mp3", { "-c:a", "libmp3lame", "-write_xing", "0" });
+        juce::MemoryBlock untaggedBytes;
+        ASSERT_TRUE (untagged.loadFileAsData (untaggedBytes));
+        cases.push_back ({ "cut-mid-frame-untagged.mp3", juce::MemoryBlock (untaggedBytes.getData(), untaggedBytes.getSize() - 100), true });
 
         // Cut where a packet ends: only the length in the header shows what is missing. The
         // audio of the 'data' chunk starts after its size and edit count.
@@ -525,7 +665,7 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
         const int channels = static_cast<int> (reader->numChannels);
         const int readable = static_cast<int> (std::min<juce::int64> (reader->lengthInSamples, 1 << 22));
         juce::AudioBuffer<float> block (std::max (channels, 1), 8192);
-        const bool ours = reader->getFormatName() == "AAC file" || reader->getFormatName() == "CAF file";
+        const bool ours = juce::StringArray { "MP3 file", "AAC file", "CAF file" }.contains (reader->getFormatName());
         bool failedARead = false;
 
         for (int start = 0; start < readable + 20000; start += block.getNumSamples())

@@ -50,7 +50,9 @@ struct FormatCase
 {
     const char* extension;
     juce::StringArray ffmpegOptions;    // empty: JUCE's writer
-    bool lossy;
+    bool lossy;                         // curves compared up to 15 kHz, not 20 kHz
+    double loudnessLu;                  // integrated loudness, and mean curve distance in dB
+    double durationSeconds;             // AAC keeps its priming and padding
 };
 
 TEST (AnalysisJob, EveryListedFormatAgreesWithTheWavOriginal)
@@ -62,13 +64,13 @@ TEST (AnalysisJob, EveryListedFormatAgreesWithTheWavOriginal)
     const bool ffmpeg = testing::haveTool ("ffmpeg");
 
     const std::vector<FormatCase> cases {
-        { "aif", {}, false },
-        { "aiff", {}, false },
-        { "flac", {}, false },
-        { "mp3", { "-c:a", "libmp3lame", "-b:a", "256k" }, true },
-        { "m4a", { "-c:a", "aac", "-b:a", "256k" }, true },
-        { "aac", { "-c:a", "aac", "-b:a", "256k", "-f", "adts" }, true },
-        { "caf", { "-c:a", "alac" }, false },
+        { "aif", {}, false, 0.05, 1.0e-9 },
+        { "aiff", {}, false, 0.05, 1.0e-9 },
+        { "flac", {}, false, 0.05, 1.0e-9 },
+        { "mp3", { "-c:a", "libmp3lame", "-b:a", "256k" }, true, 0.1, 1.0e-9 },
+        { "m4a", { "-c:a", "aac", "-b:a", "256k" }, true, 0.3, 0.1 },
+        { "aac", { "-c:a", "aac", "-b:a", "256k", "-f", "adts" }, true, 0.3, 0.1 },
+        { "caf", { "-c:a", "alac" }, false, 0.05, 1.0e-9 },
     };
 
     for (const auto& c : cases)
@@ -84,10 +86,10 @@ TEST (AnalysisJob, EveryListedFormatAgreesWithTheWavOriginal)
         const auto result = analyse (file);
         ASSERT_EQ (result.outcome, AnalysisOutcome::success);
         const auto& curve = *result.curve;
-        EXPECT_NEAR (curve.integrated, reference.curve->integrated, c.lossy ? 0.3 : 0.1);
-        EXPECT_NEAR (curve.durationSeconds, 20.0, c.lossy ? 0.1 : 1.0e-9);
+        EXPECT_NEAR (curve.integrated, reference.curve->integrated, c.loudnessLu);
+        EXPECT_NEAR (curve.durationSeconds, 20.0, c.durationSeconds);
         EXPECT_EQ (curve.windowLoudness.size(), reference.curve->windowLoudness.size());
-        EXPECT_LT (curveDistanceDb (curve, *reference.curve, c.lossy ? 15000.0 : 20000.0), c.lossy ? 0.5 : 0.05);
+        EXPECT_LT (curveDistanceDb (curve, *reference.curve, c.lossy ? 15000.0 : 20000.0), c.loudnessLu);
         EXPECT_NEAR (curve.correlation.p50, reference.curve->correlation.p50, 0.02);
         EXPECT_EQ (curve.name, "copy");
     }
@@ -385,6 +387,19 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     ASSERT_TRUE (testing::encodeWithFfmpeg (wav, faststart, { "-c:a", "aac", "-movflags", "+faststart" }));
     cases.push_back ({ "cut-faststart.m4a", bytesOf (faststart, 0.6) });
 
+    // MP3s with no audio after their ID3v2 tags or after the LAME/Xing header frame, and one
+    // whose last frame is cut short.
+    const auto mp3 = bytesOf (whole["mp3"]);
+    const auto* mp3Data = static_cast<const juce::uint8*> (mp3.getData());
+    ASSERT_EQ (juce::String ((const char*) mp3Data, 3), "ID3");
+    const auto tagEnd = (size_t) (10 + ((mp3Data[6] & 0x7f) << 21) + ((mp3Data[7] & 0x7f) << 14)
+                                  + ((mp3Data[8] & 0x7f) << 7) + (mp3Data[9] & 0x7f));
+    const juce::uint8 sync[] = { 0xff, 0xfb };
+    const auto headerFrameEnd = (size_t) (std::search (mp3Data + tagEnd + 2, mp3Data + mp3.getSize(), sync, sync + 2) - mp3Data);
+    cases.push_back ({ "tags-only.mp3", juce::MemoryBlock (mp3Data, tagEnd) });
+    cases.push_back ({ "header-frame-only.mp3", juce::MemoryBlock (mp3Data, headerFrameEnd) });
+    cases.push_back ({ "cut-mid-frame.mp3", juce::MemoryBlock (mp3Data, mp3.getSize() - 100) });
+
     // Noise over 4 kB in the middle: the packets there fail to decode.
     for (const auto* extension : { "aac", "m4a" })
     {
@@ -404,6 +419,68 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     EXPECT_EQ (analyse (folder.file ("missing.wav")).outcome, AnalysisOutcome::undecodable);
     EXPECT_EQ (analyse (folder.file ("source.txt")).outcome, AnalysisOutcome::undecodable);
     EXPECT_EQ (outcomeMessage (AnalysisOutcome::undecodable), "This file can't be decoded.");
+}
+
+TEST (AnalysisJob, SamplesThatAreNotNumbersAnalyseAsSilence)
+{
+    // A 200 Hz tone at about -20 dBFS with 100 NaN samples at 5 s on the left and one +inf at
+    // 12 s on the right, beside the same file with those samples at zero.
+    TestFolder folder;
+    const int length = (int) (20 * rate);
+    juce::AudioBuffer<float> tone (2, length);
+
+    for (int i = 0; i < length; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            tone.setSample (ch, i, 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * i / rate));
+
+    auto broken = tone;
+    const int nanStart = (int) (5 * rate), infAt = (int) (12 * rate);
+
+    for (int i = nanStart; i < nanStart + 100; ++i)
+    {
+        broken.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+        tone.setSample (0, i, 0.0f);
+    }
+
+    broken.setSample (1, infAt, std::numeric_limits<float>::infinity());
+    tone.setSample (1, infAt, 0.0f);
+
+    const auto brokenFile = folder.file ("broken.wav"), zeroedFile = folder.file ("zeroed.wav");
+    ASSERT_TRUE (testing::writeAudio (brokenFile, broken, rate, 32));
+    ASSERT_TRUE (testing::writeAudio (zeroedFile, tone, rate, 32));
+
+    {
+        // The file really holds them.
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> raw (wav.createReaderFor (brokenFile.createInputStream().release(), true));
+        ASSERT_NE (raw, nullptr);
+        juce::AudioBuffer<float> samples (2, 1);
+        raw->read (&samples, 0, 1, nanStart + 50, true, true);
+        EXPECT_TRUE (std::isnan (samples.getSample (0, 0)));
+        raw->read (&samples, 0, 1, infAt, true, true);
+        EXPECT_TRUE (std::isinf (samples.getSample (1, 0)));
+    }
+
+    auto a = analyse (brokenFile), b = analyse (zeroedFile);
+    ASSERT_EQ (a.outcome, AnalysisOutcome::success);
+    ASSERT_EQ (b.outcome, AnalysisOutcome::success);
+    EXPECT_NEAR (b.curve->integrated, -21.0, 0.5);
+    EXPECT_EQ (a.curve->windowLoudness.size(), 17u);
+
+    // Identical to the last window: the whole curve file, once the identity is the same.
+    for (auto* curve : { &*a.curve, &*b.curve })
+    {
+        curve->id = "same";
+        curve->name = "same";
+        curve->created = "same";
+        curve->sourcePath = "same";
+        curve->sourceHash = "same";
+        curve->sourceSize = 0;
+    }
+
+    EXPECT_EQ (a.curve->integrated, b.curve->integrated);
+    EXPECT_EQ (a.curve->truePeakMax, b.curve->truePeakMax);
+    EXPECT_TRUE (writeCurveFile (*a.curve) == writeCurveFile (*b.curve));
 }
 
 TEST (AnalysisJob, AbsurdSampleRatesAreRefused)

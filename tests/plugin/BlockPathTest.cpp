@@ -496,3 +496,57 @@ TEST (ProtectionEngineKernel, TripsAtTheSameSampleAsAnExactDetector)
 }
 
 } // namespace
+
+TEST_F (WithReference, SamplesThatAreNotNumbersInTheReferencePlayAsSilenceWithoutATrip)
+{
+    // A quiet tone with a burst of NaN on both channels from 1 s to 1.02 s.
+    const std::int64_t burstStart = 48000, burstLength = 960;
+    ASSERT_TRUE (writeWav (audio, fileRate, (std::int64_t) (fileRate * trackSeconds), 2, [&] (int, std::int64_t n) {
+        return n >= burstStart && n < burstStart + burstLength
+                   ? std::numeric_limits<float>::quiet_NaN()
+                   : 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * (double) n / fileRate);
+    }));
+
+    addReference ("1", -20.0, -20.0);
+    auto& p = create (48000.0, 480);
+    ASSERT_EQ (p.getProtectionStatus().state, 1);
+    auto v = p.getView();
+    v.matchLevel = false;
+    p.applyView (v);
+    activate ("1");
+    ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+
+    const auto silentMix = [] (int, std::int64_t) { return 0.0f; };
+    run (4800, 480, silentMix);
+    p.setListenB (true);
+
+    for (int tries = 0; tries < 200 && ! p.getPlayer().isLive(); ++tries)
+        juce::Thread::sleep (5);
+
+    // Block by block as the worker delivers, so no underrun adds silence of its own.
+    const auto switchedAt = left.size();
+
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int tries = 0; tries < 2000 && p.getPlayer().readableFrames() < 480; ++tries)
+            juce::Thread::sleep (1);
+
+        run (480, 480, silentMix);
+    }
+
+    EXPECT_EQ (p.getProtectionStatus().state, 1) << "the guard tripped";
+    size_t longestSilence = 0, silence = 0;
+    float loudest = 0.0f;
+
+    for (auto i = switchedAt; i < left.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << "frame " << i;
+        silence = left[i] == 0.0f && right[i] == 0.0f ? silence + 1 : 0;
+        longestSilence = std::max (longestSilence, silence);
+        loudest = std::max (loudest, std::abs (left[i]));
+    }
+
+    EXPECT_GT (loudest, 0.09f) << "the reference is heard";
+    EXPECT_GE (longestSilence, (size_t) burstLength);
+    EXPECT_LE (longestSilence, (size_t) burstLength + 2);
+}

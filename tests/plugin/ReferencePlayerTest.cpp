@@ -1,4 +1,5 @@
 #include "PlayerTestSupport.h"
+#include "support/AudioTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -503,4 +504,73 @@ TEST_F (PlayerFixture, RequestsAgainstARunningAudioThread)
     EXPECT_TRUE (waitForState (player, ReferencePlayer::ready));
     running = false;
     audio.join();
+}
+
+// Seeks on an MP3 reference at the file's rate: after each jump, forwards or backwards, the
+// position asked for is the position heard, to the sample, against one decode from the start.
+TEST_F (PlayerFixture, SeeksInAnMp3LandOnTheSampleAskedFor)
+{
+    constexpr double rate = 44100.0;
+
+    if (! quenlis::testing::haveTool ("lame"))
+        GTEST_SKIP() << "needs the lame command-line tool";
+
+    const auto wav = temp.file ("source.wav"), mp3 = temp.file ("reference.mp3");
+    ASSERT_TRUE (quenlis::testing::writeAudio (wav, quenlis::testing::musicLike (8.0, rate), rate));
+    ASSERT_TRUE (quenlis::testing::runTool ({ "lame", "--quiet", "-b", "256", wav.getFullPathName(), mp3.getFullPathName() }));
+
+    std::unique_ptr<juce::AudioFormatReader> reader (player.getFormatManager().createReaderFor (mp3));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->lengthInSamples, (juce::int64) (8.0 * rate));
+    juce::AudioBuffer<float> whole (2, (int) reader->lengthInSamples);
+    reader->read (&whole, 0, whole.getNumSamples(), 0, true, true);
+    const auto decoded = [&] (int channel, std::int64_t frame)
+    {
+        return frame < whole.getNumSamples() ? whole.getSample (channel, (int) frame) : 0.0f;
+    };
+
+    const double startSeconds = 3.3;
+    start (mp3, { startSeconds, 0.0, -1.0, false }, rate);
+    driver.run (4410, 441);
+
+    // Output frame k plays file frame fileStart + k - origin while the current start lasts.
+    size_t origin = 0;
+    auto fileStart = (std::int64_t) std::llround (startSeconds * rate);
+
+    for (size_t k = 0; k < driver.left.size(); ++k)
+        ASSERT_EQ (driver.left[k], decoded (0, fileStart + (std::int64_t) k)) << "frame " << k;
+
+    const int fade = (int) std::lround (ReferencePlayer::streamCrossfadeSeconds * rate);
+
+    for (const double seconds : { 0.7, 5.1234, 0.0137, 2.0, 7.5, 6.9 })
+    {
+        SCOPED_TRACE (seconds);
+        std::this_thread::sleep_for (std::chrono::milliseconds (40));   // the worker tops the stream up
+        const auto before = driver.left.size();
+        player.seek ({ seconds, 0.0, -1.0, false });
+
+        for (int i = 0; i < 3000 && ! player.hasOffer(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        driver.run (8820, 441);
+
+        // The new start begins where the output leaves the old one, and after the crossfade
+        // the output is the decode from the start at the asked-for frame.
+        auto switchAt = before;
+
+        while (switchAt < driver.left.size()
+               && driver.left[switchAt] == decoded (0, fileStart + (std::int64_t) (switchAt - origin)))
+            ++switchAt;
+
+        ASSERT_LT (switchAt + (size_t) fade, driver.left.size());
+        origin = switchAt;
+        fileStart = (std::int64_t) std::llround (seconds * rate);
+
+        for (size_t k = origin + (size_t) fade; k < driver.left.size(); ++k)
+        {
+            const auto frame = fileStart + (std::int64_t) (k - origin);
+            ASSERT_TRUE (driver.left[k] == decoded (0, frame) && driver.right[k] == decoded (1, frame))
+                << "output frame " << k << " is not file frame " << frame;
+        }
+    }
 }
