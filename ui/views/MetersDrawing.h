@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordIdentity.h"
 #include "ScaleOption.h"
 #include "engine/ReferenceCurve.h"
 
@@ -27,7 +28,7 @@ struct MetersLayerKey
     float settingsCalibration = 0.0f;   // dBFS; NaN equals NaN
     float rmsOffset = 0.0f;             // dB
     bool hasReference = false;
-    const void* referenceCurve = nullptr;
+    RecordIdentity referenceCurve;
     juce::String scaleLabel;
     float pixelScale = 0.0f;
 

@@ -347,7 +347,7 @@ MetersLayerKey MetersView::currentLayerKey (float pixelScale) const
     key.settingsCalibration = global.vuCalibrationDb;
     key.rmsOffset = rmsOffsetDb (global.rmsAes17);
     key.hasReference = reference != nullptr && view.showReference;
-    key.referenceCurve = reference.get();
+    key.referenceCurve = RecordIdentity (reference);
     key.scaleLabel = currentScale().label;
     key.pixelScale = pixelScale;
     return key;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordIdentity.h"
 #include "TonalMapping.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -139,7 +140,7 @@ struct TonalDisplayKey
     double tilt = 0.0, smoothing = 0.0;
     std::vector<double> crossovers;
     bool medianShown = false, frozen = false;
-    const void* reference = nullptr;
+    RecordIdentity reference;
     int dragIndex = -1;
 
     /** Every field compared exactly (a NaN always differs). */

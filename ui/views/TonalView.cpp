@@ -247,7 +247,7 @@ void TonalView::tick()
     }
 
     range.retarget (measureTonalRange (shownReferenceLow, shownReferenceHigh, shownMix, shownMixLow, shownMixHigh),
-                    { reference.get(), row, view.tilt, hasFrame });
+                    { RecordIdentity (reference), row, view.tilt, hasFrame });
 
     if (range.ease())
         repaintContent();
@@ -266,7 +266,7 @@ BandChips TonalView::bandChips() const noexcept
 TonalDisplayKey TonalView::currentKey() const
 {
     return { layout.contentArea, range.shownLow, range.shownHigh, channelRow (view.channel), view.tilt,
-             view.smoothingOctaves, view.crossovers, view.showReferenceMedian, view.frozen, reference.get(),
+             view.smoothingOctaves, view.crossovers, view.showReferenceMedian, view.frozen, RecordIdentity (reference),
              dragIndex };
 }
 
