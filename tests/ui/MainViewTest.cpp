@@ -1,8 +1,10 @@
 #include "tests/support/CurveFixtures.h"
 #include "tests/ui/MainViewTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <ui/sheets/TourExample.h>
 #include <ui/sheets/TourMarker.h>
+#include <ui/shell/OverloadBanner.h>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +216,38 @@ TEST_F (MainViewFixture, TickCarriesProtectionSoloAndMonoToTheToolbar)
     v.timerCallback();
     EXPECT_TRUE (v.toolbar.soloText.isEmpty());
     EXPECT_EQ (v.protection.state, 1);
+}
+
+TEST_F (MainViewFixture, BannerIsRepaintedWithEveryTripChangeThePillShows)
+{
+    auto& v = build();
+    v.setVisible (true);
+    auto& screen = test::ScreenImage::attachTo (v);
+    model.protection.state = 2;
+    model.protection.peak = 1.82f;
+    model.protection.tripTimeMs = 1700000000000;
+    v.timerCallback();
+    screen.update();
+
+    const auto bannerArea = [&v] { return OverloadBanner::paintedArea (v.protection, v.getWidth(), v.getHeight()); };
+    ASSERT_FALSE (bannerArea().isEmpty());
+
+    // The level rises after the trip, then it trips again.
+    const std::pair<float, std::int64_t> changes[] { { 2.4f, 1700000000000 }, { 2.4f, 1700000005000 } };
+
+    for (const auto& [peak, time] : changes)
+    {
+        model.protection.peak = peak;
+        model.protection.tripTimeMs = time;
+        v.timerCallback();
+        EXPECT_EQ (v.toolbar.pill.status.peak, peak);
+        EXPECT_EQ (v.protection.peak, peak);
+        EXPECT_TRUE (screen.dirty.containsRectangle (bannerArea())) << peak << " " << time;
+        screen.update();
+    }
+
+    v.timerCallback();
+    EXPECT_FALSE (screen.dirty.intersectsRectangle (bannerArea())) << "no change, no banner repaint";
 }
 
 TEST_F (MainViewFixture, SmallABSwitchFollowsTheListenStateWhileTheBarIsHidden)

@@ -1,3 +1,4 @@
+#include "engine/LoudnessMeter.h"
 #include "ui/shell/Theme.h"
 #include "ui/views/MetersDrawing.h"
 
@@ -133,6 +134,38 @@ TEST (MetersDrawingTest, StereoTextsAndGeometry)
     EXPECT_EQ (labels[2], "0");
     EXPECT_EQ (labels[3], "+0.5");
     EXPECT_EQ (labels[4], "+1");
+}
+
+TEST (MetersDrawingTest, ReadingsDerivedFromNoLevelReadAsNone)
+{
+    const auto none = juce::String::charToString ((juce::juce_wchar) 0x2013);
+
+    // What a meter publishes before any audio: no levels, crest, range and stereo values of 0.
+    LoudnessMeter meter;
+    meter.prepare (48000.0);
+    const auto empty = readoutSnapshot (makeMeterSnapshot (meter));
+    EXPECT_EQ (crestText (empty), none);
+
+    for (auto value : { empty.loudnessRange, empty.correlation, empty.width, empty.balance })
+        EXPECT_TRUE (std::isnan (value));
+
+    // A level in one channel: its crest shows, and the stereo values are measured.
+    auto oneSide = makeMeterSnapshot (meter);
+    oneSide.left.peakHold = -6.0f;
+    oneSide.left.crest = 9.04f;
+    oneSide.right.crest = 14.0f;        // stale: the right channel has no level
+    oneSide.integrated = -23.0f;
+    oneSide.loudnessRange = 0.0f;
+    const auto shown = readoutSnapshot (oneSide);
+    EXPECT_EQ (crestText (shown), "9.0 dB");
+    EXPECT_EQ (shown.correlation, oneSide.correlation);
+    EXPECT_EQ (shown.loudnessRange, 0.0f);
+
+    // Both channels: the larger crest, zero included when it is measured.
+    oneSide.right.peakHold = -1.0f;
+    EXPECT_EQ (crestText (readoutSnapshot (oneSide)), "14.0 dB");
+    oneSide.left.crest = oneSide.right.crest = 0.0f;
+    EXPECT_EQ (crestText (readoutSnapshot (oneSide)), "0.0 dB");
 }
 
 TEST (MetersDrawingTest, LayerKeyTreatsNaNCalibrationsAsEqual)

@@ -1,6 +1,7 @@
 #include "library/LibraryService.h"
 #include "tests/support/CurveFixtures.h"
 #include "tests/support/RecordingEditorModel.h"
+#include "tests/support/SameAddressRecords.h"
 #include "ui/UiTestSupport.h"
 #include "ui/shell/IconButton.h"
 #include "ui/shell/SegmentedControl.h"
@@ -318,6 +319,22 @@ TEST_F (MetersViewTest, PaintKeepsTheStaticLayerUntilItsInputsChange)
     view->setSize (300, 700);
     paintView (*view);
     EXPECT_EQ (view->getStaticLayerRenders(), 9);
+}
+
+TEST_F (MetersViewTest, ARecordAtAFreedRecordsAddressRedrawsTheStaticLayer)
+{
+    test::SameAddressRecords records;
+    view->reference = records.make (*referenceAt (-14.0));
+    paintView (*view);
+    const auto renders = view->getStaticLayerRenders();
+
+    // The view was hidden while its record was freed and the next one landed at its address.
+    view->reference = nullptr;
+    view->reference = records.make (*referenceAt (-20.0));
+    paintView (*view);
+    EXPECT_EQ (view->getStaticLayerRenders(), renders + 1);
+
+    view->reference = nullptr;
 }
 
 TEST_F (MetersViewTest, PaintsEveryModeWithAndWithoutValuesAndAtAnySize)

@@ -1,4 +1,5 @@
 #include "engine/CurveStatistics.h"
+#include "tests/support/SameAddressRecords.h"
 #include "ui/views/TonalRange.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ namespace
         return r;
     }
 
-    const int referenceTag = 0;
-    const RangeInputs withReference { &referenceTag, 0, 4.5, false };
+    const auto referenceTag = std::make_shared<const int> (0);
+    const RangeInputs withReference { RecordIdentity (referenceTag), 0, 4.5, false };
 }
 
 TEST (TonalRangeMeasure, OnlyAudibleBandsAboveTheFloorCount)
@@ -100,6 +101,22 @@ TEST (TonalAutoRange, ChangedInputsRetargetAtOnce)
     withFrame.hasFrame = true;
     range.retarget (span (-10.0f, -5.0f), withFrame);
     EXPECT_EQ (range.targetLow, -18.0f);
+}
+
+TEST (TonalAutoRange, ARecordAtAFreedRecordsAddressIsAnotherReference)
+{
+    test::SameAddressRecords records;
+    auto first = records.make ({});
+    const auto* address = first.get();
+    const RangeInputs before { RecordIdentity (first), 0, 0.0, true };
+    EXPECT_EQ (before, (RangeInputs { RecordIdentity (first), 0, 0.0, true }));
+
+    first.reset();
+    const auto second = records.make ({});
+    ASSERT_EQ (second.get(), address);
+    EXPECT_NE (before, (RangeInputs { RecordIdentity (second), 0, 0.0, true }));
+    EXPECT_NE (before, (RangeInputs { RecordIdentity(), 0, 0.0, true }));
+    EXPECT_EQ (RecordIdentity(), RecordIdentity (std::shared_ptr<const ReferenceCurve>()));
 }
 
 TEST (TonalAutoRange, EasesTowardTargetsAndSettles)

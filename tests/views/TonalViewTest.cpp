@@ -1,4 +1,5 @@
 #include "TonalTestSupport.h"
+#include "tests/support/SameAddressRecords.h"
 #include "ui/UiTestSupport.h"
 #include "ui/shell/IconButton.h"
 #include "ui/shell/SegmentedControl.h"
@@ -158,6 +159,54 @@ TEST_F (TonalViewTest, TickFitsTheRangeToTheReference)
     EXPECT_EQ (view->getRange().targetLow, -54.0f);
     EXPECT_EQ (view->getRange().targetHigh, -12.0f);
     EXPECT_FLOAT_EQ (view->getRange().shownLow, -60.0f + 0.12f * 6.0f);
+}
+
+TEST_F (TonalViewTest, ARecordAtAFreedRecordsAddressIsANewReference)
+{
+    // Two regions' records, the second at the address of the first after it was freed.
+    const auto region = [] (float low, float high)
+    {
+        auto reference = test::makeFlatWindowReference ({ -14.0f }, { -30.0f });
+        reference.curves[0].fill (low);
+        reference.curves[1].fill ((low + high) / 2.0f);
+        reference.curves[2].fill (high);
+        return reference;
+    };
+
+    test::SameAddressRecords records;
+    const auto paint = [this]
+    {
+        juce::Image image (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+        juce::Graphics g (image);
+        view->paintEntireComponent (g, true);
+    };
+
+    view->setReference (records.make (region (-45.2f, -21.7f)));
+    for (int i = 0; i < 200; ++i)
+        view->tick();
+    paint();
+    const auto renders = view->getBackgroundLayer().renders;
+    const auto firstLow = view->getRange().targetLow;
+
+    view->setVisible (false);
+    view->setReference (nullptr);
+    view->setReference (records.make (region (-27.0f, -21.7f)));
+    view->setVisible (true);
+
+    paint();
+    EXPECT_EQ (view->getBackgroundLayer().renders, renders + 1) << "the cached layer is drawn again";
+    view->tick();
+
+    // A view that never saw the first record fits the same range in one tick.
+    TonalView fresh (model);
+    fresh.setSize (view->getWidth(), view->getHeight());
+    fresh.setReference (std::make_shared<const ReferenceCurve> (region (-27.0f, -21.7f)));
+    fresh.tick();
+    EXPECT_EQ (view->getRange().targetLow, fresh.getRange().targetLow) << "the range is fitted to the new record at once";
+    EXPECT_EQ (view->getRange().targetHigh, fresh.getRange().targetHigh);
+    EXPECT_NE (fresh.getRange().targetLow, firstLow) << "the two regions want different ranges";
+
+    view->setReference (nullptr);
 }
 
 TEST_F (TonalViewTest, TooltipOverTheFirstChipWithoutData)

@@ -36,6 +36,9 @@ MainView::MainView (EditorModel& editorModel)
     toolbar.setBufferedToImage (true);
     referencesPanel.setBufferedToImage (true);
 
+    // The tip is drawn rounded: its corners show the view behind it, as menus and dialogs do.
+    tooltipWindow.setOpaque (false);
+
     addChildComponent (tonalView);
     addChildComponent (metersView);
     addChildComponent (listenBarView);
@@ -294,13 +297,17 @@ void MainView::timerCallback()
     if (const auto* frame = model.getNewSpectrumFrame())
         tonalView.setSpectrumFrame (*frame);
 
+    // One status per tick serves the banner and the pill, so that both show the same trip.
     const auto status = model.getProtectionStatus();
     const bool trippedChanged = (status.state == trippedState) != (protection.state == trippedState);
-    const bool tripTimeChanged = status.tripTimeMs != protection.tripTimeMs;
-    protection = status;
 
-    if (trippedChanged || tripTimeChanged)
+    if (trippedChanged)
         repaint();
+    else if (status.state == trippedState && protectionStatusShowsChange (protection, status))
+        repaint (OverloadBanner::paintedArea (protection, getWidth(), getHeight())
+                     .getUnion (OverloadBanner::paintedArea (status, getWidth(), getHeight())));
+
+    protection = status;
 
     refreshToolbar();
     referencesPanel.tick();
@@ -341,7 +348,7 @@ void MainView::refreshToolbar()
     }
 
     auto& pill = toolbar.pill;
-    pill.setStatus (model.getProtectionStatus());
+    pill.setStatus (protection);
 
     if (pill.status.state == trippedState)
     {

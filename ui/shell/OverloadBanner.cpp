@@ -15,6 +15,15 @@ namespace
     constexpr int trippedState = 2;
     const juce::Colour shadowColour { 0x59000000 };
     constexpr juce::uint8 bannerAlpha = 0xf2;
+
+    // The shadow: 4 px wider on each side, 2 px lower, 38 px high.
+    constexpr float shadowSpread = 4.0f, shadowDrop = 2.0f, shadowHeight = 38.0f;
+
+    juce::Rectangle<float> shadowOf (juce::Rectangle<int> banner)
+    {
+        return { (float) banner.getX() - shadowSpread, (float) banner.getY() + shadowDrop,
+                 (float) banner.getWidth() + 2.0f * shadowSpread, shadowHeight };
+    }
 }
 
 juce::String OverloadBanner::message (const ProtectionStatus& status)
@@ -48,6 +57,15 @@ juce::Font OverloadBanner::font()
     return Fonts::font (600, 11.5f, 0.02f);
 }
 
+juce::Rectangle<int> OverloadBanner::paintedArea (const ProtectionStatus& status, int viewWidth, int viewHeight)
+{
+    if (status.state != trippedState)
+        return {};
+
+    const auto r = bounds (viewWidth, viewHeight, textWidth (font(), message (status)));
+    return r.getUnion (shadowOf (r).getSmallestIntegerContainer());
+}
+
 void OverloadBanner::paint (juce::Graphics& g, const ProtectionStatus& status, int viewWidth, int viewHeight)
 {
     if (status.state != trippedState)
@@ -58,7 +76,7 @@ void OverloadBanner::paint (juce::Graphics& g, const ProtectionStatus& status, i
     const auto r = bounds (viewWidth, viewHeight, textWidth (f, text));
 
     g.setColour (shadowColour);
-    g.fillRoundedRectangle ((float) r.getX() - 4.0f, (float) r.getY() + 2.0f, (float) r.getWidth() + 8.0f, 38.0f, 19.0f);
+    g.fillRoundedRectangle (shadowOf (r), shadowHeight / 2.0f);
 
     g.setColour (Theme::red.withAlpha (bannerAlpha));
     g.fillRoundedRectangle (r.toFloat(), (float) height / 2.0f);

@@ -28,6 +28,9 @@ struct OverloadBanner
 
     static juce::Font font();
 
+    /** Everything the banner paints for a status (its shadow included); empty unless tripped. */
+    static juce::Rectangle<int> paintedArea (const ProtectionStatus& status, int viewWidth, int viewHeight);
+
     /** Paints the banner for a status over a view of the size; nothing unless tripped. */
     static void paint (juce::Graphics&, const ProtectionStatus& status, int viewWidth, int viewHeight);
 };

@@ -5,7 +5,7 @@ namespace quenlis
 
 namespace
 {
-    constexpr juce::juce_wchar playTriangle = 0x25b6, checkMark = 0x2713;
+    constexpr juce::juce_wchar playTriangle = 0x25b6, checkMark = 0x2713, doubleBar = 0x2016;
 
     // The symbol's box as fractions of the font height, then the space before the text.
     constexpr float symbolWidthRatio = 0.62f, symbolHeightRatio = 0.62f, spaceRatio = 0.3f;
@@ -13,13 +13,16 @@ namespace
     /** The width in px the leading symbol takes, its gap included; 0 when the text starts with none. */
     float leadingSymbolWidth (const juce::String& text, float fontHeight)
     {
-        const auto c = text[0];
-
-        if (c != playTriangle && c != checkMark)
+        if (! isDrawnSymbol (text[0]))
             return 0.0f;
 
         return fontHeight * (symbolWidthRatio + spaceRatio);
     }
+}
+
+bool isDrawnSymbol (juce::juce_wchar c) noexcept
+{
+    return c == playTriangle || c == checkMark || c == doubleBar;
 }
 
 void drawSymbolText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
@@ -42,6 +45,14 @@ void drawSymbolText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     if (text[0] == playTriangle)
     {
         path.addTriangle (x, y, x, y + h, x + w, y + h * 0.5f);
+        g.fillPath (path);
+    }
+    else if (text[0] == doubleBar)
+    {
+        // Two bars of the triangle's height, a third of its width apart.
+        const auto bar = w / 3.0f;
+        path.addRectangle (x, y, bar, h);
+        path.addRectangle (x + 2.0f * bar, y, bar, h);
         g.fillPath (path);
     }
     else

@@ -122,6 +122,36 @@ juce::String oneDecimal (double value)
     return juce::String (value, 1);
 }
 
+MeterSnapshot readoutSnapshot (const MeterSnapshot& snapshot) noexcept
+{
+    constexpr auto none = std::numeric_limits<float>::quiet_NaN();
+    const auto hasLevel = [] (const ChannelLevels& c) { return c.peakHold > -std::numeric_limits<float>::infinity(); };
+    auto r = snapshot;
+
+    for (auto* channel : { &r.left, &r.right })
+        if (! hasLevel (*channel))
+            channel->crest = none;
+
+    if (! hasLevel (snapshot.left) && ! hasLevel (snapshot.right))
+        r.correlation = r.width = r.balance = none;
+
+    if (! (snapshot.integrated > -std::numeric_limits<float>::infinity()))
+        r.loudnessRange = none;
+
+    return r;
+}
+
+juce::String crestText (const MeterSnapshot& readouts)
+{
+    const auto l = readouts.left.crest, r = readouts.right.crest;
+    const auto crest = std::isnan (l) ? r : std::isnan (r) ? l : std::max (l, r);
+
+    if (! std::isfinite (crest))
+        return formatMeterValue (crest, 1, false);
+
+    return oneDecimal (crest) + " dB";
+}
+
 std::optional<SummaryComparison> summaryComparison (float integrated, const MetersPassValues& pass,
                                                     const juce::String& scaleLabel)
 {

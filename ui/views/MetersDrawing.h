@@ -1,7 +1,9 @@
 #pragma once
 
+#include "RecordIdentity.h"
 #include "ScaleOption.h"
 #include "engine/ReferenceCurve.h"
+#include "plugin/ExchangeRecords.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -27,7 +29,7 @@ struct MetersLayerKey
     float settingsCalibration = 0.0f;   // dBFS; NaN equals NaN
     float rmsOffset = 0.0f;             // dB
     bool hasReference = false;
-    const void* referenceCurve = nullptr;
+    RecordIdentity referenceCurve;
     juce::String scaleLabel;
     float pixelScale = 0.0f;
 
@@ -91,6 +93,16 @@ struct LoudnessCards
 
 /** A number with one decimal, as plain text ("–" and "+inf" for values that are not finite). */
 juce::String oneDecimal (double value);
+
+/** The snapshot as the numeric readouts show it: a reading derived from levels becomes NaN (it
+    reads "–") while there is no level to derive it from. A channel's crest needs a held peak in
+    that channel; correlation, width and balance need one in either channel; the loudness range
+    needs an integrated loudness. */
+MeterSnapshot readoutSnapshot (const MeterSnapshot& snapshot) noexcept;
+
+/** The CREST readout: the larger crest of the channels that have one, "12.3 dB"; "–" when
+    neither has. */
+juce::String crestText (const MeterSnapshot& readouts);
 
 /** The comparison at the right of the summary line: the mix's distance from the reference's
     integrated loudness, else from a streaming target; nothing without a finite comparison. */

@@ -356,7 +356,7 @@ MetersLayerKey MetersView::currentLayerKey (float pixelScale) const
     key.settingsCalibration = global.vuCalibrationDb;
     key.rmsOffset = rmsOffsetDb (global.rmsAes17);
     key.hasReference = reference != nullptr && view.showReference;
-    key.referenceCurve = reference.get();
+    key.referenceCurve = RecordIdentity (reference);
     key.scaleLabel = currentScale().label;
     key.pixelScale = pixelScale;
     return key;
@@ -484,7 +484,7 @@ void MetersView::paintReadouts (juce::Graphics& g, const MetersPassValues& pass)
 void MetersView::paintSummary (juce::Graphics& g, const MetersPassValues& pass)
 {
     const auto area = layout.summaryArea.toFloat();
-    const auto valueText = formatMeterValue (readings.shown.loudnessRange, 1, false);
+    const auto valueText = formatMeterValue (readoutSnapshot (readings.shown).loudnessRange, 1, false);
     const auto referenceRun = pass.hasRef ? " " + middleDot + " ref " + formatMeterValue (pass.refLra, 1, false) : juce::String();
     const auto key = valueText + "|" + referenceRun + "|" + juce::String (area.getWidth());
 
@@ -511,7 +511,7 @@ void MetersView::paintSummary (juce::Graphics& g, const MetersPassValues& pass)
 
 void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
 {
-    const auto& shown = readings.shown;
+    const auto shown = readoutSnapshot (readings.shown);
     const auto header = layout.stereoHeaderArea.toFloat();
     const auto titleX = header.getX() + 24.0f, titleWidth = std::max (0.0f, header.getWidth() - 24.0f);
 
@@ -690,7 +690,7 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
     const auto top = geometry.top, bottom = geometry.bottom, mid = geometry.mid;
     const auto hold = view.peakHoldForever;
     const auto& latest = readings.latest;
-    const auto& shown = readings.shown;
+    const auto shown = readoutSnapshot (readings.shown);
 
     const auto levelBarGradient = [&] (float strength) { return makeLevelBarGradient (geometry, scale, strength); };
 
@@ -821,7 +821,7 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
           "ref " + formatMeterValue (pass.refSamplePeak, 1, true) },
         { "RMS MAX", formatMeterValue (std::max (shown.left.rmsMax, shown.right.rmsMax) + pass.rmsOffset, 1, true),
           "ref " + formatMeterValue (pass.refRms90 + pass.rmsOffset, 1, true) },
-        { "CREST", oneDecimal (std::max (shown.left.crest, shown.right.crest)) + " dB",
+        { "CREST", crestText (shown),
           "ref " + oneDecimal ((double) pass.refSamplePeak - (double) pass.refRms90) }
     };
 

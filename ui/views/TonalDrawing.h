@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RecordIdentity.h"
 #include "TonalMapping.h"
 #include "engine/SpectrumFrame.h"
 
@@ -166,7 +167,7 @@ struct TonalDisplayKey
     double tilt = 0.0, smoothing = 0.0;
     std::vector<double> crossovers;
     bool medianShown = false, frozen = false;
-    const void* reference = nullptr;
+    RecordIdentity reference;
     int dragIndex = -1;
 
     /** Every field compared exactly (a NaN always differs). */

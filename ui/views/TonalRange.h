@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordIdentity.h"
+
 #include <juce_core/juce_core.h>
 
 namespace quenlis
@@ -25,7 +27,7 @@ struct MeasuredRange
 /** What the range was fitted to; a change of any of these retargets the range at once. */
 struct RangeInputs
 {
-    const void* reference = nullptr;    // identity of the shown reference
+    RecordIdentity reference;           // the shown reference
     int channelRow = -1;
     double tilt = -1.0;                 // dB per octave
     bool hasFrame = false;

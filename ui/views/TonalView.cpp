@@ -231,11 +231,11 @@ void TonalView::tick()
 
     // Everything measured passes through the display transform, in stack buffers.
     const int row = channelRow (view.channel);
-    const MeasuredFor inputs { frameVersion, reference, row, view.tilt, view.smoothingOctaves, view.showMixRange, hasFrame };
+    const MeasuredFor inputs { frameVersion, RecordIdentity (reference), row, view.tilt, view.smoothingOctaves, view.showMixRange, hasFrame };
 
     if (measured.has_value() && inputs == measuredFor)
     {
-        range.retarget (*measured, { reference.get(), row, view.tilt, hasFrame });
+        range.retarget (*measured, { RecordIdentity (reference), row, view.tilt, hasFrame });
 
         if (range.ease())
             repaintContent();
@@ -275,7 +275,7 @@ void TonalView::tick()
 
     measured = measureTonalRange (shownReferenceLow, shownReferenceHigh, shownMix, shownMixLow, shownMixHigh);
     measuredFor = inputs;
-    range.retarget (*measured, { reference.get(), row, view.tilt, hasFrame });
+    range.retarget (*measured, { RecordIdentity (reference), row, view.tilt, hasFrame });
 
     if (range.ease())
         repaintContent();
@@ -294,7 +294,7 @@ BandChips TonalView::bandChips() const noexcept
 TonalDisplayKey TonalView::currentKey() const
 {
     return { layout.contentArea, range.shownLow, range.shownHigh, channelRow (view.channel), view.tilt,
-             view.smoothingOctaves, view.crossovers, view.showReferenceMedian, view.frozen, reference.get(),
+             view.smoothingOctaves, view.crossovers, view.showReferenceMedian, view.frozen, RecordIdentity (reference),
              dragIndex };
 }
 

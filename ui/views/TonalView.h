@@ -111,7 +111,7 @@ private:
     struct MeasuredFor
     {
         std::uint64_t frameVersion = 0;
-        std::shared_ptr<const ReferenceCurve> reference;
+        RecordIdentity reference;
         int row = -1;
         double tilt = 0.0, smoothingOctaves = 0.0;
         bool showMixRange = false, hasFrame = false;

@@ -109,6 +109,14 @@ TEST_P (ListenBarGallery, NarrowestLayoutWithTheLevelMatched)
     save (render(), "listen-bar-narrowest-gain");
 }
 
+TEST_P (ListenBarGallery, WaitingForTheHostToPlay)
+{
+    listen (2, 50.0, true);
+    model.listen.hostPlaying = false;
+    bar->refresh();
+    save (render(), "listen-bar-host-stopped");
+}
+
 INSTANTIATE_TEST_SUITE_P (Scales, ListenBarGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");

@@ -1,6 +1,7 @@
 #include "GallerySupport.h"
 #include "library/LibraryTestSupport.h"
 #include "tests/ui/MainViewTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <library/LibraryService.h>
 #include <plugin/QuenlisProcessor.h>
@@ -252,6 +253,63 @@ TEST_F (MainViewGallery, OverloadBannerSitsAboveTheBottomEdge)
     v.timerCallback();
     const auto cleared = renderScaled (v, 1.0f);
     EXPECT_NE (cleared.getPixelAt (banner.getX() + 6, banner.getCentreY()), edge);
+}
+
+TEST_F (MainViewGallery, BannerAndPillShowTheSamePeakWhileItRises)
+{
+    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+    auto& v = build();
+    v.setVisible (true);
+    auto& screen = test::ScreenImage::attachTo (v);
+
+    model.protection.state = 2;
+    model.protection.peak = 1.82f;      // +5.2 dB
+    model.protection.limitDb = -0.5f;
+    model.protection.tripTimeMs = juce::Time (2026, 0, 12, 23, 3, 10).toMilliseconds();
+    v.timerCallback();
+    screen.update();
+
+    // The level keeps rising after the trip; only what asked for a repaint is painted again.
+    model.protection.peak = 2.4f;       // +7.6 dB
+    v.timerCallback();
+    const auto image = screen.update().createCopy();
+    saveGalleryImage (image, "main-view-trip-peak-rises", 1.0f);
+
+    const auto text = OverloadBanner::message (v.protection);
+    EXPECT_TRUE (text.contains ("+7.6 dBFS"));
+    EXPECT_TRUE (v.toolbar.pill.statusText().startsWith ("+7.6 dB"));
+
+    const auto banner = OverloadBanner::bounds (v.getWidth(), v.getHeight(), textWidth (OverloadBanner::font(), text));
+    const auto everything = renderScaled (v, 1.0f);
+    int stale = 0;
+
+    for (int y = banner.getY(); y < banner.getBottom(); ++y)
+        for (int x = banner.getX(); x < banner.getRight(); ++x)
+            stale += image.getPixelAt (x, y) != everything.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (stale, 0) << "the banner on screen is the banner of the last status";
+}
+
+TEST_F (MainViewGallery, TooltipCornersShowWhatLiesBehind)
+{
+    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+    auto& v = build();
+    v.setVisible (true);
+    auto& screen = test::ScreenImage::attachTo (v);
+    const auto behind = screen.update().createCopy();
+
+    v.tooltipWindow.displayTip ({ 520, 260 }, juce::String (juce::CharPointer_UTF8 ("Reference values come from Chorus only (1:04\xe2\x80\x93" "1:36)")));
+    const auto image = screen.update().createCopy();
+    const auto tip = v.tooltipWindow.getBounds();
+    ASSERT_FALSE (tip.isEmpty());
+    saveGalleryImage (image, "main-view-tooltip", 1.0f);
+    saveGalleryImage (image.getClippedImage (tip.expanded (12)), "tooltip-corners", 1.0f);
+
+    for (const auto corner : { tip.getTopLeft(), tip.getTopRight() - juce::Point<int> (1, 0),
+                               tip.getBottomLeft() - juce::Point<int> (0, 1), tip.getBottomRight() - juce::Point<int> (1, 1) })
+        EXPECT_EQ (image.getPixelAt (corner.x, corner.y), behind.getPixelAt (corner.x, corner.y)) << corner.toString();
+
+    v.tooltipWindow.hideTip();
 }
 
 TEST_F (MainViewGallery, TourStartsOnceTheWindowShowsWithNoSheetOpen)

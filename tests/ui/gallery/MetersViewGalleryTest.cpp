@@ -2,7 +2,9 @@
 #include "tests/support/CurveFixtures.h"
 #include "tests/support/RecordingEditorModel.h"
 
+#include <engine/LoudnessMeter.h>
 #include <library/LibraryService.h>
+#include <plugin/ExchangeRecords.h>
 #include <ui/shell/SlateAuroraLookAndFeel.h>
 #include <ui/shell/Theme.h>
 #include <ui/views/LevelMeters.h>
@@ -128,6 +130,27 @@ TEST_P (MetersGallery, BarsAndVuFaces)
 
     show ([] (EditorModel::View& v) { v.stereoCollapsed = true; v.vuPeakMode = true; });
     save (render(), "meters-vu-peak-collapsed");
+}
+
+TEST_P (MetersGallery, EmptyMetersShowNoReadings)
+{
+    // A new view given what a freshly prepared meter publishes before any audio arrives.
+    view->setLookAndFeel (nullptr);
+    view = std::make_unique<MetersView> (model);
+    view->setLookAndFeel (&lnf);
+    view->clock = [] { return 10.0; };
+    view->setSize (width, height);
+
+    LoudnessMeter meter;
+    meter.prepare (48000.0);
+
+    for (int i = 0; i < 2; ++i)         // the second one passes the readout hold
+        view->applySnapshot (makeMeterSnapshot (meter));
+
+    save (render(), "meters-empty");
+
+    show ([] (EditorModel::View& v) { v.stereoCollapsed = true; });
+    save (render(), "meters-empty-collapsed");
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, MetersGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)

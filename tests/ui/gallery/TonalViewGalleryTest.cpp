@@ -1,5 +1,6 @@
 #include "GallerySupport.h"
 #include "tests/support/RecordingEditorModel.h"
+#include "tests/support/SameAddressRecords.h"
 #include "../UiTestSupport.h"
 
 #include <engine/CurveStatistics.h>
@@ -25,8 +26,9 @@ float balanceAt (double hz, float offset)
     return -24.0f - 3.5f * octaves + 1.5f * std::sin (octaves * 2.1f) + offset;
 }
 
-/** A reference of twenty windows spread around the balance, with its gated curves. */
-std::shared_ptr<const ReferenceCurve> makeReference()
+/** A reference of twenty windows spread around the balance (shifted by offset dB), with its
+    gated curves. */
+ReferenceCurve makeReferenceCurve (float offset = 0.0f)
 {
     ReferenceCurve c;
     c.id = "1";
@@ -41,13 +43,18 @@ std::shared_ptr<const ReferenceCurve> makeReference()
         for (int row = 0; row < ReferenceCurve::numRows; ++row)
             for (int b = 0; b < ReferenceCurve::numBands; ++b)
                 record.values[(size_t) (row * ReferenceCurve::numBands + b)]
-                    = floatToHalf (balanceAt (bandCentreHz (b), spread * (0.5f + (float) b / 240.0f) - 6.0f * (float) row));
+                    = floatToHalf (balanceAt (bandCentreHz (b), spread * (0.5f + (float) b / 240.0f) - 6.0f * (float) row + offset));
 
         c.windows.push_back (record);
     }
 
     computeGatedCurves (c, c.absoluteGate, c.relativeGate);
-    return std::make_shared<const ReferenceCurve> (c);
+    return c;
+}
+
+std::shared_ptr<const ReferenceCurve> makeReference()
+{
+    return std::make_shared<const ReferenceCurve> (makeReferenceCurve());
 }
 
 /** A mix a little bright in the highs and thin in the lows. */
@@ -77,6 +84,7 @@ struct TonalGallery : ::testing::TestWithParam<float>
 {
     SlateAuroraLookAndFeel lnf;
     test::RecordingEditorModel model;
+    test::SameAddressRecords records;       // outlives the view
     std::unique_ptr<TonalView> view;
 
     void SetUp() override
@@ -127,6 +135,35 @@ TEST_P (TonalGallery, SpectrumAndBands)
     image = render();
     save (image, "tonal-bands");
     EXPECT_EQ (view->getBandSoloAreas().size(), 4u);
+}
+
+TEST_P (TonalGallery, HiddenViewReturnsWithAnotherRecordAtTheSameAddress)
+{
+    // One region compared while the view shows; while it is hidden that record is freed and the
+    // next region's record lands at its address.
+    view->setReference (records.make (makeReferenceCurve (-9.0f)));
+    for (int i = 0; i < 200; ++i)
+        view->tick();
+    render();
+
+    view->setVisible (false);
+    view->setReference (nullptr);
+    view->setReference (records.make (makeReferenceCurve (6.0f)));
+    view->setVisible (true);
+
+    const auto image = render();
+    save (image, "tonal-view-returns");
+
+    // The same contents in a record elsewhere draw the same picture.
+    view->setReference (std::make_shared<const ReferenceCurve> (makeReferenceCurve (6.0f)));
+    const auto elsewhere = render();
+    int differing = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            differing += image.getPixelAt (x, y) != elsewhere.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, TonalGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
