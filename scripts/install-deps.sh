@@ -14,6 +14,7 @@ packages=(
     clang libclang-rt-14-dev
     ffmpeg sox xvfb xauth
     x42-plugins
+    ardour
 )
 
 missing=()
