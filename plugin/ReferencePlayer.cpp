@@ -1,6 +1,6 @@
 #include "ReferencePlayer.h"
 
-#include "RegularFileInputStream.h"
+#include "engine/RegularFileInputStream.h"
 #include "library/AudioFormats.h"
 
 #include <algorithm>

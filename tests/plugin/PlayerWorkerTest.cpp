@@ -1,5 +1,5 @@
 #include "PlayerTestSupport.h"
-#include "plugin/RegularFileInputStream.h"
+#include "engine/RegularFileInputStream.h"
 
 #include <gtest/gtest.h>
 

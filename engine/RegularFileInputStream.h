@@ -11,7 +11,7 @@ namespace quenlis
     device put where a file was expected never stalls the caller, and what was opened is checked
     (not the name, which can change hands between a check and an open).
 
-    For paths that came from outside (curve files); used on the reference player's worker. */
+    For paths that came from outside (curve files); any thread may use one stream at a time. */
 class RegularFileInputStream final : public juce::InputStream
 {
 public:
