@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 
 using namespace quenlis;
@@ -10,8 +12,10 @@ using namespace quenlis;
 // now and may come back) is handed out to be opened.
 TEST (ReferenceCurveSource, OnlyRegularOrMissingFilesAreHandedOut)
 {
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quenlis-source", "", false);
-    ASSERT_TRUE (dir.createDirectory());
+    // Made and created in one step, so a test process running alongside never shares it.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quenlis-source-XXXXXX").getFullPathName().toStdString();
+    ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+    const juce::File dir (pattern);
     const auto song = dir.getChildFile ("song.wav");
     ASSERT_TRUE (song.replaceWithText ("x"));
     const auto folder = dir.getChildFile ("x.wav");

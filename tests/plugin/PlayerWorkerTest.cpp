@@ -165,22 +165,31 @@ TEST (PlayerWorker, StartWaitingForAStreamIsWokenWhenOneIsFreed)
         ASSERT_TRUE (waitForState (player, ReferencePlayer::ready));
         ASSERT_TRUE (driver.waitForStart (64));
 
+        // The new start finds both streams held and can only go ahead once one is let go.
+        const double target = dropBoth ? 0.5 : 1.0;
         if (dropBoth)
         {
             player.load (temp.file ("gone.wav"), {});
             ASSERT_TRUE (waitForState (player, ReferencePlayer::fileMissing));
-            player.load (first, {});
+            player.load (first, { target, 0.0, -1.0, false });
             ASSERT_TRUE (waitForState (player, ReferencePlayer::ready));
         }
         else
         {
-            player.seek ({ 1.0, 0.0, -1.0, false });
+            player.seek ({ target, 0.0, -1.0, false });
         }
 
+        // The audio thread goes on (ending the crossfade, or dropping both streams) until the
+        // new start plays.
         driver.waitForWorker = false;
-        driver.run (1024, 64);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while (! (player.getPosition() >= target) && std::chrono::steady_clock::now() < until)
+        {
+            driver.run (64, 64);
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
         driver.waitForWorker = true;
-        ASSERT_TRUE (driver.waitForStart (64)) << (dropBoth ? "after a drop" : "after a crossfade");
+        ASSERT_GE (player.getPosition(), target) << (dropBoth ? "after a drop" : "after a crossfade");
         driver.run (1024, 64);      // and so does this one
     }
 }
