@@ -4,11 +4,6 @@
 namespace quenlis
 {
 
-namespace
-{
-    constexpr int stopTimeoutMs = 2000;
-}
-
 AnalysisThread::AnalysisThread()
     : juce::TimeSliceThread ("Quenlis analysis")
 {
@@ -16,7 +11,10 @@ AnalysisThread::AnalysisThread()
 
 AnalysisThread::~AnalysisThread()
 {
-    stopThread (stopTimeoutMs);
+    // Signalled and joined, never killed: a forced stop would abort the host's process.
+    signalThreadShouldExit();
+    notify();
+    waitForThreadToExit (-1);
 }
 
 std::shared_ptr<AnalysisThread> AnalysisThread::getShared()

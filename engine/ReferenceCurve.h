@@ -128,16 +128,11 @@ struct ReferenceCurve
 
     /** The audio file this reference was analysed from: sourcePath when the reference was not
         captured and the path is absolute ("/" or "~") and ends in an audio extension, else an
-        empty File. The file need not exist; curve files come from anywhere, so callers open it
-        only when isRegularAudioFile (library/LibraryPaths.h) agrees. */
-    juce::File sourceFile() const
-    {
-        if (sourceType == "capture" || ! (sourcePath.startsWithChar ('/') || sourcePath.startsWithChar ('~')))
-            return {};
-
-        const juce::File file (sourcePath);
-        return file.hasFileExtension (audioFileExtensions) ? file : juce::File();
-    }
+        empty File. The file need not exist (a missing file may come back), but a path that names
+        something other than a regular file (a folder, pipe or device; links followed) gives an
+        empty File: curve files come from other machines, so their paths are outside input.
+        Openers still check what they open (the name can change hands after this call). */
+    juce::File sourceFile() const;
 };
 
 } // namespace quenlis

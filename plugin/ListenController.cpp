@@ -2,6 +2,7 @@
 
 #include "engine/CurveStatistics.h"
 #include "engine/RegionCurve.h"
+#include "library/LibraryPaths.h"
 #include "library/LibraryService.h"
 
 #include <cmath>
@@ -15,11 +16,6 @@ namespace
     {
         const auto f = (float) value;
         return std::isfinite (f) ? f : std::numeric_limits<float>::quiet_NaN();
-    }
-
-    bool isExistingFile (const juce::File& file)
-    {
-        return file.getFullPathName().isNotEmpty() && file.existsAsFile();
     }
 }
 
@@ -154,7 +150,7 @@ void ListenController::update()
 
     // A missing file that comes back plays again within a tick.
     if (curve != nullptr && player.getState() == ReferencePlayer::fileMissing
-        && isExistingFile (sourceFile) && ! sourceFile.isDirectory())
+        && isRegularAudioFile (sourceFile))
         player.load (sourceFile, regionRequest (selectedRegionId));
 
     // A region chosen through the View alone reaches the player.

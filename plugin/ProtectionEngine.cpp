@@ -166,12 +166,20 @@ void ProtectionEngine::trip (float peak, int sampleIndex) noexcept
     gainAtTrip = gain;
 }
 
-void ProtectionEngine::process (float* left, float* right, int n, bool monoHere) noexcept
+void ProtectionEngine::process (float* left, float* right, int n, bool monoHere, bool guarding) noexcept
 {
+    const int kept = state;
+
+    if (! guarding)
+        state = off;
+
     if (lookaheadOn != 0 && lookaheadSamples > 0)
         processLookahead (left, right, n, monoHere);
     else
         processDirect (left, right, n, monoHere);
+
+    if (! guarding)
+        state = kept;
 }
 
 void ProtectionEngine::processLookahead (float* left, float* right, int n, bool monoHere) noexcept

@@ -50,8 +50,10 @@ public:
     /** A tripped guard arms again, its gain rising from 0 once the delay has refilled. */
     void rearm() noexcept;
 
-    /** Guards n samples in place; monoHere sums the channels on the way out. */
-    void process (float* left, float* right, int n, bool monoHere) noexcept;
+    /** Guards n samples in place; monoHere sums the channels on the way out. Without guarding
+        (an offline render) the samples only pass the delay: nothing trips or mutes, and the
+        state stays as it was for when real-time playback resumes. */
+    void process (float* left, float* right, int n, bool monoHere, bool guarding = true) noexcept;
 
     double sampleRate = 48000.0;
     double blockHostTime = -1.0;                        // seconds of the block's first sample

@@ -87,7 +87,8 @@ bool QuenlisProcessor::hasEditor() const                                { return
 int QuenlisProcessor::getNumPrograms()                                  { return 1; }
 int QuenlisProcessor::getCurrentProgram()                               { return 0; }
 void QuenlisProcessor::setCurrentProgram (int)                          {}
-const juce::String QuenlisProcessor::getProgramName (int)               { return {}; }
+// Hosts list the one program as a preset (LV2 writes it into the manifest): it needs a name.
+const juce::String QuenlisProcessor::getProgramName (int)               { return "Default"; }
 void QuenlisProcessor::changeProgramName (int, const juce::String&)     {}
 void QuenlisProcessor::releaseResources()                               {}
 
@@ -298,9 +299,12 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     bandSoloFilter.process (left, right, n);   // only counts the samples while idle
 
-    protectionEngine.process (left, right, n, soloIdle && monoNow);
+    // An offline render has nobody at the controls to re-arm a tripped guard: it gets the mix
+    // as it is, and the meters above still show any over.
+    const bool guarding = ! isNonRealtime();
+    protectionEngine.process (left, right, n, soloIdle && monoNow, guarding);
 
-    if (protectionEngine.state != ProtectionEngine::off)
+    if (guarding && protectionEngine.state != ProtectionEngine::off)
     {
         const float lim = protectionEngine.limitLinear;
         int clamped = 0;
@@ -513,8 +517,10 @@ void QuenlisProcessor::setStateInformation (const void* data, int sizeInBytes)
     protectionArmed.store (restored->protectionArmed);
     setReference (restored->referenceId, restored->referenceName);
 
-    if (restored->listenB != listenBParameter->get())
-        listenBParameter->setValueNotifyingHost (restored->listenB ? 1.0f : 0.0f);
+    // Told to the host even when it did not change here: a host may have lost an earlier
+    // notice (LV2 hosts that re-create the instance while preparing restore its state into a
+    // fresh one, which already holds the default) and would show a stale choice for good.
+    listenBParameter->setValueNotifyingHost (restored->listenB ? 1.0f : 0.0f);
 
     listenController->setPendingPosition (restored->listenPosition);
 

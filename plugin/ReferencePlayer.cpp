@@ -1,5 +1,6 @@
 #include "ReferencePlayer.h"
 
+#include "engine/RegularFileInputStream.h"
 #include "library/AudioFormats.h"
 
 #include <algorithm>
@@ -41,9 +42,18 @@ public:
         {
             bool renderedIntoRoom = false;
             player.workerPass (startPending, startRequest, renderedIntoRoom);
+            ++player.workerPasses;
 
-            if (! renderedIntoRoom)
-                player.wakeEvent.wait (startPending ? startPollMs : idleWaitMs);
+            if (renderedIntoRoom)
+                continue;
+
+            // While a stream is filling, the audio thread frees room without waking the worker,
+            // so it looks again at its cadence. Otherwise only a signal brings new work: a
+            // request, a stream released after a crossfade, streams dropped, or the exit.
+            if (player.isStreaming())
+                player.wakeEvent.wait (idleWaitMs);
+            else
+                player.wakeEvent.wait (-1);
         }
     }
 
@@ -71,9 +81,11 @@ void ReferencePlayer::stopWorker()
 {
     if (worker != nullptr)
     {
+        // Never killed: a thread stopped by force would leave its locks and the host's
+        // process in an unknown state. Every wait of the worker ends on this signal.
         worker->signalThreadShouldExit();
         wakeEvent.signal();
-        worker->stopThread (stopTimeoutMs);
+        worker->waitForThreadToExit (-1);
         worker.reset();
     }
 }
@@ -208,6 +220,55 @@ void ReferencePlayer::closeFile()
     reader.reset();
 }
 
+std::unique_ptr<juce::AudioFormatReader> ReferencePlayer::openReader (const juce::String& path, int& newState)
+{
+    newState = fileMissing;
+
+    if (path.isEmpty())
+        return {};
+
+    // The path may have come from another machine's curve file, and what it names may have
+    // changed since anyone looked: each format gets a stream that is known to be a regular
+    // file, opened without blocking.
+    const juce::File file (path);
+    std::unique_ptr<juce::AudioFormatReader> opened;
+    newState = unreadable;
+
+    for (int i = 0; i < formatManager.getNumKnownFormats() && opened == nullptr; ++i)
+    {
+        auto* format = formatManager.getKnownFormat (i);
+
+        if (! format->canHandleFile (file))
+            continue;
+
+        auto kind = RegularFileInputStream::Kind::missing;
+        auto stream = RegularFileInputStream::open (file, kind);
+
+        if (stream == nullptr)
+        {
+            newState = kind == RegularFileInputStream::Kind::other ? unreadable : fileMissing;
+            return {};
+        }
+
+        opened.reset (format->createReaderFor (stream.release(), true));
+    }
+
+    if (opened == nullptr)
+    {
+        // No format for the name: still tell a missing file or a folder from an unreadable one.
+        auto kind = RegularFileInputStream::Kind::missing;
+        if (RegularFileInputStream::open (file, kind) == nullptr && kind != RegularFileInputStream::Kind::other)
+            newState = fileMissing;
+        return {};
+    }
+
+    if (opened->sampleRate <= 0.0 || opened->lengthInSamples <= 0)
+        return {};
+
+    newState = ready;
+    return opened;
+}
+
 bool ReferencePlayer::isFull (const PlayerStream& stream) const noexcept
 {
     return stream.writeCount.load (std::memory_order_relaxed) - stream.readCount.load (std::memory_order_acquire) > stream.mask;
@@ -252,22 +313,12 @@ void ReferencePlayer::workerPass (bool& startPending, PlayRequest& startRequest,
     {
         closeFile();
         int newState = fileMissing;
-        const juce::File file = path.isNotEmpty() ? juce::File (path) : juce::File();
+        reader = openReader (path, newState);
 
-        if (path.isNotEmpty() && file.existsAsFile())
+        if (reader != nullptr)
         {
-            reader.reset (formatManager.createReaderFor (file));
-            if (reader == nullptr || reader->sampleRate <= 0.0 || reader->lengthInSamples <= 0)
-            {
-                reader.reset();
-                newState = unreadable;
-            }
-            else
-            {
-                fileSampleRate.store (reader->sampleRate);
-                durationSeconds.store ((double) reader->lengthInSamples / reader->sampleRate);
-                newState = ready;
-            }
+            fileSampleRate.store (reader->sampleRate);
+            durationSeconds.store ((double) reader->lengthInSamples / reader->sampleRate);
         }
 
         {
@@ -606,10 +657,15 @@ void ReferencePlayer::publishPosition (double value) noexcept
 
 void ReferencePlayer::dropStreams() noexcept
 {
+    const bool held = currentStream >= 0 || fadingStream >= 0;
     streams[0].inUse.store (false);
     streams[1].inUse.store (false);
     currentStream = fadingStream = -1;
     ended.store (false);
+
+    // A start that found both streams held waits for them.
+    if (held)
+        wakeEvent.signal();
 }
 
 void ReferencePlayer::claimStream (int k, double positionNow, double rate) noexcept

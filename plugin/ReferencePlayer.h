@@ -91,9 +91,7 @@ public:
     static constexpr double minLoopSeconds = 0.05;
     static constexpr double maxCatchUpSeconds = 0.25;
     static constexpr double keepAliveDefaultSeconds = 5.0;
-    static constexpr int stopTimeoutMs = 4000;
-    static constexpr int startPollMs = 2;
-    static constexpr int idleWaitMs = 8;
+    static constexpr int idleWaitMs = 8;     // the worker's cadence while a stream is filling
 
     ReferencePlayer();
     ~ReferencePlayer();
@@ -136,6 +134,9 @@ public:
     /** Whether a primed stream waits to be claimed. */
     bool hasOffer() const noexcept  { return offeredStream.load() >= 0; }
 
+    /** Passes the worker has made since it started; at rest it makes none. For tests and diagnostics. */
+    std::uint64_t getWorkerPasses() const noexcept  { return workerPasses.load(); }
+
     /** Audio-thread seconds of absence after which decoding parks (tests shorten it). */
     double keepAliveSeconds = keepAliveDefaultSeconds;
 
@@ -147,6 +148,8 @@ private:
 
     // Worker thread
     void workerPass (bool& startPending, PlayRequest& startRequest, bool& renderedIntoRoom);
+    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::String& path, int& newState);
+    bool isStreaming() const noexcept  { return fillStream >= 0 && converter != nullptr && ! regionEnded; }
     void revokeOffer() noexcept;
     void closeFile();
     void renderBlock();
@@ -161,6 +164,7 @@ private:
 
     std::unique_ptr<Worker> worker;
     juce::WaitableEvent wakeEvent;
+    std::atomic<std::uint64_t> workerPasses { 0 };
 
     std::mutex requestLock;
     bool pendingLoad = false, pendingClear = false, pendingSeek = false, pendingRange = false;

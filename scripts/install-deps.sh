@@ -16,6 +16,7 @@ packages=(
     x42-plugins
     locales
     jackd2 jalv lilv-utils patch
+    ardour
 )
 
 missing=()

@@ -85,7 +85,8 @@ protected:
 
     // Runs the signal through in blocks of the given sizes and checks that the output is the
     // input delayed by the reported latency.
-    static void checkPassThrough (juce::AudioPluginInstance& plugin, double rate, int expectedLatency)
+    static void checkPassThrough (juce::AudioPluginInstance& plugin, double rate, int expectedLatency,
+                                  const std::function<float (int, juce::int64)>& signal = testSample)
     {
         const int blockSizes[] { 1, 37, 512, 4096 };
         const int latency = prepare (plugin, rate);
@@ -106,7 +107,7 @@ protected:
 
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < blockSize; ++i)
-                        buffer.setSample (ch, i, testSample (ch, position + i));
+                        buffer.setSample (ch, i, signal (ch, position + i));
 
                 plugin.processBlock (buffer, midi);
 
@@ -115,7 +116,7 @@ protected:
                     for (int i = 0; i < blockSize; ++i)
                     {
                         const auto source = position + i - latency;
-                        const float expected = source >= 0 ? testSample (ch, source) : 0.0f;
+                        const float expected = source >= 0 ? signal (ch, source) : 0.0f;
 
                         if (std::abs (buffer.getSample (ch, i) - expected) > 1.0e-6f)
                             ++mismatches;
@@ -173,6 +174,63 @@ TEST_P (HostCheck, LoadsTwoInstancesPassesAudioAndRoundTripsState)
     juce::MemoryBlock restored;
     second->getStateInformation (restored);
     EXPECT_EQ (restored, state);
+}
+
+// An export renders offline: the guard must neither trip nor mute, so overs come out as they
+// went in, only delayed by the latency the host compensates.
+TEST_P (HostCheck, OfflineRenderKeepsOversAndEverythingAfterThem)
+{
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->setNonRealtime (true);
+
+    const auto withOvers = [] (int ch, juce::int64 n)
+    {
+        if (n == 5000 || n == 40000)
+            return ch == 0 ? 1.9f : -3.5f;
+        return testSample (ch, n);
+    };
+
+    checkPassThrough (*plugin, 48000.0, 48, withOvers);
+}
+
+// After any state restore the host shows the value the plug-in holds, whichever way it changed
+// and also when it did not.
+TEST_P (HostCheck, HostSeesTheRestoredChoiceAfterEveryRestore)
+{
+    auto source = load (48000.0, 512);
+    auto target = load (48000.0, 512);
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+    prepare (*source, 48000.0);
+    prepare (*target, 48000.0);
+
+    auto* sourceListenB = findParameter (*source, "A/B");
+    auto* targetListenB = findParameter (*target, "A/B");
+    ASSERT_NE (sourceListenB, nullptr);
+    ASSERT_NE (targetListenB, nullptr);
+
+    juce::MemoryBlock stateA, stateB;
+    source->getStateInformation (stateA);
+    sourceListenB->setValueNotifyingHost (1.0f);
+    prepare (*source, 48000.0);
+    source->getStateInformation (stateB);
+
+    struct Step { const juce::MemoryBlock* state; float expected; };
+    const Step steps[] = { { &stateB, 1.0f }, { &stateB, 1.0f }, { &stateA, 0.0f }, { &stateA, 0.0f }, { &stateB, 1.0f } };
+    int index = 0;
+
+    for (const auto& step : steps)
+    {
+        target->setStateInformation (step.state->getData(), (int) step.state->getSize());
+        prepare (*target, 48000.0);     // LV2 passes parameter changes on after a run
+        EXPECT_EQ (targetListenB->getValue(), step.expected) << "step " << index;
+
+        juce::MemoryBlock held;
+        target->getStateInformation (held);
+        EXPECT_EQ (held, *step.state) << "step " << index;
+        ++index;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostCheck,

@@ -195,6 +195,46 @@ TEST_F (Protection, NaNTripsAnArmedGuardWithInfinitePeakAndPassesWhenOff)
     EXPECT_EQ (processor->getProtectionStatus().state, 0);
 }
 
+// An offline render has nobody to re-arm the guard: the mix comes out as it went in (delayed
+// by the latency), the meters still show the over, and the guard guards again afterwards.
+TEST_F (Protection, OfflineRenderNeverTripsOrMutesAndTheMetersShowTheOver)
+{
+    for (const bool lookahead : { true, false })
+    {
+        SCOPED_TRACE (lookahead ? "lookahead" : "direct");
+        writeSettings ([lookahead] (Settings& s) { s.protectionLookahead = lookahead; });
+        auto& p = create();
+        p.setNonRealtime (true);
+        left.clear(); right.clear(); inputFrames = 0;
+
+        const auto signal = [] (int ch, std::int64_t n) { return n == 1000 || n == 2500 ? (ch == 0 ? 2.0f : -3.0f) : quiet (ch, n); };
+        run (4000, 256, signal);
+
+        const int latency = p.getLatencySamples();
+        EXPECT_EQ (latency, lookahead ? 48 : 0);
+        int mismatches = 0;
+
+        for (std::int64_t i = 0; i < (std::int64_t) left.size(); ++i)
+        {
+            const auto source = i - latency;
+            mismatches += left[(size_t) i] != (source >= 0 ? signal (0, source) : 0.0f);
+            mismatches += right[(size_t) i] != (source >= 0 ? signal (1, source) : 0.0f);
+        }
+
+        EXPECT_EQ (mismatches, 0);
+        EXPECT_EQ (p.getProtectionStatus().state, 1);
+        EXPECT_EQ (p.getClampedSamples(), 0);
+        MeterSnapshot meters {};
+        ASSERT_TRUE (p.getMeterSnapshot (meters));
+        EXPECT_GT (meters.truePeakMax, 9.0f);
+
+        p.setNonRealtime (false);
+        runConstant (600, 200, 2.0f);
+        EXPECT_EQ (p.getProtectionStatus().state, 2);
+        processor.reset();
+    }
+}
+
 TEST (ClampedSampleCount, SaturatesInsteadOfWrapping)
 {
     constexpr int most = std::numeric_limits<int>::max();

@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -15,17 +16,23 @@ namespace quenlis::test
 /** Frame i of an index-coded file: exact in 32-bit float, so every skip, repeat or fade shows. */
 inline float indexValue (std::int64_t i)  { return (float) i * (1.0f / 4194304.0f); }
 
-/** A folder under the system's temporary folder, deleted with its contents. */
+/** A folder under the system's temporary folder, deleted with its contents. Its name is made
+    and the folder created in one step (mkdtemp): test processes running side by side (another
+    checkout's suite, a parallel ctest) never share one and delete each other's files. */
 struct TempFolder
 {
-    TempFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getNonexistentChildFile ("quenlis-player-test", "", false))
-    {
-        folder.createDirectory();
-    }
+    TempFolder() : folder (makeUnique()) {}
     ~TempFolder() { folder.deleteRecursively(); }
 
     juce::File file (const juce::String& name) const  { return folder.getChildFile (name); }
+
+    static juce::File makeUnique()
+    {
+        const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                 .getChildFile ("quenlis-player-test-XXXXXX").getFullPathName();
+        std::vector<char> name (pattern.toRawUTF8(), pattern.toRawUTF8() + pattern.getNumBytesAsUTF8() + 1);
+        return ::mkdtemp (name.data()) != nullptr ? juce::File (juce::String::fromUTF8 (name.data())) : juce::File();
+    }
 
     juce::File folder;
 };

@@ -18,7 +18,7 @@ TEST_F (ProcessorLifecycle, AnswersTheFrameworksQuestionsAndRefusesNonStereoLayo
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_FALSE (p.acceptsMidi() || p.producesMidi() || p.isMidiEffect());
     EXPECT_EQ (p.getNumPrograms(), 1);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default");
 
     juce::AudioProcessorParameter& parameter = p.getListenBParameter();
     EXPECT_EQ (p.getListenBParameter().getParameterID(), "listenB");

@@ -314,13 +314,15 @@ TEST_F (ProcessorSession, RoundTripsBetweenInstancesAndBadBlobsChangeNothing)
     EXPECT_EQ (restored, state);
 }
 
-TEST_F (ProcessorSession, RestoringTheCurrentChoiceDoesNotNotifyTheHost)
+// The host hears the restored choice after every restore, also when it did not change here:
+// it may have missed the notice that changed it (an LV2 host re-creating the instance).
+TEST_F (ProcessorSession, EveryRestoreTellsTheHostTheChoice)
 {
     struct Counter final : juce::AudioProcessorParameter::Listener
     {
-        void parameterValueChanged (int, float) override  { ++changes; }
+        void parameterValueChanged (int, float value) override  { values.push_back (value); }
         void parameterGestureChanged (int, bool) override {}
-        int changes = 0;
+        std::vector<float> values;
     } counter;
 
     auto& p = create();
@@ -330,10 +332,10 @@ TEST_F (ProcessorSession, RestoringTheCurrentChoiceDoesNotNotifyTheHost)
 
     p.getListenBParameter().addListener (&counter);
     p.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (counter.changes, 0);
     p.setListenB (false);
     p.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_EQ (counter.changes, 2);
+    p.setStateInformation ("QuenlisSessio", 13);    // rejected: nothing changes, nobody is told
+    EXPECT_EQ (counter.values, (std::vector<float> { 1.0f, 0.0f, 1.0f }));
     EXPECT_TRUE (p.getListenBParameter().get());
     p.getListenBParameter().removeListener (&counter);
 }
