@@ -3,6 +3,7 @@
 #include "AudioFormats.h"
 #include "FileStatus.h"
 #include "engine/CurveStatistics.h"
+#include "engine/RegularFileInputStream.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/SpectrumAnalyser.h"
 
@@ -186,7 +187,9 @@ AnalysisResult analyseFile (const juce::String& path, const AnalysisProgress& pr
     juce::AudioFormatManager formats;
     registerAudioFormats (formats);
     auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-    auto stream = file.existsAsFile() ? file.createInputStream() : nullptr;
+    // A pipe or device named like an audio file must not block the job thread.
+    RegularFileInputStream::Kind kind;
+    std::unique_ptr<juce::InputStream> stream = RegularFileInputStream::open (file, kind);
 
     if (format == nullptr || stream == nullptr)
         return withOutcome (AnalysisOutcome::undecodable);

@@ -98,6 +98,10 @@ LibraryService::~LibraryService()
 
     pool.removeAllJobs (true, jobStopTimeoutMs);
     masterReference.clear();
+
+    // A job that outlived the wait is disowned by now; its thread is still joined, never killed
+    // (a killed thread takes the host process with it).
+    pool.removeAllJobs (true, -1);
 }
 
 //==============================================================================

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <regex>
 
+#include <sys/stat.h>
+
 namespace quenlis
 {
 namespace
@@ -418,6 +420,12 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
 
     EXPECT_EQ (analyse (folder.file ("missing.wav")).outcome, AnalysisOutcome::undecodable);
     EXPECT_EQ (analyse (folder.file ("source.txt")).outcome, AnalysisOutcome::undecodable);
+
+    // Neither a pipe (which would block the job thread on opening) nor a folder is a file.
+    ASSERT_EQ (::mkfifo (folder.file ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (analyse (folder.file ("pipe.wav")).outcome, AnalysisOutcome::undecodable);
+    ASSERT_TRUE (folder.file ("folder.wav").createDirectory());
+    EXPECT_EQ (analyse (folder.file ("folder.wav")).outcome, AnalysisOutcome::undecodable);
     EXPECT_EQ (outcomeMessage (AnalysisOutcome::undecodable), "This file can't be decoded.");
 }
 
