@@ -104,8 +104,16 @@ if(QUENLIS_BUILD_PLUGIN OR QUENLIS_BUILD_TESTS OR QUENLIS_BUILD_PROCESSOR)
 
     # What the plug-in and its UI use.
     quenlis_add_juce_library(quenlis_juce_processors
-        MODULES juce_audio_processors juce_audio_devices juce_audio_utils
-        DEPENDS quenlis_juce_gui
+        MODULES juce_audio_processors
+        DEPENDS quenlis_juce_gui)
+endif()
+
+if(QUENLIS_BUILD_PLUGIN)
+    # Audio devices and their settings window serve the Standalone app alone: builds without the
+    # plug-in formats (the sanitizer builds) skip them.
+    quenlis_add_juce_library(quenlis_juce_devices
+        MODULES juce_audio_devices juce_audio_utils
+        DEPENDS quenlis_juce_processors
         LIBRARIES PkgConfig::QUENLIS_ALSA)
 endif()
 
