@@ -18,8 +18,8 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 scripts/build.sh asan
 (cd build-asan && ctest --output-on-failure -j "$jobs")
 
-# Both fuzz targets at once, each for a bounded time. New inputs go to the scratch folders; the
-# committed seed corpora stay as they are.
+# Both fuzz targets at once, each for a bounded time, while the ThreadSanitizer build compiles.
+# New inputs go to the scratch folders; the committed seed corpora stay as they are.
 fuzz() {
     local name=$1 memory_mb=$2
     mkdir -p "build-asan/corpus/$name"
@@ -30,6 +30,9 @@ fuzz() {
 }
 fuzz curvefile 256 & curvefile=$!
 fuzz session 512 & session=$!
+
+scripts/build.sh tsan
+
 status=0
 wait "$curvefile" || { status=1; cat build-asan/fuzz-curvefile.log; }
 wait "$session" || { status=1; cat build-asan/fuzz-session.log; }
@@ -37,6 +40,5 @@ tail -n 12 build-asan/fuzz-curvefile.log build-asan/fuzz-session.log
 (( status == 0 ))
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-scripts/build.sh tsan
 build-tsan/tests/engine/quenlis_engine_tests --gtest_filter='SpectrumWorker*:FrameTriple*:AnalysisFeed*'
 build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*:SequenceLocked*:ProcessorRealTime*:WithReference*'
