@@ -10,7 +10,6 @@ pkg_check_modules(QUENLIS_CURL REQUIRED IMPORTED_TARGET libcurl)
 add_library(quenlis_juce_options INTERFACE)
 target_compile_definitions(quenlis_juce_options INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    JUCE_USE_MP3AUDIOFORMAT=1
     JUCE_USE_CURL=1
     JUCE_WEB_BROWSER=0
     JUCE_VST3_CAN_REPLACE_VST2=0
@@ -104,8 +103,16 @@ if(QUENLIS_BUILD_PLUGIN OR QUENLIS_BUILD_TESTS OR QUENLIS_BUILD_PROCESSOR)
 
     # What the plug-in and its UI use.
     quenlis_add_juce_library(quenlis_juce_processors
-        MODULES juce_audio_processors juce_audio_devices juce_audio_utils
-        DEPENDS quenlis_juce_gui
+        MODULES juce_audio_processors
+        DEPENDS quenlis_juce_gui)
+endif()
+
+if(QUENLIS_BUILD_PLUGIN)
+    # Audio devices and their settings window serve the Standalone app alone: builds without the
+    # plug-in formats (the sanitizer builds) skip them.
+    quenlis_add_juce_library(quenlis_juce_devices
+        MODULES juce_audio_devices juce_audio_utils
+        DEPENDS quenlis_juce_processors
         LIBRARIES PkgConfig::QUENLIS_ALSA)
 endif()
 

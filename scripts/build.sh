@@ -1,41 +1,57 @@
 #!/usr/bin/env bash
 # Configures and builds one build folder.
-#   scripts/build.sh release   build/          plug-in formats, Standalone app, tests, benchmarks
-#   scripts/build.sh asan      build-asan/     unit tests under AddressSanitizer and UBSan
-#   scripts/build.sh tsan      build-tsan/     the threaded engine, player, controller and processor tests under ThreadSanitizer
-#   scripts/build.sh fuzz      build-fuzz/     libFuzzer targets (clang) under ASan and UBSan
+#   scripts/build.sh release   build/        plug-in formats, Standalone app, tests, benchmarks
+#   scripts/build.sh asan      build-asan/   clang: every unit test under AddressSanitizer and UBSan
+#                                            and both libFuzzer targets, from one set of libraries
+#   scripts/build.sh fuzz      build-asan/   the libFuzzer targets of that folder alone
+#   scripts/build.sh tsan      build-tsan/   the threaded engine, player, controller and processor
+#                                            tests under ThreadSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 kind=${1:-release}
-jobs=${QUENLIS_JOBS:-$(nproc)}
+
+# A job per core, as far as memory allows: a framework source under a sanitizer takes up to
+# about 1.5 GB to compile.
+cores=$(nproc)
+memory_jobs=$(( $(awk '/^MemAvailable:/ { print $2 }' /proc/meminfo) / 1500000 ))
+(( memory_jobs >= 1 )) || memory_jobs=1
+jobs=${QUENLIS_JOBS:-$(( memory_jobs < cores ? memory_jobs : cores ))}
+
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+
+# The sanitizer builds: no plug-in formats, Standalone app or benchmarks; -O1 with line tables
+# only, enough for stacks with file and line in far less compile time.
+sanitizer_build=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}")
+line_tables="-O1 -g1 -DNDEBUG"
 
 case "$kind" in
     release)
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}"
         cmake --build build -j "$jobs"
         ;;
-    asan)
-        cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLIS_SANITIZE=ON \
-              -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}"
-        cmake --build build-asan -j "$jobs"
+    asan|fuzz)
+        cmake -S . -B build-asan "${sanitizer_build[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$line_tables" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$line_tables" \
+              -DQUENLIS_SANITIZE=ON -DQUENLIS_FUZZ=ON
+        if [ "$kind" = fuzz ]; then
+            cmake --build build-asan -j "$jobs" --target quenlis_fuzz_curvefile quenlis_fuzz_session
+        else
+            cmake --build build-asan -j "$jobs"
+        fi
         ;;
     tsan)
-        cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLIS_SANITIZE_THREAD=ON \
-              -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}"
+        cmake -S . -B build-tsan "${sanitizer_build[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$line_tables" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$line_tables" \
+              -DQUENLIS_SANITIZE_THREAD=ON
         cmake --build build-tsan -j "$jobs" --target quenlis_engine_tests quenlis_plugin_tests
         ;;
-    fuzz)
-        CC=clang CXX=clang++ cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-              "${launcher[@]}"
-        cmake --build build-fuzz -j "$jobs"
-        ;;
     *)
-        echo "usage: $0 [release|asan|tsan|fuzz]" >&2
+        echo "usage: $0 [release|asan|fuzz|tsan]" >&2
         exit 2
         ;;
 esac

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -238,5 +241,45 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostCheck,
         FormatCase { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, vst3Identifier },
         FormatCase { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, lv2Identifier }),
     [] (const ::testing::TestParamInfo<FormatCase>& param) { return std::string (param.param.name); });
+
+// The defined dynamic symbols of a binary, sorted, as `nm` lists them ("address type name").
+std::vector<std::string> exportedSymbols (const char* binary)
+{
+    juce::ChildProcess nm;
+    std::vector<std::string> names;
+
+    if (! nm.start (juce::StringArray { "nm", "-D", "--defined-only", binary }, juce::ChildProcess::wantStdOut))
+    {
+        ADD_FAILURE() << "nm did not start";
+        return names;
+    }
+
+    const auto output = nm.readAllProcessOutput();
+    EXPECT_EQ (nm.getExitCode(), 0u) << binary;
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, " ", "");
+
+        if (fields.size() == 3)
+            names.push_back (fields[2].toStdString());
+    }
+
+    std::sort (names.begin(), names.end());
+    return names;
+}
+
+// Two plug-ins on different framework versions share a host's process: each binary offers the
+// host its format's entry points and nothing of ours or the framework's.
+TEST (HostCheckExports, BundleBinariesExportOnlyTheirEntryPoints)
+{
+    const std::pair<const char*, std::vector<std::string>> cases[] {
+        { QUENLIS_VST3_BINARY, { "GetPluginFactory", "ModuleEntry", "ModuleExit" } },
+        { QUENLIS_LV2_BINARY,  { "lv2_descriptor", "lv2ui_descriptor" } },
+    };
+
+    for (const auto& [binary, entryPoints] : cases)
+        EXPECT_EQ (exportedSymbols (binary), entryPoints) << binary;
+}
 
 } // namespace

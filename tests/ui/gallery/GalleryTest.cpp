@@ -201,7 +201,7 @@ TEST_P (Gallery, TextButtonsAndSwitches)
         t.setToggleState (on, juce::dontSendNotification);
         t.setEnabled (enabled);
         sheet.draw ({ 10 + (int) (i % 2) * 200, 200 + (int) (i / 2) * 32, width, 24 },
-                    [&] (juce::Graphics& g) { lnf.drawToggleButton (g, t, hover, false); });
+                    [&, isHovered = hover] (juce::Graphics& g) { lnf.drawToggleButton (g, t, isHovered, false); });
     }
 
     sheet.save ("buttons");
