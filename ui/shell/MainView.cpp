@@ -137,7 +137,7 @@ void MainView::resized()
 
 void MainView::paint (juce::Graphics& g)
 {
-    g.setGradientFill (juce::ColourGradient::vertical (Theme::backgroundTop, 0.0f, Theme::background, (float) getHeight()));
+    g.setGradientFill (windowBackdrop (0.0f, (float) getHeight()));
     g.fillAll();
 }
 
