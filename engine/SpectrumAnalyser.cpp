@@ -147,6 +147,16 @@ namespace
     }
 
     const DotTwo dotTwo = chooseDotTwo();
+
+    // Newest samples first: a signal shows itself at once, silence is read through.
+    bool isDigitalSilence (const float* samples, int count) noexcept
+    {
+        for (int i = count; --i >= 0;)
+            if (samples[i] != 0.0f)
+                return false;
+
+        return true;
+    }
 }
 
 void spectrum::resamplerDotProducts (const float* taps, const float* a, const float* b, int count, float* results) noexcept
@@ -497,13 +507,6 @@ void SpectrumAnalyser::analyseFrame() noexcept
     const double* squares = windowSquares.data();
     double energy[4] {};
 
-    for (int i = 0; i < fftSize; ++i)
-    {
-        const float w = window[(size_t) i];
-        outLeft[i] = inLeft[i] * w;
-        outRight[i] = inRight[i] * w;
-    }
-
     // Four partial sums in a fixed order: the adder's latency is hidden, results stay the same
     // on every machine.
     for (int i = 0; i < fftSize; i += 4)
@@ -511,6 +514,24 @@ void SpectrumAnalyser::analyseFrame() noexcept
             energy[l] += squares[i + l] * energies[i + l];
 
     frameEnergy = ((energy[0] + energy[2]) + (energy[1] + energy[3])) / windowPowerSum;
+
+    // Digital silence transforms to exact zeros, and every band power of zeros is +0: the same
+    // result without the transforms, which are most of an idle input's cost.
+    if (skipSilentFrames && isDigitalSilence (inLeft, fftSize) && isDigitalSilence (inRight, fftSize))
+    {
+        for (auto& row : bandPower)
+            row.fill (0.0f);
+
+        advanceFrameQueues();
+        return;
+    }
+
+    for (int i = 0; i < fftSize; ++i)
+    {
+        const float w = window[(size_t) i];
+        outLeft[i] = inLeft[i] * w;
+        outRight[i] = inRight[i] * w;
+    }
 
     // The transform reads the first fftSize values only; the rest of each buffer is its output.
     fft->performRealOnlyForwardTransform (fftLeft.data(), true);
@@ -543,6 +564,11 @@ void SpectrumAnalyser::analyseFrame() noexcept
         bandPower[2][(size_t) b] = (float) sum2;
     }
 
+    advanceFrameQueues();
+}
+
+void SpectrumAnalyser::advanceFrameQueues() noexcept
+{
     queueBase += hop;
     queueFill -= hop;
 

@@ -144,6 +144,10 @@ public:
     /** Computes the last frame from the newest 8192 queued samples and advances the queues. */
     void analyseFrame() noexcept;
 
+    /** Off, every frame of digital silence runs the full transform too; the results are the
+        same either way, so only comparisons turn it off. */
+    void setSkipsSilentFrames (bool skip) noexcept      { skipSilentFrames = skip; }
+
 private:
     template <typename OnFrame>
     void feedFrames (const float* left, const float* right, int n, OnFrame&& onFrame);
@@ -154,8 +158,10 @@ private:
     void designResampler (double sampleRate);
     void buildWindowAndBandMap();
     void computeBinPowers() noexcept;
+    void advanceFrameQueues() noexcept;
 
     bool prepared = false;
+    bool skipSilentFrames = true;
 
     // Resampler
     double sourceRate = 0.0;

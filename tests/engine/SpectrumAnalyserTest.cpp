@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <map>
 #include <limits>
 #include <random>
@@ -542,4 +544,69 @@ TEST (SpectrumFrame, BandPowersMatchAnExactTransform)
     }
 
     EXPECT_EQ (checked, 60);
+}
+
+TEST (SpectrumFrame, SilentFramesGiveWhatTheFullTransformGives)
+{
+    // Silence, stereo noise, silence long enough for the weighting's tail to fade, one lone
+    // sample, silence: every frame and every published result must match bit for bit.
+    for (double rate : { 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        std::mt19937 random (7);
+        std::normal_distribution<float> noise (0.0f, 0.1f);
+        const auto seconds = [rate] (double s) { return (size_t) (s * rate); };
+        std::vector<float> left (seconds (20.0), 0.0f), right (left.size(), 0.0f);
+
+        for (size_t i = seconds (5.0); i < seconds (9.0); ++i)
+        {
+            left[i] = noise (random);
+            right[i] = i < seconds (8.0) ? noise (random) : 0.0f;
+        }
+
+        left[seconds (15.0)] = -0.5f;
+        right[seconds (15.0) + 1] = -0.0f;
+
+        SpectrumAnalyser quick, full, quickOffline, fullOffline;
+
+        for (auto* a : { &quick, &full, &quickOffline, &fullOffline })
+            ASSERT_TRUE (a->prepare (rate));
+
+        full.setSkipsSilentFrames (false);
+        fullOffline.setSkipsSilentFrames (false);
+        LiveSpectrumState quickLive, fullLive;
+        quickLive.prepare (rate, quick.getHop());
+        fullLive.prepare (rate, full.getHop());
+        auto quickFrame = std::make_unique<SpectrumFrame>(), fullFrame = std::make_unique<SpectrumFrame>();
+        WindowAccumulator quickWindows, fullWindows;
+        ReferenceCurve quickCurve, fullCurve;
+        int published = 0;
+
+        for (size_t i = 0; i < left.size(); i += 1024)
+        {
+            const int n = (int) std::min<size_t> (1024, left.size() - i);
+            const bool q = quick.feedLive (left.data() + i, right.data() + i, n, quickLive);
+            ASSERT_EQ (q, full.feedLive (left.data() + i, right.data() + i, n, fullLive));
+            quickOffline.feedOffline (left.data() + i, right.data() + i, n, quickWindows, quickCurve);
+            fullOffline.feedOffline (left.data() + i, right.data() + i, n, fullWindows, fullCurve);
+            ASSERT_EQ (0, std::memcmp (&quick.getBandPower(), &full.getBandPower(), sizeof (BandPowers))) << i;
+            ASSERT_EQ (quick.getFrameEnergy(), full.getFrameEnergy()) << i;
+
+            if (q)
+            {
+                quickLive.buildFrame (*quickFrame, 0);
+                fullLive.buildFrame (*fullFrame, 0);
+                ASSERT_EQ (0, std::memcmp (quickFrame.get(), fullFrame.get(), sizeof (SpectrumFrame))) << i;
+                ++published;
+            }
+        }
+
+        EXPECT_GT (published, 100);
+        EXPECT_GT (quickLive.recentWindows.size(), 10u);
+        ASSERT_EQ (quickCurve.windows.size(), fullCurve.windows.size());
+        EXPECT_EQ (0, std::memcmp (quickCurve.windows.data(), fullCurve.windows.data(),
+                                   quickCurve.windows.size() * sizeof (quickCurve.windows[0])));
+        EXPECT_EQ (0, std::memcmp (quickCurve.windowLoudness.data(), fullCurve.windowLoudness.data(),
+                                   quickCurve.windowLoudness.size() * sizeof (float)));
+    }
 }

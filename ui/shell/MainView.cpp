@@ -31,6 +31,8 @@ MainView::MainView (EditorModel& editorModel)
       newReferenceSheet (editorModel.getLibraryService(), makeActiveToggleText),
       tooltipWindow (this, tooltipDelayMs)
 {
+    setOpaque (true);
+    backdrop.opaque = true;
     addAndMakeVisible (toolbar);
     addAndMakeVisible (referencesPanel);
     toolbar.setBufferedToImage (true);
@@ -140,8 +142,12 @@ void MainView::resized()
 
 void MainView::paint (juce::Graphics& g)
 {
-    g.setGradientFill (juce::ColourGradient::vertical (Theme::backgroundTop, 0.0f, Theme::background, (float) getHeight()));
-    g.fillAll();
+    // The meters repaint at display rate: copying the gradient is cheaper than computing it.
+    backdrop.draw (g, getLocalBounds(), getLocalBounds(), [this] (juce::Graphics& lg)
+    {
+        lg.setGradientFill (windowBackdrop (0.0f, (float) getHeight()));
+        lg.fillAll();
+    });
 }
 
 void MainView::paintOverChildren (juce::Graphics& g)

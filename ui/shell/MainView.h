@@ -12,6 +12,7 @@
 #include "ui/sheets/SettingsSheet.h"
 #include "ui/sheets/TourModel.h"
 #include "ui/sheets/TourOverlay.h"
+#include "ui/views/CachedLayer.h"
 #include "ui/views/MetersView.h"
 #include "ui/views/TonalView.h"
 
@@ -93,6 +94,8 @@ public:
     ProtectionStatus protection;       // the last status read; it drives the banner
 
 private:
+    CachedLayer<juce::Rectangle<int>> backdrop;     // the window's gradient, keyed by the bounds
+
     void naturalSizeChanged();
     void openSettings();
     void openAbout();

@@ -47,6 +47,13 @@ struct Theme
     };
 };
 
+/** The window's backdrop, top to bottom of the main view, in the coordinates of a component
+    whose top edge is y pixels below the main view's; windowHeight in pixels too. */
+inline juce::ColourGradient windowBackdrop (float y, float windowHeight)
+{
+    return juce::ColourGradient::vertical (Theme::backgroundTop, -y, Theme::background, windowHeight - y);
+}
+
 /** The faint outline of resting controls: the hairline's white at alpha 0x1f. */
 inline juce::Colour faintOutline()   { return Theme::hairline.withAlpha ((juce::uint8) 0x1f); }
 

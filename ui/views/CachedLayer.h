@@ -7,6 +7,45 @@
 namespace quenlis
 {
 
+/** The tiles (tile pixels square, in the image's pixels) holding any pixel that is not fully
+    transparent. Any thread. */
+inline juce::RectangleList<int> inkedTiles (const juce::Image& image, int tile)
+{
+    juce::RectangleList<int> tiles;
+
+    if (image.isNull() || ! image.isARGB())
+    {
+        tiles.add (image.getBounds());
+        return tiles;
+    }
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+    for (int y0 = 0; y0 < image.getHeight(); y0 += tile)
+    {
+        for (int x0 = 0; x0 < image.getWidth(); x0 += tile)
+        {
+            const auto cell = juce::Rectangle<int> (x0, y0, tile, tile).getIntersection (image.getBounds());
+            bool inked = false;
+
+            // Premultiplied: a fully transparent pixel is all zero bits.
+            for (int y = cell.getY(); y < cell.getBottom() && ! inked; ++y)
+            {
+                const auto* row = reinterpret_cast<const juce::uint32*> (pixels.getPixelPointer (cell.getX(), y));
+
+                for (int x = 0; x < cell.getWidth() && ! inked; ++x)
+                    inked = row[x] != 0;
+            }
+
+            if (inked)
+                tiles.add (cell);
+        }
+    }
+
+    tiles.consolidate();
+    return tiles;
+}
+
 /** An image of a rarely changing part of a view's drawing, with the key it was drawn from.
     Redrawn only when the key or the display's pixel density changes. Message thread. */
 template <typename Key>
@@ -16,6 +55,9 @@ struct CachedLayer
     Key key {};
     float scale = 0.0f;         // physical pixels per logical pixel
     int renders = 0;            // how often the image was drawn
+    bool opaque = false;        // the painter covers every pixel: drawn as a copy, not blended
+    bool sparse = false;        // mostly transparent: only the tiles with ink are blended
+    juce::RectangleList<int> inked;     // those tiles, in the image's pixels
 
     /** Redraws the image with painter (in the view's coordinates) when it is stale, then draws
         it over area. */
@@ -26,7 +68,7 @@ struct CachedLayer
 
         if (image.isNull() || key != newKey || scale != s)
         {
-            image = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) area.getWidth() * s)),
+            image = juce::Image (opaque ? juce::Image::RGB : juce::Image::ARGB, std::max (1, juce::roundToInt ((float) area.getWidth() * s)),
                                  std::max (1, juce::roundToInt ((float) area.getHeight() * s)), true);
             {
                 juce::Graphics lg (image);
@@ -36,14 +78,40 @@ struct CachedLayer
             key = newKey;
             scale = s;
             ++renders;
+
+            if (sparse)
+                inked = inkedTiles (image, inkTile);
         }
 
-        if (! g.getClipBounds().isEmpty())
-            g.drawImageTransformed (image,
-                                    juce::AffineTransform::scale ((float) area.getWidth() / (float) image.getWidth(),
-                                                                  (float) area.getHeight() / (float) image.getHeight())
-                                        .translated ((float) area.getX(), (float) area.getY()));
+        if (g.getClipBounds().isEmpty())
+            return;
+
+        const auto placement = juce::AffineTransform::scale ((float) area.getWidth() / (float) image.getWidth(),
+                                                             (float) area.getHeight() / (float) image.getHeight())
+                                   .translated ((float) area.getX(), (float) area.getY());
+
+        if (! sparse)
+        {
+            g.drawImageTransformed (image, placement);
+            return;
+        }
+
+        // Blending the image's empty pixels costs as much as its ink: leave them out.
+        juce::RectangleList<int> clip;
+
+        for (const auto& tileArea : inked)
+            clip.add (tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer());
+
+        juce::Graphics::ScopedSaveState saved (g);
+
+        if (g.reduceClipRegion (clip))
+            g.drawImageTransformed (image, placement);
     }
+
+    static constexpr int inkTile = 16;  // pixels
+
+    /** Has the next draw redraw the image. */
+    void invalidate() noexcept      { image = {}; }
 };
 
 } // namespace quenlis

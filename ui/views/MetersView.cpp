@@ -71,6 +71,7 @@ MetersView::MetersView (EditorModel& editorModel)
       stereoToggle ("Collapse Stereo", stereoToggleIcon (false), stereoToggleViewBox, iconStroke),
       vblank (this, [this] { displayRefresh (clock()); })
 {
+    staticLayer.sparse = true;   // only the scales and labels: the rest of the view is the meters drawn each pass
     monoButton.setComponentID ("MetersMono");
 
     showReferenceToggle.onClick = [this]

@@ -95,6 +95,13 @@ TonalView::TonalView (EditorModel& editorModel)
                                                                  &optionsButton, &freezeButton })
         addAndMakeVisible (child);
 
+    // Every frame repaints the content area: drawing the window's backdrop here, cached with the
+    // Spectrum background, spares the main view painting its gradient underneath each time.
+    setOpaque (true);
+    backgroundLayer.opaque = true;
+    backdropLayer.opaque = true;
+    overlayLayer.sparse = true;
+
     syncControls();
     rebuildBinMap();
 }
@@ -179,8 +186,18 @@ void TonalView::freezeClicked()
 
 void TonalView::repaintFrameAreas()
 {
-    if (const auto area = frameArea (layout, getLocalBounds()); ! area.isEmpty())
-        repaint (area);
+    // The Spectrum drawing's frame-driven parts stay inside the plot, unless the readout box shows.
+    if (view.bandsView || mouseInside)
+    {
+        if (const auto area = frameArea (layout, getLocalBounds()); ! area.isEmpty())
+            repaint (area);
+
+        return;
+    }
+
+    for (const auto& part : { layout.plotArea.getSmallestIntegerContainer(), layout.chipRow })
+        if (const auto area = part.getIntersection (getLocalBounds()); ! area.isEmpty())
+            repaint (area);
 }
 
 void TonalView::setSpectrumFrame (const SpectrumFrame& newFrame)
@@ -309,8 +326,32 @@ bool TonalView::mixHasLevelFor (int band) const noexcept
         && (size_t) (band + 1) * 3 <= referenceBandStatistics.size();
 }
 
+int TonalView::windowHeight() const
+{
+    return getParentComponent() != nullptr ? getParentHeight() : getHeight();
+}
+
+void TonalView::drawBackdrop (juce::Graphics& g)
+{
+    backdropLayer.draw (g, { getY(), windowHeight(), getWidth(), getHeight() }, getLocalBounds(), [this] (juce::Graphics& lg)
+    {
+        lg.setGradientFill (windowBackdrop ((float) getY(), (float) windowHeight()));
+        lg.fillAll();
+    });
+}
+
 void TonalView::paint (juce::Graphics& g)
 {
+    {
+        // The Spectrum's background layer covers the content area, all but its edge pixels.
+        juce::Graphics::ScopedSaveState saved (g);
+
+        if (! view.bandsView)
+            g.excludeClipRegion (layout.contentArea.reduced (1));
+
+        drawBackdrop (g);
+    }
+
     g.setColour (Theme::textMuted);
     g.setFont (Fonts::font (500, 10.0f, 0.11f));
     g.drawText ("TILT", juce::Rectangle<int> (tiltControl.getX() - tiltLabelRight, layout.headerRow.getY(),
@@ -365,7 +406,17 @@ void TonalView::paintSpectrum (juce::Graphics& g)
     juce::Path plotClip;
     plotClip.addRoundedRectangle (plot, plotCorner);
 
-    backgroundLayer.draw (g, key, layout.contentArea, [this] (juce::Graphics& lg) { paintBackgroundLayer (lg); });
+    if (const juce::Point<int> now { getY(), windowHeight() }; now != backdropFor)
+    {
+        backdropFor = now;
+        backgroundLayer.invalidate();
+    }
+
+    backgroundLayer.draw (g, key, layout.contentArea, [this] (juce::Graphics& lg)
+    {
+        drawBackdrop (lg);
+        paintBackgroundLayer (lg);
+    });
 
     {
         juce::Graphics::ScopedSaveState saved (g);

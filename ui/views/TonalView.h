@@ -83,6 +83,8 @@ private:
     int cachedSoloBand = -1;
     bool soloHover = false;
     CachedLayer backgroundLayer, overlayLayer;
+    juce::Point<int> backdropFor;   // the top in the parent and the parent's height the background layer has
+    quenlis::CachedLayer<juce::Rectangle<int>> backdropLayer;   // keyed by top, parent's height, size
     TonalDisplayKey displayKey;
     BandCurve displayLow {}, displayMedian {}, displayHigh {};   // the reference's, shown
 
@@ -151,6 +153,8 @@ private:
     void paintBands (juce::Graphics&);
     void paintChips (juce::Graphics&);
     void paintCaption (juce::Graphics&);
+    int windowHeight() const;
+    void drawBackdrop (juce::Graphics&);
     void paintBackgroundLayer (juce::Graphics&);
     void paintOverlayLayer (juce::Graphics&);
     void drawMessage (juce::Graphics&, const juce::String& text);
