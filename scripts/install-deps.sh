@@ -12,7 +12,7 @@ packages=(
     fonts-manrope
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    ffmpeg sox xvfb xauth
+    ffmpeg sox xvfb xauth stress-ng
     x42-plugins
 )
 
