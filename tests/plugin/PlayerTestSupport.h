@@ -5,7 +5,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,15 +30,28 @@ inline bool waitUntil (const std::function<bool()>& done)
 /** Frame i of an index-coded file: exact in 32-bit float, so every skip, repeat or fade shows. */
 inline float indexValue (std::int64_t i)  { return (float) i * (1.0f / 4194304.0f); }
 
-/** A folder under the system's temporary folder, deleted with its contents. */
+/** A folder of its own under the system's temporary folder, deleted with its contents. It is
+    made by mkdtemp: a name merely not taken yet can be picked by two test processes running at
+    the same time, and the first to finish would delete the other's files. */
 struct TempFolder
 {
-    TempFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getNonexistentChildFile ("quenlis-player-test", "", false))
+    TempFolder()
     {
-        folder.createDirectory();
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("quenlis-player-test-XXXXXX").getFullPathName().toStdString();
+
+        if (::mkdtemp (pattern.data()) != nullptr)
+            folder = juce::File (pattern);
     }
-    ~TempFolder() { folder.deleteRecursively(); }
+
+    ~TempFolder()
+    {
+        if (folder != juce::File())
+            folder.deleteRecursively();
+    }
+
+    TempFolder (const TempFolder&) = delete;
+    TempFolder& operator= (const TempFolder&) = delete;
 
     juce::File file (const juce::String& name) const  { return folder.getChildFile (name); }
 
