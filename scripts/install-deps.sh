@@ -12,7 +12,7 @@ packages=(
     fonts-manrope
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    ffmpeg lame sox xvfb xauth
+    ffmpeg lame sox xvfb xauth stress-ng
     x42-plugins
     locales
     jackd2 jalv lilv-utils patch

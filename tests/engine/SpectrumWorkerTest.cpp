@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -379,7 +380,10 @@ TEST (SpectrumWorkerThreads, ProducerAnalysisAndReader)
     int spectra = 0, scopes = 0;
     int lastFrameCount = -1;
 
-    while (! done)
+    // Until the producer is done and both kinds of frame have come (a starved worker may be late).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+
+    while (! done || ((spectra == 0 || scopes == 0) && std::chrono::steady_clock::now() < deadline))
     {
         if (auto* f = w.spectrumFrames.takeNew())
         {

@@ -646,14 +646,25 @@ TEST_F (AnalysisServiceTest, ReanalysisKeepsIdentityAndRegions)
 
 TEST_F (AnalysisServiceTest, CancelForgetsTheJobAndWritesNothing)
 {
-    // The real analysis, slowed to 1 ms a block so that it is surely still running.
-    std::atomic<bool> returned { false };
+    // The real analysis, slowed to 1 ms a block so that it reports a partial curve, and then
+    // held until it is cancelled, so that it is surely still running.
+    std::atomic<bool> returned { false }, reported { false };
     std::atomic<int> checksAfterFlag { 0 };
     service->analyse = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
     {
-        auto result = analyseFile (path, progress, [&]
+        const AnalysisProgress noting = [&] (double value, const ReferenceCurve& partial)
+        {
+            progress (value, partial);
+            reported = true;
+        };
+
+        auto result = analyseFile (path, noting, [&]
         {
             juce::Thread::sleep (1);
+
+            while (reported && ! cancelled())
+                juce::Thread::sleep (1);
+
             const bool stop = cancelled();
 
             if (stop)
@@ -673,7 +684,7 @@ TEST_F (AnalysisServiceTest, CancelForgetsTheJobAndWritesNothing)
     service->cancelJob (id);
     EXPECT_FALSE (service->jobProgress (id).has_value());
 
-    ASSERT_TRUE (testing::pumpUntil ([&] { return returned.load(); }, 5000));
+    ASSERT_TRUE (testing::pumpUntil ([&] { return returned.load(); }));
     EXPECT_EQ (checksAfterFlag.load(), 1);
     testing::pumpMessages (100);
     EXPECT_FALSE (service->jobProgress (id).has_value());

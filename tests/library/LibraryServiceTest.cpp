@@ -2,6 +2,7 @@
 #include "library/FileStatus.h"
 
 #include <sys/stat.h>
+#include <algorithm>
 #include <thread>
 
 namespace quenlis
@@ -56,11 +57,15 @@ protected:
         };
     }
 
-    /** A job body that runs until it is asked to stop, then notes that it saw the request. */
-    static AnalysisFunction runUntilCancelled (std::atomic<bool>& sawCancel)
+    /** A job body that runs until it is asked to stop, then notes that it saw the request; it
+        counts the jobs that started in running, when given. */
+    static AnalysisFunction runUntilCancelled (std::atomic<bool>& sawCancel, std::atomic<int>* running = nullptr)
     {
-        return [&sawCancel] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
+        return [&sawCancel, running] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
         {
+            if (running != nullptr)
+                ++*running;
+
             while (! cancelled())
                 juce::Thread::sleep (1);
 
@@ -111,7 +116,7 @@ TEST_F (LibraryServiceTest, WatchReloadsSettingsWrittenElsewhere)
     start();
     testing::writeSettingsText (R"({"uiScale": 1.0})");
 
-    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }, 3000));
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }));
     EXPECT_EQ (changes.count, 1);
     EXPECT_NE (service->settings.rawJson.getDynamicObject(), nullptr) << "reloaded, though no value changed";
 
@@ -122,7 +127,7 @@ TEST_F (LibraryServiceTest, WatchReloadsSettingsWrittenElsewhere)
     const auto other = home.getChildFile ("Other");
     testing::writeCurve (other.getChildFile ("a.qncurve"), "a", "A");
     testing::writeSettingsText ("{\"libraryFolder\": \"" + other.getFullPathName() + "\"}");
-    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 1; }, 3000));
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 1; }));
     EXPECT_EQ (service->library.root, other);
     ASSERT_EQ (service->library.entries.size(), 1u);
     EXPECT_EQ (service->library.entries[0].id, "a");
@@ -135,7 +140,7 @@ TEST_F (LibraryServiceTest, WatchNoticesLibraryChanges)
     changes.count = 0;
 
     writeInLibrary ("New", "n");
-    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }, 3000));
+    ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }));
     EXPECT_NE (service->library.findEntry ("n"), nullptr);
 
     const auto reads = service->library.headerReads;
@@ -173,39 +178,53 @@ TEST_F (LibraryServiceTest, DisplayDefaultsAreWrittenOnce400msAfterTheLastChange
     const auto file = Settings::file();
     const auto original = fileSignature (file.getFullPathName());
 
-    double lastChange = 0;
+    // Three changes 100 ms apart, then wait for the write. A write never comes sooner than
+    // 400 ms after the change before it; on a machine slow enough to stretch a gap past that,
+    // a write inside the burst is right, so "once" is asked only of a burst that stayed short.
+    std::vector<double> changedAt, writtenAt;
+    auto seen = original;
+
+    const auto noteWrites = [&]
+    {
+        if (const auto now = fileSignature (file.getFullPathName()); now != seen)
+        {
+            seen = now;
+            writtenAt.push_back (juce::Time::getMillisecondCounterHiRes());
+        }
+    };
 
     for (int i = 0; i < 3; ++i)
     {
         auto defaults = new juce::DynamicObject();
         defaults->setProperty ("tilt", i);
+        changedAt.push_back (juce::Time::getMillisecondCounterHiRes());
         service->setDisplayDefaults (juce::var (defaults));
-        lastChange = juce::Time::getMillisecondCounterHiRes();
-        pumpMessages (100);
-        EXPECT_EQ (fileSignature (file.getFullPathName()), original) << "nothing written during the burst";
+        const auto until = changedAt.back() + 100.0;
+        pumpUntil ([&] { noteWrites(); return juce::Time::getMillisecondCounterHiRes() >= until; });
     }
 
-    int writes = 0;
-    auto seen = original;
-    double writtenAt = 0;
-
-    pumpUntil ([&]
+    ASSERT_TRUE (pumpUntil ([&]
     {
-        const auto now = fileSignature (file.getFullPathName());
+        noteWrites();
+        return ! writtenAt.empty() && writtenAt.back() > changedAt.back();
+    }));
 
-        if (now != seen)
-        {
-            ++writes;
-            seen = now;
-            writtenAt = juce::Time::getMillisecondCounterHiRes();
-        }
+    for (const auto at : writtenAt)
+    {
+        const auto before = std::find_if (changedAt.rbegin(), changedAt.rend(), [at] (double c) { return c < at; });
+        ASSERT_NE (before, changedAt.rend());
+        EXPECT_GE (at - *before, 380.0) << "written too soon after a change";
+    }
 
-        return juce::Time::getMillisecondCounterHiRes() - lastChange > 1200;
-    }, 2000);
+    const auto burstStayedShort = changedAt[1] - changedAt[0] < 380.0 && changedAt[2] - changedAt[1] < 380.0;
 
-    EXPECT_EQ (writes, 1);
-    EXPECT_GE (writtenAt - lastChange, 380.0);
-    EXPECT_LE (writtenAt - lastChange, 900.0);
+    EXPECT_TRUE (! burstStayedShort || writtenAt.size() == 1u) << "once, after the last change";
+
+    // Nothing more follows the last write.
+    pumpMessages (600);
+    noteWrites();
+    EXPECT_GT (writtenAt.back(), changedAt.back());
+    EXPECT_TRUE (! burstStayedShort || writtenAt.size() == 1u);
 
     const auto json = juce::JSON::parse (file);
     EXPECT_EQ ((int) json["displayDefaults"]["tilt"], 2);
@@ -480,12 +499,13 @@ TEST_F (LibraryServiceTest, LastReleaseStopsRunningJobsAndFlushesDefaults)
 {
     start();
     std::atomic<bool> sawCancel { false };
-    service->analyse = runUntilCancelled (sawCancel);
+    std::atomic<int> running { 0 };
+    service->analyse = runUntilCancelled (sawCancel, &running);
 
     service->startAnalysis (home.getChildFile ("a.wav"));
     service->startAnalysis (home.getChildFile ("b.wav"));
+    ASSERT_TRUE (pumpUntil ([&] { return running.load() == 2; }));
     service->startAnalysis (home.getChildFile ("c.wav"));     // still queued
-    juce::Thread::sleep (20);
 
     auto defaults = new juce::DynamicObject();
     defaults->setProperty ("tilt", 4);
@@ -494,7 +514,8 @@ TEST_F (LibraryServiceTest, LastReleaseStopsRunningJobsAndFlushesDefaults)
     const auto started = juce::Time::getMillisecondCounterHiRes();
     service->removeChangeListener (&changes);
     service.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, LibraryService::defaultJobStopTimeoutMs / 2.0)
+        << "the running jobs stop when asked, long before the service would give up on them";
     EXPECT_TRUE (sawCancel);
     EXPECT_EQ ((int) juce::JSON::parse (Settings::file())["displayDefaults"]["tilt"], 4);
 
@@ -505,11 +526,12 @@ TEST_F (LibraryServiceTest, AJobOutlivingTheWaitTouchesOnlyLiveRecords)
 {
     start();
     service->jobStopTimeoutMs = 20;
-    std::atomic<bool> done { false };
+    std::atomic<bool> started { false }, done { false };
     service->analyse = [&] (const juce::String&, const AnalysisProgress& progress, const AnalysisCancelled&)
     {
         // Ignores the cancel request for a while, then reports progress after the service's
         // own wait has given up.
+        started = true;
         juce::Thread::sleep (300);
         progress (0.9, testing::makeCurve ("late", "Late"));
         done = true;
@@ -517,7 +539,7 @@ TEST_F (LibraryServiceTest, AJobOutlivingTheWaitTouchesOnlyLiveRecords)
     };
 
     service->startAnalysis (home.getChildFile ("slow.wav"));
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (pumpUntil ([&] { return started.load(); }));
     service->removeChangeListener (&changes);
     service.reset();
 

@@ -42,7 +42,8 @@ protected:
     juce::String oldHome;
 };
 
-/** Runs the message loop for a while (timers, async calls, change messages). */
+/** Runs the message loop for a while (timers, async calls, change messages), and at least
+    until every message posted before the call has been delivered, however slow the machine. */
 inline void pumpMessages (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
@@ -50,10 +51,13 @@ inline void pumpMessages (int milliseconds)
     while (juce::Time::getMillisecondCounterHiRes() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
+
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
 }
 
-/** Runs the message loop until done() or the time-out; done() at the end. */
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+/** Runs the message loop until done() or the time-out; done() at the end. The default bounds
+    only a test that would hang: the wait ends as soon as the event happens. */
+inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 30000)
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
 

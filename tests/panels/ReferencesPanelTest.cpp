@@ -167,11 +167,14 @@ TEST_F (ReferencesPanelTest, FinishedJobsTintActivateOrReport)
 
     held.release->store (true);
     ASSERT_TRUE (pumpUntil ([&] { auto s = service->jobProgress (job); return s && s->saved; }));
+    const auto tickFrom = juce::Time::getMillisecondCounterHiRes();
     panel->tick();
+    const auto tickTo = juce::Time::getMillisecondCounterHiRes();
     EXPECT_TRUE (panel->pendingJobIds.empty());
     const auto savedId = service->jobProgress (job)->savedId;
     ASSERT_EQ (panel->justAdded.count (savedId), 1u);
-    EXPECT_NEAR (panel->justAdded[savedId], juce::Time::getMillisecondCounterHiRes() + 1600.0, 100.0);
+    EXPECT_GE (panel->justAdded[savedId], tickFrom + 1600.0);
+    EXPECT_LE (panel->justAdded[savedId], tickTo + 1600.0);
     ASSERT_EQ (model.activations.size(), 1u);
     EXPECT_EQ (model.activations[0], std::make_pair (savedId, juce::String ("My Song")));
     EXPECT_EQ (rowKinds(), (std::vector<int> { R }));

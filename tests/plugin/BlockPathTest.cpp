@@ -415,8 +415,7 @@ TEST_F (WithReference, CrossfadeToBAndBackTakesFifteenMilliseconds)
         run (4800, 480, mix);
         p.setListenB (true);
 
-        for (int tries = 0; tries < 200 && ! p.getPlayer().isLive(); ++tries)
-            juce::Thread::sleep (5);
+        waitUntil ([&] { return p.getPlayer().isLive(); });
 
         const auto switchedAt = (std::int64_t) left.size();
         run (9600, 480, mix);

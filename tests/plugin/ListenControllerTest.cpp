@@ -207,8 +207,8 @@ TEST_F (ListenControllerTest, LoopFlagChangeReachesThePlayerWithoutMovingThePosi
     EXPECT_FALSE (controller->getCurve()->regions[(size_t) findRegionIndex (controller->getCurve()->regions, "1")].loop);
     EXPECT_EQ (view.listenRegion, "1");
 
-    // No new start: the position runs on, and the range now ends instead of wrapping.
-    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    // No new start: the position runs on, and the range now ends instead of wrapping. The
+    // worker takes the new range before it renders its next blocks, long before the end.
     driver.run (1000, 1000);
     EXPECT_NEAR (player.getPosition(), before + 1000.0 / fileRate, 1e-9);
     driver.run ((int) (25.0 * fileRate), 1000);

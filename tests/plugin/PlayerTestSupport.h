@@ -7,11 +7,25 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace quenlis::test
 {
+
+/** How long a test waits at most for a worker's event: a loaded machine can be slow, and the
+    wait ends as soon as the event happens, so it only bounds a test that would hang. */
+inline constexpr std::chrono::seconds generousWait { 30 };
+
+/** Polls until done() holds or generousWait has passed; done() at the end. */
+inline bool waitUntil (const std::function<bool()>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + generousWait;
+    while (! done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    return done();
+}
 
 /** Frame i of an index-coded file: exact in 32-bit float, so every skip, repeat or fade shows. */
 inline float indexValue (std::int64_t i)  { return (float) i * (1.0f / 4194304.0f); }
@@ -103,18 +117,13 @@ struct AudioDriver
 
     void waitForData (int n) const
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (3);
-        while (player.readableFrames() < n && ! player.hasOffer() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        waitUntil ([&] { return player.readableFrames() >= n || player.hasOffer(); });
     }
 
-    /** Renders until a stream is claimed (first output) or the time-out passes. */
+    /** Renders once a stream is offered, claiming it (first output); false when none came. */
     bool waitForStart (int blockSize = 256)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
-        while (! player.hasOffer() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for (std::chrono::microseconds (200));
-        if (! player.hasOffer())
+        if (! waitUntil ([&] { return player.hasOffer(); }))
             return false;
         run (blockSize, blockSize);
         return true;
@@ -126,12 +135,9 @@ struct AudioDriver
     std::vector<double> positions;
 };
 
-inline bool waitForState (const ReferencePlayer& player, int wanted, int timeoutMs = 5000)
+inline bool waitForState (const ReferencePlayer& player, int wanted)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
-    while (player.getState() != wanted && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
-    return player.getState() == wanted;
+    return waitUntil ([&] { return player.getState() == wanted; });
 }
 
 } // namespace quenlis::test

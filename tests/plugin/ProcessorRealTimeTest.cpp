@@ -41,6 +41,8 @@ struct ProcessorRealTime : ProcessorFixture
         processor->setReference ("1", "Tone");
         processor->getListenController().update();
         ASSERT_TRUE (waitForState (processor->getPlayer(), ReferencePlayer::ready));
+        // The first blocks claim the reference's stream: its offer is there before they run.
+        ASSERT_TRUE (waitUntil ([this] { return processor->getPlayer().hasOffer(); }));
         buffer.setSize (2, blockSize);
     }
 
@@ -88,6 +90,7 @@ TEST_F (ProcessorRealTime, BlockPathAllocatesNothingWhateverHappens)
         p.setListenB (true);                                // A/B switch
         allocations += blocks (30);
         p.getListenController().seek (2.0 + round);         // a new stream to claim
+        ASSERT_TRUE (waitUntil ([&p] { return p.getPlayer().hasOffer(); }));
         allocations += blocks (30);
         p.setSoloBand (round);                              // band solo and its crossfade
         p.setMono (round % 2 == 0);

@@ -148,10 +148,10 @@ TEST_F (PlayerFixture, NewLoadCrossfadesStreamsOverTwelveMilliseconds)
 
     start (indexFile());
     driver.run (24000, 480);
-    std::this_thread::sleep_for (std::chrono::milliseconds (40));   // the worker tops the stream up
+    // The worker tops the stream up, so the crossfade has the old stream's frames to fade out.
+    ASSERT_TRUE (waitUntil ([&] { return player.readableFrames() > (player.getStreamCapacity() - 1) * ReferencePlayer::blockFrames; }));
     player.load (second, {});
-    for (int i = 0; i < 3000 && ! player.hasOffer(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_TRUE (waitUntil ([&] { return player.hasOffer(); }));
     driver.run (24000, 480);
 
     size_t s = 0;
@@ -179,21 +179,21 @@ TEST_F (PlayerFixture, ParksAfterFiveSecondsAndResumesWithoutAJump)
 
     // B not wanted: the reference keeps running; after 5 s the worker stops decoding.
     driver.run ((int) (6.0 * rate48), 512, false);
-    EXPECT_FALSE (player.isLive());
+    ASSERT_TRUE (waitUntil ([&] { return player.readableFrames() >= ReferencePlayer::blockFrames; }));
+    EXPECT_FALSE (player.isLive()) << "the next block is a parked one";
     const auto frames = (int64_t) driver.left.size();
     EXPECT_NEAR (player.getPosition(), (double) frames / rate48, 1e-9);
     EXPECT_EQ (driver.left.back(), 0.0f) << "parked blocks are silent";
     for (size_t i = 1; i < driver.positions.size(); ++i)
         ASSERT_GT (driver.positions[i], driver.positions[i - 1]);
 
-    // B wanted again, in (compressed) real time: decoding restarts at the position reached and
-    // the fresh stream is skipped forward by the time the restart took.
-    size_t claim = 0;
-    for (int i = 0; i < 400 && ! player.isLive(); ++i)
-    {
-        claim = driver.left.size();
-        driver.run (256, 256, true, false, 4.0);
-    }
+    // B wanted again: decoding restarts at the position reached, and the fresh stream is
+    // skipped forward by what played while the worker restarted. The audio side waits for the
+    // fresh stream's offer here, so how far it got does not depend on the machine's speed.
+    driver.run (256, 256);
+    ASSERT_TRUE (waitUntil ([&] { return player.hasOffer(); }));
+    const auto claim = driver.left.size();
+    driver.run (256, 256);
     ASSERT_TRUE (player.isLive());
     driver.run (24000, 256, true, false, 4.0);
 
@@ -418,7 +418,7 @@ TEST_F (PlayerFixture, FastLoadsNeverStayLoading)
     for (int i = 0; i < 200; ++i)
     {
         player.load (f, {});
-        ASSERT_TRUE (waitForState (player, ReferencePlayer::ready, 2000)) << "iteration " << i;
+        ASSERT_TRUE (waitForState (player, ReferencePlayer::ready)) << "iteration " << i;
     }
     player.load (f, {});
     player.clear();
@@ -441,19 +441,14 @@ TEST_F (PlayerFixture, ClearedPositionStaysCleared)
     for (int i = 0; i < 40; ++i)
     {
         player.load (f, { 0.1 * (i % 10), 0.0, -1.0, true });
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (3);
-        while (player.getPosition() < 0.0 && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        if (player.getPosition() < 0.0)
+        if (! waitUntil ([&] { return player.getPosition() >= 0.0; }))
         {
             running = false;
             audio.join();
             FAIL() << "no playback, iteration " << i;
         }
         player.clear();
-        const auto cleared = std::chrono::steady_clock::now() + std::chrono::seconds (3);
-        while (player.getPosition() >= 0.0 && std::chrono::steady_clock::now() < cleared)
-            std::this_thread::yield();
+        waitUntil ([&] { return player.getPosition() < 0.0; });
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
         EXPECT_EQ (player.getPosition(), -1.0) << "iteration " << i;
     }

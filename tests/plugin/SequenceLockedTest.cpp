@@ -67,7 +67,7 @@ TEST (SequenceLocked, ConcurrentReadersNeverSeeATornRecord)
 
     Words w;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
 
     for (std::uint32_t i = 1; i <= 100000 || (succeeded.load() < 1000 && std::chrono::steady_clock::now() < deadline); ++i)
     {

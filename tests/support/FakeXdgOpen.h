@@ -26,10 +26,10 @@ public:
         EXPECT_TRUE (script.setExecutePermission (true));
     }
 
-    /** What was recorded, once a whole line is there (at most 5 s), then forgotten. */
+    /** What was recorded, once a whole line is there (at most 30 s), then forgotten. */
     juce::String takeOpened()
     {
-        for (int i = 0; i < 500 && ! log.loadFileAsString().endsWithChar ('\n'); ++i)
+        for (int i = 0; i < 3000 && ! log.loadFileAsString().endsWithChar ('\n'); ++i)
             juce::Thread::sleep (10);
 
         const auto text = log.loadFileAsString();

@@ -4,6 +4,7 @@
 #include "tests/support/RecordingEditorModel.h"
 
 #include <library/LibraryService.h>
+#include <ui/sheets/UpdateCheck.h>
 #include <ui/shell/MainView.h>
 
 #include <memory>
@@ -11,13 +12,16 @@
 namespace quenlis::test
 {
 
-/** A main view over a recording model and a service in a temporary home folder. */
+/** A main view over a recording model and a service in a temporary home folder. An automatic
+    update check was made just now, so no view of a test asks the maker's update host. */
 class MainViewFixture : public testing::TempHome
 {
 protected:
     void SetUp() override
     {
         TempHome::SetUp();
+        ASSERT_TRUE (updateStampFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (updateStampFile().replaceWithText (juce::String (juce::Time::currentTimeMillis())));
         service = std::make_unique<LibraryService>();
         model.libraryService = service.get();
     }

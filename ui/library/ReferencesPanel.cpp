@@ -622,14 +622,8 @@ void ReferencesPanel::renameEntry (int entryIndex)
     });
 }
 
-void ReferencesPanel::showRowMenu (int entryIndex, juce::Point<int> positionInContent)
+juce::PopupMenu ReferencesPanel::makeRowMenu (const LibraryEntry& entry, juce::StringArray& moveTargets)
 {
-    const auto* found = entryAt (entryIndex);
-
-    if (found == nullptr)
-        return;
-
-    const auto entry = *found;
     const auto items = ReferenceMenus::rowMenu (entry, service().library.folders);
 
     juce::PopupMenu colours, folders, menu;
@@ -643,12 +637,12 @@ void ReferencesPanel::showRowMenu (int entryIndex, juce::Point<int> positionInCo
         colours.addItem (std::move (item));
     }
 
-    juce::StringArray targets;
+    moveTargets.clear();
 
     for (const auto& f : items.folders)
     {
-        folders.addItem (ReferenceMenus::moveBase + targets.size(), f.text, f.enabled, f.ticked);
-        targets.add (f.folder);
+        folders.addItem (ReferenceMenus::moveBase + moveTargets.size(), f.text, f.enabled, f.ticked);
+        moveTargets.add (f.folder);
     }
 
     menu.addItem (ReferenceMenus::rename, juce::String (juce::CharPointer_UTF8 ("Rename\xe2\x80\xa6")));
@@ -659,6 +653,51 @@ void ReferencesPanel::showRowMenu (int entryIndex, juce::Point<int> positionInCo
     menu.addSeparator();
     menu.addItem (ReferenceMenus::remove, ReferenceMenus::deleteText);
     menu.setLookAndFeel (&getLookAndFeel());
+    return menu;
+}
+
+void ReferencesPanel::rowMenuChosen (const juce::String& id, int chosen, const juce::StringArray& moveTargets)
+{
+    if (chosen >= 1 && chosen <= Theme::numReferenceColours)
+    {
+        recolourEntry (id, chosen);
+    }
+    else if (chosen == ReferenceMenus::rename)
+    {
+        const auto& entries = service().library.entries;
+        const auto it = std::find_if (entries.begin(), entries.end(), [&] (const LibraryEntry& e) { return e.id == id; });
+
+        if (it != entries.end())
+            renameEntry ((int) (it - entries.begin()));
+    }
+    else if (chosen == ReferenceMenus::reveal)
+    {
+        revealEntry (id);
+    }
+    else if (chosen == ReferenceMenus::reanalyse)
+    {
+        reanalyseEntry (id);
+    }
+    else if (chosen == ReferenceMenus::remove)
+    {
+        deleteEntry (id);
+    }
+    else if (juce::isPositiveAndBelow (chosen - ReferenceMenus::moveBase, moveTargets.size()))
+    {
+        moveEntry (id, moveTargets[chosen - ReferenceMenus::moveBase]);
+    }
+}
+
+void ReferencesPanel::showRowMenu (int entryIndex, juce::Point<int> positionInContent)
+{
+    const auto* found = entryAt (entryIndex);
+
+    if (found == nullptr)
+        return;
+
+    const auto entry = *found;
+    juce::StringArray targets;
+    auto menu = makeRowMenu (entry, targets);
 
     juce::Component::SafePointer<ReferencesPanel> safe (this);
     const auto screen = content.localPointToGlobal (positionInContent);
@@ -667,27 +706,8 @@ void ReferencesPanel::showRowMenu (int entryIndex, juce::Point<int> positionInCo
                                                   .withDeletionCheck (*this),
                         [safe, id = entry.id, targets] (int chosen)
     {
-        if (safe == nullptr || chosen == 0)
-            return;
-
-        if (chosen >= 1 && chosen <= Theme::numReferenceColours)
-            safe->recolourEntry (id, chosen);
-        else if (chosen == ReferenceMenus::rename)
-        {
-            const auto& entries = safe->service().library.entries;
-            const auto it = std::find_if (entries.begin(), entries.end(), [&] (const LibraryEntry& e) { return e.id == id; });
-
-            if (it != entries.end())
-                safe->renameEntry ((int) (it - entries.begin()));
-        }
-        else if (chosen == ReferenceMenus::reveal)
-            safe->revealEntry (id);
-        else if (chosen == ReferenceMenus::reanalyse)
-            safe->reanalyseEntry (id);
-        else if (chosen == ReferenceMenus::remove)
-            safe->deleteEntry (id);
-        else if (juce::isPositiveAndBelow (chosen - ReferenceMenus::moveBase, targets.size()))
-            safe->moveEntry (id, targets[chosen - ReferenceMenus::moveBase]);
+        if (safe != nullptr && chosen != 0)
+            safe->rowMenuChosen (id, chosen, targets);
     });
 }
 

@@ -119,6 +119,12 @@ public:
     // Menus, dialogs and row actions. Actions find their entry again by id.
     void showAddMenu (juce::Component& target);
     void showRowMenu (int entryIndex, juce::Point<int> positionInContent);
+    /** The row menu of an entry as showRowMenu shows it; moveTargets receives the folder of
+        each move item (item id ReferenceMenus::moveBase + its index). */
+    juce::PopupMenu makeRowMenu (const LibraryEntry& entry, juce::StringArray& moveTargets);
+    /** Does what the row menu's item with that id stands for; the entry is found again by id,
+        so a library change since the menu opened is safe. */
+    void rowMenuChosen (const juce::String& id, int chosen, const juce::StringArray& moveTargets);
     void renameEntry (int entryIndex);
     void chooseCurveFile();
     void showNewFolderDialog();

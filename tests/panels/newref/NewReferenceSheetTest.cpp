@@ -146,7 +146,7 @@ TEST_F (NewReferenceSheetTest, SetFileStartsTheJobAndPreparesTheChoices)
     // The analysis finishes: the commit button says so.
     release = true;
     ASSERT_TRUE (pumpUntil ([&] { return sheet->job.has_value() && sheet->job->finished; }));
-    pumpUntil ([&] { return sheet->addButton.getButtonText() == addReferenceText; }, 500);
+    pumpUntil ([&] { return sheet->addButton.getButtonText() == addReferenceText; });
     EXPECT_EQ (sheet->addButton.getButtonText(), addReferenceText);
     EXPECT_TRUE (sheet->addButton.isEnabled());
 }
@@ -215,8 +215,7 @@ TEST_F (NewReferenceSheetTest, FailedAnalysisDisablesTheCommit)
     outcome = AnalysisOutcome::mostlySilent;
     sheet->setFile (audio ("Quiet.wav"));
     release = true;
-    ASSERT_TRUE (pumpUntil ([&] { return sheet->job.has_value() && sheet->job->finished; }));
-    testing::pumpMessages (80);
+    ASSERT_TRUE (pumpUntil ([&] { return sheet->job.has_value() && sheet->job->finished && ! sheet->addButton.isEnabled(); }));
     EXPECT_EQ (sheet->job->message, "This file is mostly silent.");
     EXPECT_FALSE (sheet->addButton.isEnabled());
     EXPECT_EQ (sheet->addButton.getButtonText(), addReferenceText);

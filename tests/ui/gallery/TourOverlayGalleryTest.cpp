@@ -150,7 +150,7 @@ TEST_P (TourGallery, ShownAfterThreeSecondsOnScreen)
 
     testing::pumpMessages (2500);
     EXPECT_EQ (shown, 0);
-    EXPECT_TRUE (testing::pumpUntil ([this] { return shown == 1; }, 2000));
+    EXPECT_TRUE (testing::pumpUntil ([this] { return shown == 1; }));
     EXPECT_EQ (overlay.getTickCount(), TourOverlay::ticksUntilShown);
     EXPECT_FALSE (overlay.isTimerRunning());
     EXPECT_TRUE (overlay.isRunning());

@@ -158,7 +158,7 @@ TEST_F (UpdateDialogFixture, ManualCheckReportsWhatTheServerSaid)
     {
         server.setReply (updateManifestPath, { 200, {}, body });
         runUpdateCheck (&view, "1.0.2", true);
-        ASSERT_TRUE (testing::pumpUntil ([] { return shownDialog() != nullptr; }, 15000)) << title;
+        ASSERT_TRUE (testing::pumpUntil ([] { return shownDialog() != nullptr; })) << title;
         EXPECT_EQ (shownDialog()->getName(), title);
         EXPECT_FALSE (updateCheckRunning.load());
         shownDialog()->exitModalState (0);
@@ -170,7 +170,7 @@ TEST_F (UpdateDialogFixture, ManualCheckReportsWhatTheServerSaid)
     window->addAndMakeVisible (*closing);
     runUpdateCheck (closing.get(), "1.0.2", true);
     closing.reset();
-    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }, 15000));
+    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }));
     EXPECT_EQ (shownDialog(), nullptr);
     EXPECT_EQ (server.requestCount (updateManifestPath), 4);
 }
