@@ -12,13 +12,12 @@ namespace quenlis
 //==============================================================================
 /** One analysis on the pool. It holds the job records itself, and reaches the service only
     through a weak reference on the message thread. */
-class LibraryService::Job final : public juce::ThreadPoolJob
+class LibraryService::Job final
 {
 public:
     Job (std::shared_ptr<JobRegistry> registryToUse, juce::WeakReference<LibraryService> serviceToUse, int jobId,
          juce::String pathToAnalyse, std::shared_ptr<std::atomic<bool>> flag, AnalysisFunction body)
-        : juce::ThreadPoolJob ("Quenlis analysis"),
-          registry (std::move (registryToUse)),
+        : registry (std::move (registryToUse)),
           service (std::move (serviceToUse)),
           id (jobId),
           path (std::move (pathToAnalyse)),
@@ -27,9 +26,9 @@ public:
     {
     }
 
-    JobStatus runJob() override
+    void run (const std::atomic<bool>& stopRequested)
     {
-        const AnalysisCancelled cancelled = [this] { return cancelFlag->load() || shouldExit(); };
+        const AnalysisCancelled cancelled = [this, &stopRequested] { return cancelFlag->load() || stopRequested.load(); };
 
         const AnalysisProgress progress = [records = registry, jobId = id] (double value, const ReferenceCurve& partial)
         {
@@ -52,8 +51,6 @@ public:
             if (auto* s = weak.get())
                 s->deliver (jobId, std::move (*result));
         });
-
-        return jobHasFinished;
     }
 
 private:
@@ -96,12 +93,9 @@ LibraryService::~LibraryService()
             flag.second->store (true);
     }
 
-    pool.removeAllJobs (true, jobStopTimeoutMs);
+    pool.stopJobs (jobStopTimeoutMs);
     masterReference.clear();
-
-    // A job that outlived the wait is disowned by now; its thread is still joined, never killed
-    // (a killed thread takes the host process with it).
-    pool.removeAllJobs (true, -1);
+    // A job that outlived the wait is disowned by now; the pool still joins its thread.
 }
 
 //==============================================================================
@@ -267,7 +261,8 @@ int LibraryService::startAnalysis (const juce::File& file)
         registry->cancelFlags[id] = flag;
     }
 
-    pool.addJob (new Job (registry, this, id, file.getFullPathName(), flag, analyse), true);
+    pool.add ([job = std::make_shared<Job> (registry, this, id, file.getFullPathName(), flag, analyse)]
+              (const std::atomic<bool>& stopRequested) { job->run (stopRequested); });
     return id;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnalysisJob.h"
+#include "JobPool.h"
 #include "Library.h"
 #include "Settings.h"
 #include "TimedCallback.h"
@@ -113,7 +114,7 @@ private:
     double displayDeadlineMs = 0;      // high-resolution ms counter of the pending write
 
     std::shared_ptr<JobRegistry> registry = std::make_shared<JobRegistry>();
-    juce::ThreadPool pool { jobThreads };
+    JobPool pool { jobThreads };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LibraryService)
     JUCE_DECLARE_NON_COPYABLE (LibraryService)

@@ -118,11 +118,11 @@ TEST (PlayerWorker, SleepsAtRestAndWakesForEveryRequest)
     for (int round = 0; round < 50; ++round)
     {
         player.load (song, {});
-        ASSERT_TRUE (waitForState (player, ReferencePlayer::ready, 2000)) << "round " << round;
+        ASSERT_TRUE (waitForState (player, ReferencePlayer::ready)) << "round " << round;
         ASSERT_TRUE (driver.waitForStart()) << "round " << round;
         player.clear();
         player.load (temp.file ("gone.wav"), {});
-        ASSERT_TRUE (waitForState (player, ReferencePlayer::fileMissing, 2000)) << "round " << round;
+        ASSERT_TRUE (waitForState (player, ReferencePlayer::fileMissing)) << "round " << round;
     }
 
     // Played to its end, the reference leaves the worker nothing to do.
@@ -182,7 +182,7 @@ TEST (PlayerWorker, StartWaitingForAStreamIsWokenWhenOneIsFreed)
         // The audio thread goes on (ending the crossfade, or dropping both streams) until the
         // new start plays.
         driver.waitForWorker = false;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        const auto until = std::chrono::steady_clock::now() + generousWait;
         while (! (player.getPosition() >= target) && std::chrono::steady_clock::now() < until)
         {
             driver.run (64, 64);
