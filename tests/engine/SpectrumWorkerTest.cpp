@@ -362,15 +362,20 @@ TEST (SpectrumWorkerThreads, ProducerAnalysisAndReader)
     w.analysisWanted = true;
     w.spectrumWanted = true;
     w.scopeWanted = true;
-    std::atomic<bool> done { false };
+    w.wake();   // as the processor does when analysis becomes wanted
+    std::atomic<bool> done { false }, seenBoth { false };
     const auto audio = noise (512, 0.3f, 6);
+
+    // The worker drops what waited before it became active, so the producer goes on (bounded)
+    // until the reader has had both kinds of frame: a starved worker may start late.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
 
     std::thread producer ([&]
     {
-        for (int block = 0; block < 700; ++block)   // about 8 s of audio
+        for (int block = 0; block < 700 || (! seenBoth && std::chrono::steady_clock::now() < deadline); ++block)
         {
             w.feed.push (audio.data(), audio.data(), 512);
-            w.meterResetCount = block / 300;
+            w.meterResetCount = (block % 700) / 300;
             std::this_thread::sleep_for (std::chrono::microseconds (200));
         }
 
@@ -380,10 +385,7 @@ TEST (SpectrumWorkerThreads, ProducerAnalysisAndReader)
     int spectra = 0, scopes = 0;
     int lastFrameCount = -1;
 
-    // Until the producer is done and both kinds of frame have come (a starved worker may be late).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
-
-    while (! done || ((spectra == 0 || scopes == 0) && std::chrono::steady_clock::now() < deadline))
+    while (! done)
     {
         if (auto* f = w.spectrumFrames.takeNew())
         {
@@ -395,6 +397,7 @@ TEST (SpectrumWorkerThreads, ProducerAnalysisAndReader)
         if (w.scopeFrames.takeNew() != nullptr)
             ++scopes;
 
+        seenBoth = spectra > 0 && scopes > 0;
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 

@@ -21,7 +21,7 @@ TEST (PlatformTexts, AddMenuNamesAnotherComputer)
 
 TEST (PlatformTexts, NoTextOfTheSourcesNamesAnotherPlatform)
 {
-    const juce::File root (QUENLIS_SOURCE_ROOT);
+    const juce::File root (QUENLIS_SOURCE_DIR);
     ASSERT_TRUE (root.getChildFile ("ui").isDirectory()) << root.getFullPathName();
 
     // Every string literal of the code that puts texts on screen.
