@@ -49,6 +49,8 @@ public:
 
 private:
     void closeSubBlock() noexcept;
+    bool filtersAtRest() const noexcept;
+    static bool isDigitalSilence (const float* left, const float* right, int n) noexcept;
     void clearMeasurements() noexcept;
 };
 
