@@ -257,3 +257,52 @@ TEST (VuBallistics, SilenceSettlesAndNonFiniteStateClears)
     EXPECT_TRUE (std::isfinite (vu.needle));
     EXPECT_TRUE (std::isfinite (vu.vuPeakLevel));
 }
+
+// A window that has seen only zero sub-blocks for longer than its ring skips the sums; its
+// readings must match a window that always sums, through silence, cleared maxima and new signal.
+TEST (LevelWindowSilence, SkippingAZeroRingMatchesTheFullSums)
+{
+    std::vector<float> x;
+    const auto tone = [&x] (int frames, double gain)
+    {
+        for (int i = 0; i < frames; ++i)
+            x.push_back ((float) (gain * std::sin (0.07 * i)));
+    };
+
+    x.resize (48000 * 4, 0.0f);   // silent since loading
+    tone (48000, 0.5);
+    x.resize (x.size() + 48000 * 5, 0.0f);
+    tone (1, 0.25);
+    x.resize (x.size() + 48000 * 4, 0.0f);
+    tone (4800, 0.01);
+
+    LevelWindow skipping, summing;
+    skipping.prepare (48000.0);
+    summing.prepare (48000.0);
+    const int sub = skipping.subBlockLength;
+    bool skipped = false;
+
+    for (size_t start = 0; start + (size_t) sub <= x.size(); start += (size_t) sub)
+    {
+        if (start == (size_t) 48000 * 8)
+        {
+            skipping.clearMaxima();
+            summing.clearMaxima();
+        }
+
+        skipped |= skipping.zeroSubBlocks > LevelWindow::ringLength;
+        summing.zeroSubBlocks = 0;
+        skipping.process (x.data() + start, sub);
+        summing.process (x.data() + start, sub);
+
+        const float a[] = { skipping.peak, skipping.peakHold, skipping.peakMax, skipping.rms, skipping.rmsHold, skipping.rmsMax, skipping.crest };
+        const float b[] = { summing.peak, summing.peakHold, summing.peakMax, summing.rms, summing.rmsHold, summing.rmsMax, summing.crest };
+
+        for (size_t k = 0; k < std::size (a); ++k)
+            ASSERT_EQ (a[k], b[k]) << "reading " << k << " at sample " << start;
+
+        ASSERT_EQ (skipping.ringIndex, summing.ringIndex);
+    }
+
+    EXPECT_TRUE (skipped);
+}
