@@ -1,10 +1,9 @@
 #include "LoudnessSection.h"
 #include "Decibels.h"
+#include "DigitalSilence.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace quenlis
@@ -71,22 +70,6 @@ bool LoudnessSection::filtersAtRest() const noexcept
         any += std::abs (f.shelf.s1) + std::abs (f.shelf.s2) + std::abs (f.highPass.s1) + std::abs (f.highPass.s2);
 
     return any == 0.0;
-}
-
-bool LoudnessSection::isDigitalSilence (const float* left, const float* right, int n) noexcept
-{
-    // Bits without the sign: only +0 and -0 give none, any NaN or infinity counts as signal.
-    std::uint32_t bits = 0;
-
-    for (int i = 0; i < n; ++i)
-    {
-        std::uint32_t l, r;
-        std::memcpy (&l, left + i, sizeof (l));
-        std::memcpy (&r, right + i, sizeof (r));
-        bits |= (l | r) & 0x7fffffffu;
-    }
-
-    return bits == 0;
 }
 
 void LoudnessSection::process (const float* left, const float* right, int n) noexcept

@@ -50,7 +50,6 @@ public:
 private:
     void closeSubBlock() noexcept;
     bool filtersAtRest() const noexcept;
-    static bool isDigitalSilence (const float* left, const float* right, int n) noexcept;
     void clearMeasurements() noexcept;
 };
 
