@@ -22,6 +22,7 @@ void LevelWindow::prepare (double sampleRate) noexcept
     peakRing.fill (0.0f);
     rmsRing.fill (0.0);
     ringIndex = 0;
+    zeroSubBlocks = 0;
     clearMaxima();
     closeSubBlock();  // every reading from the cleared rings
     fill = 0;
@@ -61,6 +62,26 @@ void LevelWindow::process (const float* samples, int n) noexcept
 
 void LevelWindow::closeSubBlock() noexcept
 {
+    // A ring of nothing but zero sub-blocks gives the same readings as the close before it: a
+    // track at rest skips the sums. Any non-zero sub-block restarts the count.
+    if (sumSquares == 0.0 && subBlockPeak == 0.0f)
+    {
+        if (zeroSubBlocks > ringLength)
+        {
+            peakMax = amplitudeToDb (peakMaxLinear);   // the maxima may have been cleared since
+            rmsMax = powerToDb (rmsMaxMeanSquare);
+            ringIndex = (ringIndex + 1) % ringLength;
+            fill = 0;
+            return;
+        }
+
+        ++zeroSubBlocks;
+    }
+    else
+    {
+        zeroSubBlocks = 0;
+    }
+
     const auto at = [this] (int age) { return (size_t) ((ringIndex - age + ringLength) % ringLength); };
 
     energyRing[(size_t) ringIndex] = sumSquares;

@@ -36,6 +36,7 @@ public:
     std::array<float, ringLength> peakRing {};
     std::array<double, ringLength> rmsRing {};
     int ringIndex = 0;
+    int zeroSubBlocks = 0;   // sub-blocks in a row with only zeros, counted up to one past the ring
     double peakMaxLinear = 0.0, rmsMaxMeanSquare = 0.0;
     bool measuring = true;
 

@@ -1,5 +1,6 @@
 #include "LoudnessSection.h"
 #include "Decibels.h"
+#include "DigitalSilence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,25 +62,43 @@ void LoudnessSection::resetMeasurements() noexcept
     entryPhase = subBlockCount;
 }
 
+bool LoudnessSection::filtersAtRest() const noexcept
+{
+    double any = 0.0;
+
+    for (const auto& f : filters)
+        any += std::abs (f.shelf.s1) + std::abs (f.shelf.s2) + std::abs (f.highPass.s1) + std::abs (f.highPass.s2);
+
+    return any == 0.0;
+}
+
 void LoudnessSection::process (const float* left, const float* right, int n) noexcept
 {
     // Runs up to each sub-block end on local copies, so the filter states stay in registers.
     for (int done = 0; done < n;)
     {
         const int run = std::min (n - done, subBlockLength - subBlockFill);
-        auto fl = filters[0], fr = filters[1];
-        double energy = subBlockEnergy;
 
-        for (int i = done; i < done + run; ++i)
+        // Zeros into filters holding exact zeros give zeros out and add nothing: a track that has
+        // been silent since loading costs no filtering. Once excited, the states may hover near
+        // the smallest doubles for ever, so only exact zeros are skipped.
+        if (! (filtersAtRest() && isDigitalSilence (left + done, right + done, run)))
         {
-            const double yl = fl.process ((double) left[i]);
-            const double yr = fr.process ((double) right[i]);
-            energy += yl * yl + yr * yr;
+            auto fl = filters[0], fr = filters[1];
+            double energy = subBlockEnergy;
+
+            for (int i = done; i < done + run; ++i)
+            {
+                const double yl = fl.process ((double) left[i]);
+                const double yr = fr.process ((double) right[i]);
+                energy += yl * yl + yr * yr;
+            }
+
+            filters[0] = fl;
+            filters[1] = fr;
+            subBlockEnergy = energy;
         }
 
-        filters[0] = fl;
-        filters[1] = fr;
-        subBlockEnergy = energy;
         done += run;
 
         if ((subBlockFill += run) >= subBlockLength)

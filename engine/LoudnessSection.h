@@ -49,6 +49,7 @@ public:
 
 private:
     void closeSubBlock() noexcept;
+    bool filtersAtRest() const noexcept;
     void clearMeasurements() noexcept;
 };
 

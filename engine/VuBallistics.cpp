@@ -1,5 +1,6 @@
 #include "VuBallistics.h"
 #include "Decibels.h"
+#include "DigitalSilence.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,16 +159,23 @@ void VuBallistics::processStereo (VuBallistics& left, VuBallistics& right, const
     for (int done = 0; done < n;)
     {
         const int run = std::min (n - done, left.subBlockLength - left.sampleCounter);
-        RunState a (left), b (right);
 
-        for (int i = 0; i < run; ++i)
+        // Needles and envelopes settled at exactly zero stay there on zeros (the flush in
+        // closeSubBlock puts them there): a track at rest skips the steps.
+        if (! (left.isAtRest() && right.isAtRest() && isDigitalSilence (l + done, r + done, run)))
         {
-            a.advance (l[done + i]);
-            b.advance (r[done + i]);
+            RunState a (left), b (right);
+
+            for (int i = 0; i < run; ++i)
+            {
+                a.advance (l[done + i]);
+                b.advance (r[done + i]);
+            }
+
+            a.storeTo (left);
+            b.storeTo (right);
         }
 
-        a.storeTo (left);
-        b.storeTo (right);
         done += run;
         left.sampleCounter += run;
         right.sampleCounter += run;

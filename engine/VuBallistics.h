@@ -52,6 +52,7 @@ private:
     struct RunState;
     void closeSubBlock() noexcept;
     void clearNonFiniteState() noexcept;
+    bool isAtRest() const noexcept { return needle == 0.0 && velocity == 0.0 && peakEnvelope == 0.0 && vuPeakLevel == 0.0; }
 };
 
 } // namespace quenlis

@@ -257,3 +257,107 @@ TEST (VuBallistics, SilenceSettlesAndNonFiniteStateClears)
     EXPECT_TRUE (std::isfinite (vu.needle));
     EXPECT_TRUE (std::isfinite (vu.vuPeakLevel));
 }
+
+// A window that has seen only zero sub-blocks for longer than its ring skips the sums; its
+// readings must match a window that always sums, through silence, cleared maxima and new signal.
+TEST (LevelWindowSilence, SkippingAZeroRingMatchesTheFullSums)
+{
+    std::vector<float> x;
+    const auto tone = [&x] (int frames, double gain)
+    {
+        for (int i = 0; i < frames; ++i)
+            x.push_back ((float) (gain * std::sin (0.07 * i)));
+    };
+
+    x.resize (48000 * 4, 0.0f);   // silent since loading
+    tone (48000, 0.5);
+    x.resize (x.size() + 48000 * 5, 0.0f);
+    tone (1, 0.25);
+    x.resize (x.size() + 48000 * 4, 0.0f);
+    tone (4800, 0.01);
+
+    LevelWindow skipping, summing;
+    skipping.prepare (48000.0);
+    summing.prepare (48000.0);
+    const int sub = skipping.subBlockLength;
+    bool skipped = false;
+
+    for (size_t start = 0; start + (size_t) sub <= x.size(); start += (size_t) sub)
+    {
+        if (start == (size_t) 48000 * 8)
+        {
+            skipping.clearMaxima();
+            summing.clearMaxima();
+        }
+
+        skipped |= skipping.zeroSubBlocks > LevelWindow::ringLength;
+        summing.zeroSubBlocks = 0;
+        skipping.process (x.data() + start, sub);
+        summing.process (x.data() + start, sub);
+
+        const float a[] = { skipping.peak, skipping.peakHold, skipping.peakMax, skipping.rms, skipping.rmsHold, skipping.rmsMax, skipping.crest };
+        const float b[] = { summing.peak, summing.peakHold, summing.peakMax, summing.rms, summing.rmsHold, summing.rmsMax, summing.crest };
+
+        for (size_t k = 0; k < std::size (a); ++k)
+            ASSERT_EQ (a[k], b[k]) << "reading " << k << " at sample " << start;
+
+        ASSERT_EQ (skipping.ringIndex, summing.ringIndex);
+    }
+
+    EXPECT_TRUE (skipped);
+}
+
+// Needles at rest skip digital silence in the stereo loop; it must still move both needles
+// exactly as one channel at a time does, through silence since loading, signal on one side only,
+// settling back to rest and new signal, in odd block sizes.
+TEST (VuBallisticsSilence, StereoLoopWithRestingNeedlesMatchesOneChannelAtATime)
+{
+    std::vector<float> l, r;
+    const auto add = [&] (int frames, double gainL, double gainR)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            l.push_back ((float) (gainL * std::sin (0.05 * i)));
+            r.push_back ((float) (gainR * std::sin (0.011 * i)));
+        }
+    };
+
+    add (48000 * 2, 0.0, 0.0);
+    add (24000, 0.5, 0.0);
+    add (48000 * 12, 0.0, 0.0);
+    add (1, 0.0, 0.3);
+    add (48000 * 12, 0.0, 0.0);
+    add (9000, 0.2, 0.1);
+
+    VuBallistics stereo[2], single[2];
+
+    for (auto* v : { &stereo[0], &stereo[1], &single[0], &single[1] })
+        v->design (48000.0);
+
+    int restingBlocks = 0;
+    const int total = (int) l.size();
+
+    for (int start = 0; start < total; start += 347)
+    {
+        const int n = std::min (347, total - start);
+        restingBlocks += stereo[0].needle == 0.0 && stereo[1].needle == 0.0 && stereo[0].vuPeakLevel == 0.0 && stereo[1].vuPeakLevel == 0.0;
+        VuBallistics::processStereo (stereo[0], stereo[1], l.data() + start, r.data() + start, n);
+        single[0].process (l.data() + start, n);
+        single[1].process (r.data() + start, n);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto& a = stereo[c];
+            const auto& b = single[c];
+            ASSERT_TRUE (a.needle == b.needle && a.velocity == b.velocity && a.peakEnvelope == b.peakEnvelope
+                         && a.vuPeakLevel == b.vuPeakLevel && a.needleRingSum == b.needleRingSum) << c << " at " << start;
+            const float x[] = { a.vu, a.vuLongTerm, a.vuMax, a.vuPeak, a.vuPeakMax };
+            const float y[] = { b.vu, b.vuLongTerm, b.vuMax, b.vuPeak, b.vuPeakMax };
+
+            for (size_t k = 0; k < std::size (x); ++k)
+                ASSERT_EQ (x[k], y[k]) << "reading " << k << " of " << c << " at " << start;
+        }
+    }
+
+    EXPECT_GT (restingBlocks, 2 * 48000 / 347);   // settled after each signal, not only at the start
+}

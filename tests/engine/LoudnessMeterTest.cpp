@@ -4,6 +4,10 @@
 
 #include <limits>
 
+#if defined (__SSE__)
+ #include <xmmintrin.h>
+#endif
+
 using namespace quenlis;
 using namespace quenlis::test;
 
@@ -259,4 +263,81 @@ TEST (LoudnessMeterStereo, PrepareKeepsCountersAndClearsMaxima)
     EXPECT_EQ (meter.truePeak[0].factor, 4);
     EXPECT_EQ (meter.loudness.integrated, minusInf);
     EXPECT_EQ (meter.meanLL, 0.0);
+}
+
+// Zeros into filters at rest are skipped; the readings must stay those of the plain recurrence
+// across silence since the start, signal, long silence (with denormals flushed as on the audio
+// thread), an impulse in silence and odd block sizes.
+TEST (LoudnessSectionSilence, SkippingRestingFiltersMatchesThePlainRecurrence)
+{
+   #if defined (__SSE__)
+    const auto savedCsr = _mm_getcsr();
+    _mm_setcsr (savedCsr | 0x8040);   // flush to zero, denormals are zero
+   #endif
+
+    std::vector<float> left, right;
+    const auto tone = [&] (int frames, double gain)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            left.push_back ((float) (gain * std::sin (0.13 * i)));
+            right.push_back ((float) (gain * std::sin (0.031 * i + 1.0)));
+        }
+    };
+    const auto silence = [&] (int frames) { left.resize (left.size() + (size_t) frames, 0.0f); right.resize (left.size(), 0.0f); };
+
+    silence (48000 * 2 + 100);
+    tone (48000, 0.3);
+    silence (48000 * 8);
+    tone (24000, 0.01);
+    silence (4800);
+    tone (1, 0.5);
+    silence (48000 * 6);
+    left.push_back (-0.0f);
+    right.push_back (0.0f);
+    tone (5000, 0.2);
+
+    LoudnessSection section;
+    section.prepare (48000.0);
+    std::array<KWeightingFilter, 2> plain;
+    plain[0].setCoefficients (designKWeighting (48000.0));
+    plain[1].setCoefficients (designKWeighting (48000.0));
+    double energy = 0.0;
+    int fill = 0, ringIndex = 0;
+    std::array<double, LoudnessSection::ringLength> ring {};
+    bool wentToRest = false;
+    const int total = (int) left.size();
+
+    for (int start = 0; start < total; start += 333)
+    {
+        const int n = std::min (333, total - start);
+        section.process (left.data() + start, right.data() + start, n);
+
+        for (int i = start; i < start + n; ++i)
+        {
+            const double yl = plain[0].process ((double) left[(size_t) i]);
+            const double yr = plain[1].process ((double) right[(size_t) i]);
+            energy += yl * yl + yr * yr;
+
+            if (++fill == section.subBlockLength)
+            {
+                ring[(size_t) ringIndex] = energy;
+                ringIndex = (ringIndex + 1) % LoudnessSection::ringLength;
+                energy = 0.0;
+                fill = 0;
+            }
+        }
+
+        ASSERT_EQ (section.subBlockEnergy, energy) << start;
+        ASSERT_EQ (section.energyRing, ring) << start;
+        ASSERT_EQ (section.ringIndex, ringIndex);
+        wentToRest |= plain[0].highPass.s1 == 0.0 && plain[1].highPass.s1 == 0.0 && plain[0].shelf.s1 == 0.0;
+    }
+
+    EXPECT_TRUE (wentToRest);
+    EXPECT_GT (section.subBlockEnergy + section.energyRing[0], 0.0);
+
+   #if defined (__SSE__)
+    _mm_setcsr (savedCsr);
+   #endif
 }

@@ -260,9 +260,32 @@ void MetersView::chooseOption (int action)
         updateView ([&next] (EditorModel::View& v) { v = next; });
 }
 
+bool MetersView::isShowingOnFrame (double now)
+{
+    // isShowing() asks the X server whether the window is minimised, a round trip on every
+    // frame: the visibility chain is checked each frame, the window's state a few times a second.
+    for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
+        if (! c->isVisible())
+            return false;
+
+    auto* peer = getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+    if (! minimisedChecked || ! (now >= minimisedCheckedAt && now - minimisedCheckedAt < minimisedCheckSeconds))
+    {
+        minimised = peer->isMinimised();
+        minimisedCheckedAt = now;
+        minimisedChecked = true;
+    }
+
+    return ! minimised;
+}
+
 void MetersView::displayRefresh (double frameTime)
 {
-    if (! isShowing())
+    if (! isShowingOnFrame (clock()))
     {
         refresh.hidden();
         return;

@@ -105,6 +105,9 @@ private:
     MetersLayout layout;
     VuNeedles needles;
     juce::VBlankAttachment vblank;
+    static constexpr double minimisedCheckSeconds = 0.25;
+    double minimisedCheckedAt = 0.0;   // on the view's clock
+    bool minimisedChecked = false, minimised = false;
     StereoScope scope;
 
     CachedLayer<MetersLayerKey> staticLayer;
@@ -113,6 +116,7 @@ private:
     bool paintingStaticLayer = false;
 
     const Settings& settings() const;
+    bool isShowingOnFrame (double now);
     void updateView (const std::function<void (EditorModel::View&)>& change);
     void chooseOption (int action);
     void repaintClipped (juce::Rectangle<int> area);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace quenlis
+{
+
+/** True when n samples of both channels are all +0 or -0: what a host at rest feeds. Any NaN,
+    infinity or denormal counts as signal, so a caller that skips work on silence is exact.
+    Real-time safe; any thread. */
+inline bool isDigitalSilence (const float* left, const float* right, int n) noexcept
+{
+    std::uint32_t bits = 0;   // everything but the signs
+
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t l, r;
+        std::memcpy (&l, left + i, sizeof (l));
+        std::memcpy (&r, right + i, sizeof (r));
+        bits |= (l | r) & 0x7fffffffu;
+    }
+
+    return bits == 0;
+}
+
+} // namespace quenlis
