@@ -1,9 +1,11 @@
-# The framework's plug-in message thread on Linux polls its queue every millisecond, which keeps an
-# idle plug-in busy. The VST3 and LV2 wrappers are compiled from a copy of the plug-in client
-# module in the build tree, patched at configure time so that the thread blocks on its event
-# sources. The system's JUCE is never touched; a patch that no longer applies stops the configure.
+# The framework's plug-in client is wrong for a Linux host in a few places (for one, its message
+# thread polls its queue every millisecond, which keeps an idle plug-in busy). The VST3 and LV2
+# wrappers are compiled from a copy of the plug-in client module in the build tree, patched at
+# configure time: one patch file per concern in cmake/patches/, applied in the order of their
+# names. The system's JUCE is never touched; a patch that no longer applies stops the configure.
 
-set(QUENLIS_PLUGIN_CLIENT_PATCH ${CMAKE_CURRENT_LIST_DIR}/patches/juce-plugin-message-thread.patch)
+file(GLOB QUENLIS_PLUGIN_CLIENT_PATCHES ${CMAKE_CURRENT_LIST_DIR}/patches/*.patch)
+list(SORT QUENLIS_PLUGIN_CLIENT_PATCHES)
 
 # quenlis_patch_plugin_client(<plugin target>)
 # Call after juce_add_plugin: points the VST3 and LV2 wrapper sources at the patched copy and puts
@@ -17,19 +19,22 @@ function(quenlis_patch_plugin_client plugin_target)
     find_program(QUENLIS_PATCH_PROGRAM patch REQUIRED)
     file(REMOVE_RECURSE ${copy})
     file(COPY ${original} DESTINATION ${copy_parent})
-    execute_process(
-        COMMAND ${QUENLIS_PATCH_PROGRAM} -p1 --forward --batch --no-backup-if-mismatch
-                --reject-file=- -i ${QUENLIS_PLUGIN_CLIENT_PATCH}
-        WORKING_DIRECTORY ${copy}
-        RESULT_VARIABLE result
-        OUTPUT_VARIABLE output
-        ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "The plug-in message thread patch does not apply to ${original}:\n"
-                            "${output}\nPatch: ${QUENLIS_PLUGIN_CLIENT_PATCH}")
-    endif()
+    foreach(patch_file IN LISTS QUENLIS_PLUGIN_CLIENT_PATCHES)
+        execute_process(
+            COMMAND ${QUENLIS_PATCH_PROGRAM} -p1 --forward --batch --no-backup-if-mismatch
+                    --fuzz=0 --reject-file=- -i ${patch_file}
+            WORKING_DIRECTORY ${copy}
+            RESULT_VARIABLE result
+            OUTPUT_VARIABLE output
+            ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "A plug-in client patch does not apply to ${original}:\n"
+                                "${output}\nPatch: ${patch_file}")
+        endif()
+    endforeach()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-        ${QUENLIS_PLUGIN_CLIENT_PATCH}
+        ${QUENLIS_PLUGIN_CLIENT_PATCHES}
+        ${CMAKE_CURRENT_LIST_DIR}/patches
         ${original}/utility/juce_LinuxMessageThread.h
         ${original}/VST3/juce_VST3_Wrapper.cpp)
 

@@ -21,6 +21,8 @@ jobs=${QUENLIS_JOBS:-$(( memory_jobs < cores ? memory_jobs : cores ))}
 launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths below the checkout hash as relative ones, so clones and worktrees share the cache.
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 fi
 
 # The sanitizer builds: no plug-in formats, Standalone app or benchmarks; -O1 with line tables
