@@ -151,6 +151,7 @@ void ListenBar::setReference (std::shared_ptr<const ReferenceCurve> newCurve)
     if (dragMode == noDrag && popover == nullptr)
         regions = curve != nullptr ? curve->regions : std::vector<ReferenceCurve::Region>();
 
+    updateCompareControl();
     rebuildWaveformImage();
     repaint();
 }
@@ -262,7 +263,10 @@ void ListenBar::refresh()
 
 void ListenBar::updateCompareControl()
 {
-    const int segment = view.compareRegion ? 1 : 0;
+    // Without a selected region of this reference the values are the whole track's, whatever
+    // the View still says until the controller stores it.
+    const bool enabled = findRegionIndex (regions, view.listenRegion) >= 0;
+    const int segment = view.compareRegion && enabled ? 1 : 0;
 
     if (compareTo.selected != segment)
     {
@@ -270,7 +274,6 @@ void ListenBar::updateCompareControl()
         compareTo.repaint();
     }
 
-    const bool enabled = findRegionIndex (regions, view.listenRegion) >= 0;
     compareTo.setEnabled (enabled);
     compareTo.setAlpha (enabled ? 1.0f : 0.5f);
 }
