@@ -36,6 +36,7 @@ namespace
 
     juce::Font editorFont()   { return Fonts::font (600, 13.0f); }
     juce::Font labelFont()    { return Fonts::font (600, 11.0f, 0.04f); }
+    juce::Font messageFont()  { return Fonts::font (500, 11.0f); }
 
     void styleEditor (juce::TextEditor& editor)
     {
@@ -212,6 +213,24 @@ const LibraryEntry* NewReferenceSheet::duplicateEntry() const
     return findDuplicateEntry (library.library, sourceHash, sourceSize);
 }
 
+juce::StringArray NewReferenceSheet::messageLines() const
+{
+    const auto font = messageFont();
+    const auto widthOf = [&font] (const juce::String& text) { return textWidth (font, text); };
+
+    if (replaceButton.isVisible())
+    {
+        const auto name = nameEditor.getText().trim();
+        const auto folder = chosenFolderName();
+        return collisionLines (folder, name, library.library.uniqueName (folder, name), (float) newReferenceFieldWidth, widthOf);
+    }
+
+    if (const auto* duplicate = duplicateEntry())
+        return wrapToWidth (duplicateText (duplicate->name), (float) newReferenceFieldWidth, widthOf);
+
+    return {};
+}
+
 void NewReferenceSheet::updateButtons()
 {
     const auto name = nameEditor.getText().trim();
@@ -223,6 +242,10 @@ void NewReferenceSheet::updateButtons()
     {
         replaceButton.setVisible (show);
         resized();
+    }
+    else if (const auto lines = messageLines().size(); lines > 0 && lines != laidOutMessageLines)
+    {
+        resized();     // the message wraps onto more or fewer lines
     }
 
     nameEditor.setColour (juce::TextEditor::outlineColourId, show ? Theme::yellow : faintOutline());
@@ -291,9 +314,11 @@ void NewReferenceSheet::timerCallback()
 
 void NewReferenceSheet::resized()
 {
+    laidOutMessageLines = std::max (messageLines().size(), 1);
+
     const auto l = newReferenceLayout (getWidth(), getHeight(),
                                        { replaceButton.isVisible() || duplicateEntry() != nullptr,
-                                         fileError.isNotEmpty(), newFolderMode });
+                                         fileError.isNotEmpty(), newFolderMode, laidOutMessageLines });
 
     cardBounds = l.card;
     fileBox = l.fileBox;
@@ -475,26 +500,13 @@ void NewReferenceSheet::paintRows (juce::Graphics& g)
 
     g.drawText ("COLOR", colourRow, juce::Justification::centredLeft, false);
 
-    juce::String message;
+    const auto message = messageLines();
+    g.setColour (Theme::yellow);
+    g.setFont (messageFont());
 
-    if (replaceButton.isVisible())
-    {
-        const auto name = nameEditor.getText().trim();
-        const auto folder = chosenFolderName();
-        message = collisionText (folder, name, library.library.uniqueName (folder, name));
-    }
-    else if (const auto* duplicate = duplicateEntry())
-    {
-        message = duplicateText (duplicate->name);
-    }
-
-    if (message.isNotEmpty())
-    {
-        g.setColour (Theme::yellow);
-        g.setFont (Fonts::font (500, 11.0f));
-        g.drawText (message, messageArea.getX(), messageArea.getY() + 2, messageArea.getWidth(), 20,
-                    juce::Justification::centredLeft, true);
-    }
+    for (int i = 0; i < message.size(); ++i)
+        g.drawText (message[i], messageArea.getX(), messageArea.getY() + 2 + newReferenceMessageLineStep * i,
+                    messageArea.getWidth(), 20, juce::Justification::centredLeft, true);
 
     for (size_t i = 0; i < swatchBounds.size(); ++i)
     {

@@ -46,6 +46,7 @@ public:
     bool makeActive = true;
     bool replaceExisting = false;
     bool newFolderMode = false;
+    int laidOutMessageLines = 1;                // the message's lines at the last layout
 
     IconButton closeButton;
     juce::TextButton changeButton;
@@ -82,6 +83,10 @@ public:
 
     /** Cancels the job and hides the sheet. */
     void close();
+
+    /** The collision or duplicate message as drawn under the name field, one text per line;
+        empty when neither shows. */
+    juce::StringArray messageLines() const;
 
     /** True when the sheet's file is already in the library; the first such entry in entry. */
     const LibraryEntry* duplicateEntry() const;

@@ -1,6 +1,7 @@
 #include <ui/library/NewReferenceChoices.h>
 #include <ui/library/NewReferenceFileCheck.h>
 #include <ui/library/NewReferenceSheet.h>
+#include <ui/shell/Fonts.h>
 #include <ui/shell/Theme.h>
 
 #include "library/LibraryTestSupport.h"
@@ -255,6 +256,33 @@ TEST_F (NewReferenceSheetTest, NameCollisionAndReplace)
     testing::pumpMessages (50);
     ASSERT_EQ (added, std::vector<int> { id });
     EXPECT_TRUE (service->jobProgress (id)->request.replaceExisting);
+}
+
+TEST_F (NewReferenceSheetTest, TheCollisionLineShowsTheNewNameWholeAndTheCardGrowsForIt)
+{
+    addLibraryCurve ("", "Night Drive", "#112233");
+    sheet->setFile (audio ("Night Drive.wav"));
+    ASSERT_TRUE (sheet->replaceButton.isVisible());
+
+    const auto lines = sheet->messageLines();
+    const auto font = Fonts::font (500, 11.0f);
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_TRUE (lines.joinIntoString (" ").contains ("It will be saved as \"Night Drive (2)\", or"));
+
+    for (const auto& line : lines)
+        EXPECT_LE (textWidth (font, line), (float) sheet->messageArea.getWidth()) << line;
+
+    // The link that completes the sentence sits under its last line; the card grows by the lines.
+    const auto extraLines = lines.size() - 1;
+    EXPECT_EQ (sheet->replaceButton.getY(), sheet->messageArea.getY() + 20 + newReferenceMessageLineStep * extraLines);
+    EXPECT_EQ (sheet->cardBounds.getHeight(), 516 + newReferenceMessageLineStep * extraLines);
+
+    // A name that fits one line takes the card back to its one-line height.
+    sheet->nameEditor.setText ("Night", true);
+    addLibraryCurve ("", "Night", "#112233");
+    sheet->updateButtons();
+    EXPECT_EQ (sheet->messageLines().size(), 1);
+    EXPECT_EQ (sheet->cardBounds.getHeight(), 516);
 }
 
 TEST_F (NewReferenceSheetTest, NewFolderModeCreatesTheFolderAndShowsNoCollision)
