@@ -1198,7 +1198,7 @@ void ListenBar::paintBubbles (juce::Graphics& g)
         const float top = (float) wa.getY() + (float) labelStripHeight;
         const float drawH = (float) std::max (wa.getHeight() - labelStripHeight, 0);
         g.setColour (juce::Colours::white);
-        g.drawText (formatTime (hi - lo), juce::Rectangle<float> (map.xOf (lo), top, map.xOf (hi) - map.xOf (lo), drawH),
+        g.drawText (formatTimeSpan (lo, hi), juce::Rectangle<float> (map.xOf (lo), top, map.xOf (hi) - map.xOf (lo), drawH),
                     juce::Justification::centred, false);
         return;
     }
