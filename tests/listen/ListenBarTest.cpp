@@ -626,7 +626,9 @@ TEST (ListenBarLocateTest, TheChooserStartsInTheFileFolderWhenItStillExists)
 
     EXPECT_EQ (locateStartFolder (folder.getChildFile ("gone.wav").getFullPathName()), folder);
 
-    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    // Else the Music folder, or the nearest folder above it while it does not exist yet.
+    const auto music = existingFolderFor (juce::File::getSpecialLocation (juce::File::userMusicDirectory));
+    EXPECT_TRUE (music.isDirectory());
     EXPECT_EQ (locateStartFolder (folder.getChildFile ("gone/deeper.wav").getFullPathName()), music);
     EXPECT_EQ (locateStartFolder ("relative/name.wav"), music);
     EXPECT_EQ (locateStartFolder ({}), music);

@@ -129,13 +129,16 @@ NewReferenceSheet::~NewReferenceSheet()
         library.cancelJob (jobId);
 }
 
+juce::File NewReferenceSheet::chooserStart() const
+{
+    return file.getFullPathName().isNotEmpty() && file.exists()
+               ? file
+               : existingFolderFor (juce::File::getSpecialLocation (juce::File::userMusicDirectory));
+}
+
 void NewReferenceSheet::chooseFile()
 {
-    const auto start = file.getFullPathName().isNotEmpty() && file.exists()
-                           ? file
-                           : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-
-    chooser = std::make_unique<juce::FileChooser> ("Choose a reference track", start, audioFileWildcard());
+    chooser = std::make_unique<juce::FileChooser> ("Choose a reference track", chooserStart(), audioFileWildcard());
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [weak = juce::WeakReference<NewReferenceSheet> (this)] (const juce::FileChooser& fc)

@@ -65,6 +65,10 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
     std::optional<JobState> job;                // the latest copy of the job's record
 
+    /** Where the open panel starts: the sheet's file while it exists, else the Music folder, or
+        the nearest folder above it that exists. */
+    juce::File chooserStart() const;
+
     /** Opens the open panel for one audio file; a chosen file goes to setFile. */
     void chooseFile();
 

@@ -65,7 +65,7 @@ juce::File locateStartFolder (const juce::String& sourcePath)
             return folder;
     }
 
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return existingFolderFor (juce::File::getSpecialLocation (juce::File::userMusicDirectory));
 }
 
 //==============================================================================

@@ -285,6 +285,32 @@ TEST_F (NewReferenceSheetTest, TheCollisionLineShowsTheNewNameWholeAndTheCardGro
     EXPECT_EQ (sheet->cardBounds.getHeight(), 516);
 }
 
+TEST_F (NewReferenceSheetTest, TheFirstOpenPanelStartsInAFolderWithAnEmptyName)
+{
+    // The panel given the start: a missing folder would open in its parent with its name typed
+    // as the file name.
+    const auto typedName = [] (const juce::File& start)
+    {
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                            start, nullptr, nullptr);
+        return browser.getSelectedFile (0) == browser.getRoot() ? juce::String() : browser.getSelectedFile (0).getFileName();
+    };
+
+    // No Music folder yet: the home folder, with nothing typed.
+    home.getChildFile ("Music").deleteRecursively();
+    EXPECT_EQ (sheet->chooserStart(), home);
+    EXPECT_EQ (typedName (sheet->chooserStart()), "");
+
+    // The Music folder once it exists, then the file the sheet holds.
+    ASSERT_TRUE (home.getChildFile ("Music").createDirectory());
+    EXPECT_EQ (sheet->chooserStart(), home.getChildFile ("Music"));
+    EXPECT_EQ (typedName (sheet->chooserStart()), "");
+
+    const auto song = audio ("song.wav");
+    sheet->setFile (song);
+    EXPECT_EQ (sheet->chooserStart(), song);
+}
+
 TEST_F (NewReferenceSheetTest, NewFolderModeCreatesTheFolderAndShowsNoCollision)
 {
     libraryRoot().getChildFile ("Film").createDirectory();
