@@ -561,6 +561,18 @@ TEST_F (ListenBarTest, TheCardTogglesLoopAndComparisonAndDeletes)
     EXPECT_EQ (bar->getPopover(), nullptr);
 }
 
+TEST_F (ListenBarTest, TheCardsNameSitsOnTheLineOfItsLabel)
+{
+    bar->openRegionPopover (0, false);
+    auto& editor = popover().getNameEditor();
+    const auto caret = editor.getCaretRectangle().toFloat();
+
+    // "NAME" is centred in (12, 38, 44, 26), the field's own row.
+    EXPECT_EQ (editor.getY(), 38);
+    EXPECT_EQ (editor.getHeight(), 26);
+    EXPECT_NEAR (caret.getCentreY(), 13.0f, 1.0f);
+}
+
 TEST_F (ListenBarTest, AStartPointCardHasNoToggleRowsAndAnotherCardReplacesIt)
 {
     bar->runRegionMenuAction ((int) RegionMenuAction::rename, { "2", -1.0, "", false });

@@ -41,7 +41,9 @@ namespace
     void styleEditor (juce::TextEditor& editor)
     {
         editor.setFont (editorFont());
-        editor.setIndents (10, 6);
+        // The framework centres the text below the top indent: any top indent would set it
+        // lower than the row's label.
+        editor.setIndents (10, 0);
         editor.setJustification (juce::Justification::centredLeft);
     }
 
@@ -431,9 +433,33 @@ void NewReferenceSheet::paintErrorBox (juce::Graphics& g, juce::Rectangle<int> b
     g.fillRoundedRectangle (cx - 1.0f, icon.getY() + 4.0f, 2.0f, 6.0f, 1.0f);
     g.fillEllipse (cx - 1.1f, icon.getY() + 1.0f + (icon.getHeight() - 2.0f) - 4.5f, 2.2f, 2.2f);
 
+    // Wrapped at the full width of the box (fitting would balance the lines and break early);
+    // what does not fit on the last line ends in an ellipsis.
+    const auto font = Fonts::font (500, 12.0f);
+    const auto lines = errorTextLines (failure, parts.text.getWidth());
+    const auto lineHeight = juce::roundToInt (font.getHeight());
     g.setColour (errorTextColour);
-    g.setFont (Fonts::font (500, 12.0f));
-    g.drawFittedText (failure + errorSuffix, parts.text, juce::Justification::topLeft, 4, 1.0f);
+    g.setFont (font);
+
+    for (int i = 0; i < lines.size(); ++i)
+        g.drawText (lines[i], parts.text.getX(), parts.text.getY() + lineHeight * i, parts.text.getWidth(), lineHeight,
+                    juce::Justification::centredLeft, true);
+}
+
+juce::StringArray NewReferenceSheet::errorTextLines (const juce::String& failure, int width) const
+{
+    const auto font = Fonts::font (500, 12.0f);
+    auto lines = wrapToWidth (failure + errorSuffix, (float) width,
+                              [&font] (const juce::String& text) { return textWidth (font, text); });
+
+    if (lines.size() > errorTextMaxLines)
+    {
+        lines.set (errorTextMaxLines - 1, lines[errorTextMaxLines - 1] + " "
+                                          + lines.joinIntoString (" ", errorTextMaxLines));
+        lines.removeRange (errorTextMaxLines, lines.size());
+    }
+
+    return lines;
 }
 
 void NewReferenceSheet::paintPreview (juce::Graphics& g)

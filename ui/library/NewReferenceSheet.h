@@ -92,6 +92,11 @@ public:
         empty when neither shows. */
     juce::StringArray messageLines() const;
 
+    /** The failure text and its hint, wrapped to a width in px, at most errorTextMaxLines lines
+        (the last one holding the rest). */
+    static constexpr int errorTextMaxLines = 4;
+    juce::StringArray errorTextLines (const juce::String& failure, int width) const;
+
     /** True when the sheet's file is already in the library; the first such entry in entry. */
     const LibraryEntry* duplicateEntry() const;
 

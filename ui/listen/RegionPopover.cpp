@@ -46,7 +46,7 @@ RegionPopover::RegionPopover (ListenBar& bar, int index, bool opensNew)
 {
     nameEditor.setFont (Fonts::font (600, 12.5f));
     nameEditor.setText (bar.regions[(size_t) index].name, juce::dontSendNotification);
-    nameEditor.setIndents (8, 5);
+    nameEditor.setIndents (8, 0);      // centred on the "NAME" label's line: no top indent
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setColour (juce::TextEditor::outlineColourId, Theme::lilac);
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, Theme::lilac);

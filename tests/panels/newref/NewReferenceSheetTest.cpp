@@ -311,6 +311,42 @@ TEST_F (NewReferenceSheetTest, TheFirstOpenPanelStartsInAFolderWithAnEmptyName)
     EXPECT_EQ (sheet->chooserStart(), song);
 }
 
+TEST_F (NewReferenceSheetTest, TypedTextSitsOnTheLineOfItsLabel)
+{
+    sheet->setFile (audio ("song.wav"));
+    sheet->folderBox.setSelectedId (newFolderId, juce::sendNotificationSync);
+
+    for (auto* editor : { &sheet->nameEditor, &sheet->newFolderEditor })
+    {
+        editor->setText ("Song", false);
+        const auto caret = editor->getCaretRectangle().toFloat();
+        // The labels are centred in rows of the field's height and top.
+        EXPECT_NEAR (caret.getCentreY(), (float) editor->getHeight() / 2.0f, 1.0f);
+        EXPECT_GE (caret.getX(), 10.0f);
+    }
+}
+
+TEST_F (NewReferenceSheetTest, ARefusedFilesTextUsesTheWidthOfItsBox)
+{
+    sheet->setFile (audio ("short.wav", 4.0));
+    ASSERT_FALSE (sheet->errorBox.isEmpty());
+    const auto width = newReferenceErrorBoxParts (sheet->errorBox).text.getWidth();
+    const auto font = Fonts::font (500, 12.0f);
+
+    const auto lines = sheet->errorTextLines (sheet->fileError, width);
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_EQ (lines.joinIntoString (" "), sheet->fileError + " Use Change... to pick another file.");
+    EXPECT_LE (textWidth (font, lines[0]), (float) width);
+    // The first line breaks only where the next word would not fit.
+    const auto nextWord = lines[1].upToFirstOccurrenceOf (" ", false, false);
+    EXPECT_GT (textWidth (font, lines[0] + " " + nextWord), (float) width);
+
+    // A long text keeps four lines, the last one holding the rest.
+    const auto many = sheet->errorTextLines (juce::String::repeatedString ("word ", 80).trim(), width);
+    EXPECT_EQ (many.size(), NewReferenceSheet::errorTextMaxLines);
+    EXPECT_TRUE (many[3].endsWith ("pick another file."));
+}
+
 TEST_F (NewReferenceSheetTest, NewFolderModeCreatesTheFolderAndShowsNoCollision)
 {
     libraryRoot().getChildFile ("Film").createDirectory();
