@@ -112,11 +112,20 @@ void removeRegion (RegionList& regions, const juce::String& id)
                    regions.end());
 }
 
+namespace
+{
+    /** The whole seconds a time reads as: floored, not below 0 (NaN too). */
+    juce::int64 shownSeconds (double seconds)
+    {
+        // Beyond any real track length; keeps the integer conversion defined.
+        constexpr double longest = 1.0e12;
+        return (juce::int64) std::floor (seconds > 0.0 ? std::min (seconds, longest) : 0.0);
+    }
+}
+
 juce::String formatTime (double seconds)
 {
-    // Beyond any real track length; keeps the integer conversion defined.
-    constexpr double longest = 1.0e12;
-    const auto s = (juce::int64) std::floor (seconds > 0.0 ? std::min (seconds, longest) : 0.0);
+    const auto s = shownSeconds (seconds);
 
     auto twoDigits = [] (juce::int64 v) { return juce::String (v).paddedLeft ('0', 2); };
 
@@ -124,6 +133,11 @@ juce::String formatTime (double seconds)
         return juce::String (s / 60) + ":" + twoDigits (s % 60);
 
     return juce::String (s / 3600) + ":" + twoDigits ((s / 60) % 60) + ":" + twoDigits (s % 60);
+}
+
+juce::String formatTimeSpan (double start, double end)
+{
+    return formatTime ((double) (shownSeconds (end) - shownSeconds (start)));
 }
 
 juce::String regionLabel (const ReferenceCurve::Region& region)

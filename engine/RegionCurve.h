@@ -23,6 +23,10 @@ void removeRegion (RegionList& regions, const juce::String& id);
 /** "m:ss" below an hour, "h:mm:ss" from an hour on; negative and NaN read as 0. */
 juce::String formatTime (double seconds);
 
+/** The time from start to end as formatTime writes it, taken between the whole seconds the two
+    bounds read as, so that "0:10–0:20" always lasts "0:10". */
+juce::String formatTimeSpan (double start, double end);
+
 /** "from m:ss" for a start point, "m:ss–m:ss" for a range. */
 juce::String regionLabel (const ReferenceCurve::Region& region);
 

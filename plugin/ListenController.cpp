@@ -102,7 +102,7 @@ void ListenController::update()
         if (! sameId && view.listenRegion.isNotEmpty() && view.listenRegion != selectedRegionId)
         {
             view.listenRegion = selectedRegionId;
-            applyView (view);
+            storeView (view);
         }
 
         sourceFile = curve->sourceFile();
@@ -116,6 +116,7 @@ void ListenController::update()
         loadOrClear (request);
         lastRequest = request;
         publishReferenceLevels();
+        dropComparisonWithoutRegion();
         return;
     }
 
@@ -129,7 +130,7 @@ void ListenController::update()
         {
             selectedRegionId = {};
             view.listenRegion = {};
-            applyView (view);
+            storeView (view);
         }
 
         const auto request = regionRequest (selectedRegionId);
@@ -156,6 +157,29 @@ void ListenController::update()
     // A region chosen through the View alone reaches the player.
     if (curve != nullptr && view.listenRegion != selectedRegionId)
         selectRegion (view.listenRegion);
+
+    dropComparisonWithoutRegion();
+}
+
+void ListenController::storeView (EditorModel::View view)
+{
+    // The reference values stand for a region only while one of this reference is selected.
+    if (curve != nullptr && ! hasRegion (view.listenRegion))
+        view.compareRegion = false;
+
+    applyView (view);
+}
+
+void ListenController::dropComparisonWithoutRegion()
+{
+    // A restored session, or a View whose region went away, may still compare a region.
+    if (curve == nullptr)
+        return;
+
+    const auto view = currentView();
+
+    if (view.compareRegion && ! hasRegion (view.listenRegion))
+        storeView (view);
 }
 
 void ListenController::publishReferenceLevels()
@@ -191,7 +215,7 @@ void ListenController::selectRegion (const juce::String& id)
     if (view.listenRegion != selectedRegionId)
     {
         view.listenRegion = selectedRegionId;
-        applyView (view);
+        storeView (view);
     }
 
     if (curve != nullptr)
@@ -220,7 +244,7 @@ void ListenController::seek (double seconds)
             selectedRegionId = {};
             auto view = currentView();
             view.listenRegion = {};
-            applyView (view);
+            storeView (view);
         }
     }
 

@@ -73,6 +73,8 @@ private:
     void loadOrClear (const PlayRequest& request);
     void publishReferenceLevels();
     void afterLibraryEdit (bool ok);
+    void storeView (EditorModel::View view);
+    void dropComparisonWithoutRegion();
 
     LibraryService& libraryService;
     ReferencePlayer& player;

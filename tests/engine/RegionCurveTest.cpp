@@ -71,6 +71,22 @@ TEST (Regions, TimeTextsAndLabels)
     EXPECT_EQ (regionLabel ({ "1", "", 5.0, 70.0, true }), juce::String (juce::CharPointer_UTF8 ("0:05\xe2\x80\x93" "1:10")));
 }
 
+TEST (Regions, ALengthAgreesWithTheBoundsAsTheyRead)
+{
+    struct Case { double start, end; const char* length; };
+    const Case cases[] = {
+        { 10.091, 20.0, "0:10" },       // 0:10–0:20
+        { 10.9, 21.2, "0:11" },         // 0:10–0:21, though 10.3 s long
+        { 59.5, 60.4, "0:01" },         // 0:59–1:00
+        { 3599.9, 3600.0, "0:01" },     // 59:59–1:00:00
+        { -2.0, 5.5, "0:05" },          // a start before 0 reads 0:00
+        { 0.0, 7200.0, "2:00:00" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (formatTimeSpan (c.start, c.end), c.length) << c.start << " to " << c.end;
+}
+
 TEST (Regions, LookupAndRemovalByIdentifier)
 {
     RegionList regions { { "1", "a", 0, 1, true }, { "2", "b", 1, 2, true }, { "1", "c", 2, 3, true } };

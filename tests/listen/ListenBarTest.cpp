@@ -170,6 +170,50 @@ TEST_F (ListenBarTest, TheRegionComparisonNeedsASelectedRegion)
     EXPECT_EQ (model.seeks, std::vector<double> { 50.0 });
 }
 
+TEST_F (ListenBarTest, AComparisonWithoutARegionOfThisReferenceShowsTheWholeTrack)
+{
+    // A View still comparing: nothing selected (a restored session), a region the reference
+    // lacks (one of the reference used before), and a reference without regions.
+    struct Case { const char* listenRegion; bool withRegions; };
+    const Case cases[] = { { "", true }, { "5", true }, { "1", false } };
+
+    for (const auto& c : cases)
+    {
+        auto curve = fixtures::makeAnalysedCurve (100.0);
+        curve.id = c.withRegions ? "7" : "8";
+
+        if (! c.withRegions)
+            curve.regions.clear();
+
+        bar->setReference (std::make_shared<const ReferenceCurve> (curve));
+        model.view.listenRegion = c.listenRegion;
+        model.view.compareRegion = true;
+        bar->refresh();
+        EXPECT_EQ (bar->getCompareControl().selected, 0) << c.listenRegion;
+        EXPECT_FALSE (bar->getCompareControl().isEnabled()) << c.listenRegion;
+
+        // Choosing "Region" there stores the whole track.
+        bar->setUseRegionForCurve (true);
+        EXPECT_FALSE (model.view.compareRegion) << c.listenRegion;
+    }
+
+}
+
+TEST_F (ListenBarTest, AnotherReferenceShowsTheWholeTrackAtOnce)
+{
+    model.view.listenRegion = "1";
+    model.view.compareRegion = true;
+    bar->refresh();
+    ASSERT_EQ (bar->getCompareControl().selected, 1);
+
+    auto other = fixtures::makeAnalysedCurve (100.0, 2);
+    other.id = "8";
+    other.regions.clear();
+    bar->setReference (std::make_shared<const ReferenceCurve> (other));
+    EXPECT_EQ (bar->getCompareControl().selected, 0);
+    EXPECT_FALSE (bar->getCompareControl().isEnabled());
+}
+
 TEST_F (ListenBarTest, ClickingTheWaveformPlaysOnlyWhenReady)
 {
     click (xAt (50.0));
@@ -517,6 +561,18 @@ TEST_F (ListenBarTest, TheCardTogglesLoopAndComparisonAndDeletes)
     EXPECT_EQ (bar->getPopover(), nullptr);
 }
 
+TEST_F (ListenBarTest, TheCardsNameSitsOnTheLineOfItsLabel)
+{
+    bar->openRegionPopover (0, false);
+    auto& editor = popover().getNameEditor();
+    const auto caret = editor.getCaretRectangle().toFloat();
+
+    // "NAME" is centred in (12, 38, 44, 26), the field's own row.
+    EXPECT_EQ (editor.getY(), 38);
+    EXPECT_EQ (editor.getHeight(), 26);
+    EXPECT_NEAR (caret.getCentreY(), 13.0f, 1.0f);
+}
+
 TEST_F (ListenBarTest, AStartPointCardHasNoToggleRowsAndAnotherCardReplacesIt)
 {
     bar->runRegionMenuAction ((int) RegionMenuAction::rename, { "2", -1.0, "", false });
@@ -582,7 +638,9 @@ TEST (ListenBarLocateTest, TheChooserStartsInTheFileFolderWhenItStillExists)
 
     EXPECT_EQ (locateStartFolder (folder.getChildFile ("gone.wav").getFullPathName()), folder);
 
-    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    // Else the Music folder, or the nearest folder above it while it does not exist yet.
+    const auto music = existingFolderFor (juce::File::getSpecialLocation (juce::File::userMusicDirectory));
+    EXPECT_TRUE (music.isDirectory());
     EXPECT_EQ (locateStartFolder (folder.getChildFile ("gone/deeper.wav").getFullPathName()), music);
     EXPECT_EQ (locateStartFolder ("relative/name.wav"), music);
     EXPECT_EQ (locateStartFolder ({}), music);

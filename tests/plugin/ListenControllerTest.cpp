@@ -147,6 +147,46 @@ TEST_F (ListenControllerTest, RegionOfAnotherReferenceIsClearedAndAReloadKeepsIt
     EXPECT_EQ (controller->getSelectedRegionId(), "");
 }
 
+TEST_F (ListenControllerTest, TheRegionComparisonEndsWhenNoRegionOfTheReferenceIsSelected)
+{
+    // Another reference: its region does not carry over, nor does the comparison.
+    view.listenRegion = "1";
+    view.compareRegion = true;
+    activate ("7");
+    EXPECT_TRUE (view.compareRegion);
+    activate ("8");
+    EXPECT_EQ (view.listenRegion, "");
+    EXPECT_FALSE (view.compareRegion);
+
+    // A restored session comparing with nothing selected, or a region this reference lacks.
+    for (const char* restored : { "", "5" })
+    {
+        view.listenRegion = restored;
+        view.compareRegion = true;
+        activate ("7");
+        EXPECT_FALSE (view.compareRegion) << restored;
+        EXPECT_EQ (view.listenRegion, "") << restored;
+        activate ({});
+    }
+
+    // The compared region deleted.
+    activate ("7");
+    controller->selectRegion ("1");
+    view.compareRegion = true;
+    controller->update();
+    EXPECT_TRUE (view.compareRegion);
+    controller->setRegions ({ { "2", "Cue", 30.0, -1.0, true } });
+    EXPECT_EQ (view.listenRegion, "");
+    EXPECT_FALSE (view.compareRegion);
+
+    // Without a curve nothing is decided.
+    activate ("missing");
+    view.listenRegion = "1";
+    view.compareRegion = true;
+    controller->update();
+    EXPECT_TRUE (view.compareRegion);
+}
+
 TEST_F (ListenControllerTest, SeeksOutsideTheRangeClearTheSelectionAndLevels)
 {
     activate ("7");

@@ -26,6 +26,22 @@ TEST (DialogHelpers, UsableNewText)
         EXPECT_EQ (isUsableNewText (text, initial), usable) << text << " / " << initial;
 }
 
+TEST (DialogHelpers, OpenPanelsStartInAFolderThatExists)
+{
+    const auto folder = juce::File::createTempFile ("chooser-start");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("take.wav");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    EXPECT_EQ (existingFolderFor (folder), folder);
+    EXPECT_EQ (existingFolderFor (folder.getChildFile ("Music")), folder);
+    EXPECT_EQ (existingFolderFor (folder.getChildFile ("Music/Quenlis/Film")), folder);
+    EXPECT_EQ (existingFolderFor (file), folder);                       // a file is no folder to open in
+    EXPECT_EQ (existingFolderFor ({}), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+
+    folder.deleteRecursively();
+}
+
 TEST (DialogHelpers, TooltipSpots)
 {
     const juce::Rectangle<float> area (10.0f, 0.0f, 50.0f, 20.0f);

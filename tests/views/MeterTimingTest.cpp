@@ -1,3 +1,4 @@
+#include "engine/LoudnessMeter.h"
 #include "ui/views/MeterTiming.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,27 @@ TEST (MeterReadingsTest, StreamingReadoutsAreHeldButResetsAndTheFinalValuesShowA
     const auto reset = readings.apply (snapshotWithLoudness (-6.0f, 0, 1), now + 0.02);
     EXPECT_TRUE (reset.readoutsChanged);
     EXPECT_EQ (readings.shown.resetCount, 1);
+}
+
+TEST (MeterReadingsTest, TheAllZeroRecordReadsAsAMeterThatHasMeasuredNothing)
+{
+    // What stands in is what a freshly prepared meter publishes.
+    LoudnessMeter meter;
+    meter.prepare (48000.0);
+    const auto prepared = makeMeterSnapshot (meter);
+    EXPECT_FALSE (meterWordsDiffer (snapshotBeforeMeasuring(), prepared));
+
+    EXPECT_FALSE (carriesMeasurement (MeterSnapshot {}));
+    EXPECT_TRUE (carriesMeasurement (prepared));
+    EXPECT_TRUE (carriesMeasurement (snapshotWithLoudness (0.0f, 1)));   // a block measured: zeros are readings
+
+    MeterReadings readings;
+    const auto update = readings.apply (MeterSnapshot {}, 1.0);
+    EXPECT_TRUE (update.readoutsChanged);
+    EXPECT_EQ (readings.shown.truePeakMax, -inf);
+    EXPECT_EQ (readings.latest.left.rmsMax, -inf);
+    EXPECT_EQ (readings.peakIndicatorLeft, -150.0f);        // no peak rose to 0 dBFS
+    EXPECT_EQ (readings.peakIndicatorRight, -150.0f);
 }
 
 TEST (MeterReadingsTest, PeakIndicatorsRiseAtOnceAndFallTwentyDbASecond)

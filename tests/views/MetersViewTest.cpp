@@ -6,6 +6,7 @@
 #include "ui/shell/IconButton.h"
 #include "ui/shell/SegmentedControl.h"
 #include "ui/shell/Theme.h"
+#include "ui/views/LevelMeters.h"
 #include "ui/views/MetersView.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,33 @@ std::shared_ptr<const ReferenceCurve> referenceAt (double integrated)
 }
 
 } // namespace
+
+TEST_F (MetersViewTest, ANewViewAndTheAllZeroRecordDrawNoReadings)
+{
+    const auto geometry = LevelBarGeometry::in (view->getLayout().levelsArea.toFloat());
+    const auto rms = levelBarSlots (false).front();
+    const juce::Point<int> nearFullScale { juce::roundToInt (geometry.mid + rms.x + rms.width / 2.0f),
+                                           juce::roundToInt (geometry.levelToY (-1.0f)) };
+    const auto empty = [&]
+    {
+        const auto image = paintView (*view);
+        return image.getPixelAt (nearFullScale.x, nearFullScale.y) == Theme::fieldBackground;
+    };
+
+    EXPECT_TRUE (empty()) << "before any snapshot";
+    EXPECT_EQ (view->getReadings().shown.integrated, -std::numeric_limits<float>::infinity());
+
+    // What a processor publishes before its meter has measured anything.
+    view->applySnapshot (MeterSnapshot {});
+    EXPECT_TRUE (empty()) << "after the all-zero record";
+    EXPECT_EQ (view->getReadings().shown.truePeakMax, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ (view->getReadings().peakIndicatorLeft, -150.0f);
+
+    auto loud = quietSnapshot();
+    loud.left.rms = loud.right.rms = 0.0f;
+    view->applySnapshot (loud);
+    EXPECT_FALSE (empty()) << "a measured full-scale level fills the bar";
+}
 
 TEST_F (MetersViewTest, PaintKeepsTheStaticLayerUntilItsInputsChange)
 {

@@ -66,10 +66,85 @@ NewReferenceCommitState commitStateFor (bool fileFailed, const std::optional<Job
     return { done ? addReferenceText : addWhileAnalysingText, ! failed && trimmedName.isNotEmpty() };
 }
 
+namespace
+{
+    juce::String whoHas (const juce::String& folder, const juce::String& name)
+    {
+        return (folder.isEmpty() ? juce::String ("The library") : folder) + " already has " + quoted (name) + ".";
+    }
+
+    juce::String savedAs (const juce::String& uniqueName)
+    {
+        return "It will be saved as " + quoted (uniqueName) + ", or";
+    }
+
+    /** The longest start of text (at least one character) no wider than maxWidth. */
+    int fittingLength (const juce::String& text, float maxWidth, const TextWidthFunction& widthOf)
+    {
+        int length = 1;
+
+        while (length < text.length() && widthOf (text.substring (0, length + 1)) <= maxWidth)
+            ++length;
+
+        return length;
+    }
+}
+
 juce::String collisionText (const juce::String& folder, const juce::String& name, const juce::String& uniqueName)
 {
-    return (folder.isEmpty() ? juce::String ("The library") : folder) + " already has " + quoted (name)
-         + ". It will be saved as " + quoted (uniqueName) + ", or";
+    return whoHas (folder, name) + " " + savedAs (uniqueName);
+}
+
+juce::StringArray wrapToWidth (const juce::String& text, float maxWidth, const TextWidthFunction& widthOf)
+{
+    juce::StringArray lines;
+    juce::String line;
+
+    for (const auto& word : juce::StringArray::fromTokens (text, " ", ""))
+    {
+        const auto candidate = line.isEmpty() ? word : line + " " + word;
+
+        if (line.isEmpty() || widthOf (candidate) <= maxWidth)
+        {
+            line = candidate;
+        }
+        else
+        {
+            lines.add (line);
+            line = word;
+        }
+
+        while (line.length() > 1 && widthOf (line) > maxWidth)
+        {
+            const auto length = fittingLength (line, maxWidth, widthOf);
+            lines.add (line.substring (0, length));
+            line = line.substring (length);
+        }
+    }
+
+    if (line.isNotEmpty() || lines.isEmpty())
+        lines.add (line);
+
+    return lines;
+}
+
+juce::StringArray collisionLines (const juce::String& folder, const juce::String& name, const juce::String& uniqueName,
+                                  float maxWidth, const TextWidthFunction& widthOf)
+{
+    const auto whole = collisionText (folder, name, uniqueName);
+
+    if (widthOf (whole) <= maxWidth)
+        return { whole };
+
+    // The name the user will get matters more than the one already taken: shorten that one.
+    auto first = whoHas (folder, name);
+
+    for (int keep = name.length() - 1; keep >= 0 && widthOf (first) > maxWidth; --keep)
+        first = whoHas (folder, name.substring (0, keep).trimEnd() + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")));
+
+    juce::StringArray lines { first };
+    lines.addArray (wrapToWidth (savedAs (uniqueName), maxWidth, widthOf));
+    return lines;
 }
 
 juce::String duplicateText (const juce::String& entryName)

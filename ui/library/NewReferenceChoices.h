@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <optional>
 
 namespace quenlis
@@ -48,6 +49,19 @@ NewReferenceCommitState commitStateFor (bool fileFailed, const std::optional<Job
 /** The collision line: who already has the name and the unique name it will be saved under,
     ending in ", or" that the replace link completes. */
 juce::String collisionText (const juce::String& folder, const juce::String& name, const juce::String& uniqueName);
+
+/** Measures a text's width in px. */
+using TextWidthFunction = std::function<float (const juce::String&)>;
+
+/** Splits text into lines no wider than maxWidth px, at spaces where it can, inside a word only
+    when the word alone is wider. */
+juce::StringArray wrapToWidth (const juce::String& text, float maxWidth, const TextWidthFunction& widthOf);
+
+/** The collision line's lines for a width: the whole sentence on one line when it fits, else
+    who has the name on the first line (the existing name shortened when it must be) and the
+    name it will be saved under, always whole, wrapped on the lines after it. */
+juce::StringArray collisionLines (const juce::String& folder, const juce::String& name, const juce::String& uniqueName,
+                                  float maxWidth, const TextWidthFunction& widthOf);
 
 /** "This file is already in the library as "name"." */
 juce::String duplicateText (const juce::String& entryName);

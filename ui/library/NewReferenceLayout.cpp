@@ -11,7 +11,7 @@ namespace
     constexpr int contentTop = 16;
     constexpr int contentWidth = 404;
     constexpr int fieldLeft = 90;          // card x to the fields of the labelled rows
-    constexpr int fieldWidth = 332;
+    constexpr int fieldWidth = newReferenceFieldWidth;
     constexpr int swatchStep = 31, swatchSize = 20;
     constexpr int buttonHeight = 34;
     constexpr int footerRule = 8;          // footer height the buttons' row keeps free
@@ -21,7 +21,9 @@ NewReferenceLayout newReferenceLayout (int width, int height, NewReferenceLayout
 {
     NewReferenceLayout l;
 
-    const auto extra = (state.messageLine ? newReferenceMessageExtra : 0)
+    // A message that wraps grows the card by its further lines.
+    const auto messageGrowth = state.messageLine ? newReferenceMessageLineStep * std::max (state.messageLines - 1, 0) : 0;
+    const auto extra = (state.messageLine ? newReferenceMessageExtra + messageGrowth : 0)
                      - (state.fileError ? newReferenceErrorShrink : 0);
     const auto natural = extra + (state.newFolderMode ? newReferenceCardHeightNewFolder : newReferenceCardHeight);
     const auto cardHeight = std::max (0, std::min (height - newReferenceWindowMargin, natural));
@@ -67,9 +69,9 @@ NewReferenceLayout newReferenceLayout (int width, int height, NewReferenceLayout
     l.nameRow = { left, nameY, contentWidth, nameH };
     l.nameEditor = { cx + fieldLeft, nameY, fieldWidth, nameH };
 
-    auto [messageY, messageH] = slice (state.messageLine ? 40 : 10);
+    auto [messageY, messageH] = slice (state.messageLine ? 40 + messageGrowth : 10);
     l.messageArea = { cx + fieldLeft, messageY, fieldWidth, messageH };
-    l.replaceButton = { cx + 84, messageY + 20, 170, 18 };
+    l.replaceButton = { cx + 84, messageY + 20 + messageGrowth, 170, 18 };
 
     auto [folderY, folderH] = slice (32);
     l.folderRow = { left, folderY, contentWidth, folderH };

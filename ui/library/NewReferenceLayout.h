@@ -12,9 +12,11 @@ namespace quenlis
 
 inline constexpr int newReferenceSwatchCount = 7;
 inline constexpr int newReferenceCardWidth = 440;
+inline constexpr int newReferenceFieldWidth = 332;              // the fields and the message under the name
 inline constexpr int newReferenceCardHeight = 486;              // plain case, room permitting
 inline constexpr int newReferenceCardHeightNewFolder = 528;
 inline constexpr int newReferenceMessageExtra = 30;             // collision or duplicate line
+inline constexpr int newReferenceMessageLineStep = 14;          // px per further line of that message
 inline constexpr int newReferenceErrorShrink = 48;              // a file error: error box, no preview
 inline constexpr int newReferenceWindowMargin = 20;             // window height not given to the card
 inline constexpr float newReferenceBoxCorner = 10.0f;
@@ -25,6 +27,7 @@ struct NewReferenceLayoutState
     bool messageLine = false;       // the collision link is shown, or the file is a duplicate
     bool fileError = false;
     bool newFolderMode = false;
+    int messageLines = 1;           // lines the message takes when shown
 };
 
 /** Every rectangle of the sheet, in its own coordinates. Slices that no longer fit the card are

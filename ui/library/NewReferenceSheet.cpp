@@ -36,11 +36,14 @@ namespace
 
     juce::Font editorFont()   { return Fonts::font (600, 13.0f); }
     juce::Font labelFont()    { return Fonts::font (600, 11.0f, 0.04f); }
+    juce::Font messageFont()  { return Fonts::font (500, 11.0f); }
 
     void styleEditor (juce::TextEditor& editor)
     {
         editor.setFont (editorFont());
-        editor.setIndents (10, 6);
+        // The framework centres the text below the top indent: any top indent would set it
+        // lower than the row's label.
+        editor.setIndents (10, 0);
         editor.setJustification (juce::Justification::centredLeft);
     }
 
@@ -128,13 +131,16 @@ NewReferenceSheet::~NewReferenceSheet()
         library.cancelJob (jobId);
 }
 
+juce::File NewReferenceSheet::chooserStart() const
+{
+    return file.getFullPathName().isNotEmpty() && file.exists()
+               ? file
+               : existingFolderFor (juce::File::getSpecialLocation (juce::File::userMusicDirectory));
+}
+
 void NewReferenceSheet::chooseFile()
 {
-    const auto start = file.getFullPathName().isNotEmpty() && file.exists()
-                           ? file
-                           : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-
-    chooser = std::make_unique<juce::FileChooser> ("Choose a reference track", start, audioFileWildcard());
+    chooser = std::make_unique<juce::FileChooser> ("Choose a reference track", chooserStart(), audioFileWildcard());
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [weak = juce::WeakReference<NewReferenceSheet> (this)] (const juce::FileChooser& fc)
@@ -212,6 +218,24 @@ const LibraryEntry* NewReferenceSheet::duplicateEntry() const
     return findDuplicateEntry (library.library, sourceHash, sourceSize);
 }
 
+juce::StringArray NewReferenceSheet::messageLines() const
+{
+    const auto font = messageFont();
+    const auto widthOf = [&font] (const juce::String& text) { return textWidth (font, text); };
+
+    if (replaceButton.isVisible())
+    {
+        const auto name = nameEditor.getText().trim();
+        const auto folder = chosenFolderName();
+        return collisionLines (folder, name, library.library.uniqueName (folder, name), (float) newReferenceFieldWidth, widthOf);
+    }
+
+    if (const auto* duplicate = duplicateEntry())
+        return wrapToWidth (duplicateText (duplicate->name), (float) newReferenceFieldWidth, widthOf);
+
+    return {};
+}
+
 void NewReferenceSheet::updateButtons()
 {
     const auto name = nameEditor.getText().trim();
@@ -223,6 +247,10 @@ void NewReferenceSheet::updateButtons()
     {
         replaceButton.setVisible (show);
         resized();
+    }
+    else if (const auto lines = messageLines().size(); lines > 0 && lines != laidOutMessageLines)
+    {
+        resized();     // the message wraps onto more or fewer lines
     }
 
     nameEditor.setColour (juce::TextEditor::outlineColourId, show ? Theme::yellow : faintOutline());
@@ -291,9 +319,11 @@ void NewReferenceSheet::timerCallback()
 
 void NewReferenceSheet::resized()
 {
+    laidOutMessageLines = std::max (messageLines().size(), 1);
+
     const auto l = newReferenceLayout (getWidth(), getHeight(),
                                        { replaceButton.isVisible() || duplicateEntry() != nullptr,
-                                         fileError.isNotEmpty(), newFolderMode });
+                                         fileError.isNotEmpty(), newFolderMode, laidOutMessageLines });
 
     cardBounds = l.card;
     fileBox = l.fileBox;
@@ -403,9 +433,33 @@ void NewReferenceSheet::paintErrorBox (juce::Graphics& g, juce::Rectangle<int> b
     g.fillRoundedRectangle (cx - 1.0f, icon.getY() + 4.0f, 2.0f, 6.0f, 1.0f);
     g.fillEllipse (cx - 1.1f, icon.getY() + 1.0f + (icon.getHeight() - 2.0f) - 4.5f, 2.2f, 2.2f);
 
+    // Wrapped at the full width of the box (fitting would balance the lines and break early);
+    // what does not fit on the last line ends in an ellipsis.
+    const auto font = Fonts::font (500, 12.0f);
+    const auto lines = errorTextLines (failure, parts.text.getWidth());
+    const auto lineHeight = juce::roundToInt (font.getHeight());
     g.setColour (errorTextColour);
-    g.setFont (Fonts::font (500, 12.0f));
-    g.drawFittedText (failure + errorSuffix, parts.text, juce::Justification::topLeft, 4, 1.0f);
+    g.setFont (font);
+
+    for (int i = 0; i < lines.size(); ++i)
+        g.drawText (lines[i], parts.text.getX(), parts.text.getY() + lineHeight * i, parts.text.getWidth(), lineHeight,
+                    juce::Justification::centredLeft, true);
+}
+
+juce::StringArray NewReferenceSheet::errorTextLines (const juce::String& failure, int width) const
+{
+    const auto font = Fonts::font (500, 12.0f);
+    auto lines = wrapToWidth (failure + errorSuffix, (float) width,
+                              [&font] (const juce::String& text) { return textWidth (font, text); });
+
+    if (lines.size() > errorTextMaxLines)
+    {
+        lines.set (errorTextMaxLines - 1, lines[errorTextMaxLines - 1] + " "
+                                          + lines.joinIntoString (" ", errorTextMaxLines));
+        lines.removeRange (errorTextMaxLines, lines.size());
+    }
+
+    return lines;
 }
 
 void NewReferenceSheet::paintPreview (juce::Graphics& g)
@@ -475,26 +529,13 @@ void NewReferenceSheet::paintRows (juce::Graphics& g)
 
     g.drawText ("COLOR", colourRow, juce::Justification::centredLeft, false);
 
-    juce::String message;
+    const auto message = messageLines();
+    g.setColour (Theme::yellow);
+    g.setFont (messageFont());
 
-    if (replaceButton.isVisible())
-    {
-        const auto name = nameEditor.getText().trim();
-        const auto folder = chosenFolderName();
-        message = collisionText (folder, name, library.library.uniqueName (folder, name));
-    }
-    else if (const auto* duplicate = duplicateEntry())
-    {
-        message = duplicateText (duplicate->name);
-    }
-
-    if (message.isNotEmpty())
-    {
-        g.setColour (Theme::yellow);
-        g.setFont (Fonts::font (500, 11.0f));
-        g.drawText (message, messageArea.getX(), messageArea.getY() + 2, messageArea.getWidth(), 20,
-                    juce::Justification::centredLeft, true);
-    }
+    for (int i = 0; i < message.size(); ++i)
+        g.drawText (message[i], messageArea.getX(), messageArea.getY() + 2 + newReferenceMessageLineStep * i,
+                    messageArea.getWidth(), 20, juce::Justification::centredLeft, true);
 
     for (size_t i = 0; i < swatchBounds.size(); ++i)
     {

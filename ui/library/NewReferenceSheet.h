@@ -46,6 +46,7 @@ public:
     bool makeActive = true;
     bool replaceExisting = false;
     bool newFolderMode = false;
+    int laidOutMessageLines = 1;                // the message's lines at the last layout
 
     IconButton closeButton;
     juce::TextButton changeButton;
@@ -63,6 +64,10 @@ public:
 
     std::unique_ptr<juce::FileChooser> chooser;
     std::optional<JobState> job;                // the latest copy of the job's record
+
+    /** Where the open panel starts: the sheet's file while it exists, else the Music folder, or
+        the nearest folder above it that exists. */
+    juce::File chooserStart() const;
 
     /** Opens the open panel for one audio file; a chosen file goes to setFile. */
     void chooseFile();
@@ -82,6 +87,15 @@ public:
 
     /** Cancels the job and hides the sheet. */
     void close();
+
+    /** The collision or duplicate message as drawn under the name field, one text per line;
+        empty when neither shows. */
+    juce::StringArray messageLines() const;
+
+    /** The failure text and its hint, wrapped to a width in px, at most errorTextMaxLines lines
+        (the last one holding the rest). */
+    static constexpr int errorTextMaxLines = 4;
+    juce::StringArray errorTextLines (const juce::String& failure, int width) const;
 
     /** True when the sheet's file is already in the library; the first such entry in entry. */
     const LibraryEntry* duplicateEntry() const;

@@ -65,7 +65,7 @@ juce::File locateStartFolder (const juce::String& sourcePath)
             return folder;
     }
 
-    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    return existingFolderFor (juce::File::getSpecialLocation (juce::File::userMusicDirectory));
 }
 
 //==============================================================================
@@ -151,6 +151,7 @@ void ListenBar::setReference (std::shared_ptr<const ReferenceCurve> newCurve)
     if (dragMode == noDrag && popover == nullptr)
         regions = curve != nullptr ? curve->regions : std::vector<ReferenceCurve::Region>();
 
+    updateCompareControl();
     rebuildWaveformImage();
     repaint();
 }
@@ -262,7 +263,10 @@ void ListenBar::refresh()
 
 void ListenBar::updateCompareControl()
 {
-    const int segment = view.compareRegion ? 1 : 0;
+    // Without a selected region of this reference the values are the whole track's, whatever
+    // the View still says until the controller stores it.
+    const bool enabled = findRegionIndex (regions, view.listenRegion) >= 0;
+    const int segment = view.compareRegion && enabled ? 1 : 0;
 
     if (compareTo.selected != segment)
     {
@@ -270,7 +274,6 @@ void ListenBar::updateCompareControl()
         compareTo.repaint();
     }
 
-    const bool enabled = findRegionIndex (regions, view.listenRegion) >= 0;
     compareTo.setEnabled (enabled);
     compareTo.setAlpha (enabled ? 1.0f : 0.5f);
 }
@@ -1195,7 +1198,7 @@ void ListenBar::paintBubbles (juce::Graphics& g)
         const float top = (float) wa.getY() + (float) labelStripHeight;
         const float drawH = (float) std::max (wa.getHeight() - labelStripHeight, 0);
         g.setColour (juce::Colours::white);
-        g.drawText (formatTime (hi - lo), juce::Rectangle<float> (map.xOf (lo), top, map.xOf (hi) - map.xOf (lo), drawH),
+        g.drawText (formatTimeSpan (lo, hi), juce::Rectangle<float> (map.xOf (lo), top, map.xOf (hi) - map.xOf (lo), drawH),
                     juce::Justification::centred, false);
         return;
     }

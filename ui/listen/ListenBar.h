@@ -19,7 +19,7 @@ namespace quenlis
 class RegionPopover;
 
 /** Where the chooser for a moved audio file opens: the folder of the stored path when it still
-    exists, else the user's Music folder. */
+    exists, else the user's Music folder (or the nearest folder above it that exists). */
 juce::File locateStartFolder (const juce::String& sourcePath);
 
 /** The strip at the bottom of the window from which the user hears the active reference in

@@ -46,7 +46,7 @@ RegionPopover::RegionPopover (ListenBar& bar, int index, bool opensNew)
 {
     nameEditor.setFont (Fonts::font (600, 12.5f));
     nameEditor.setText (bar.regions[(size_t) index].name, juce::dontSendNotification);
-    nameEditor.setIndents (8, 5);
+    nameEditor.setIndents (8, 0);      // centred on the "NAME" label's line: no top indent
     nameEditor.setJustification (juce::Justification::centredLeft);
     nameEditor.setColour (juce::TextEditor::outlineColourId, Theme::lilac);
     nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, Theme::lilac);
@@ -165,7 +165,7 @@ void RegionPopover::paint (juce::Graphics& g)
     g.setFont (Fonts::font (700, 12.5f));
     g.drawText (title, juce::Rectangle<float> (12.0f, 10.0f, 140.0f, 18.0f), juce::Justification::centredLeft, false);
 
-    const auto subtitle = range ? regionLabel (r) + labelSeparator + formatTime (r.end - r.start) : regionLabel (r);
+    const auto subtitle = range ? regionLabel (r) + labelSeparator + formatTimeSpan (r.start, r.end) : regionLabel (r);
     g.setColour (Theme::textMuted);
     g.setFont (Fonts::font (500, 11.0f));
     g.drawText (subtitle, juce::Rectangle<float> (100.0f, 10.0f, w - 112.0f, 18.0f), juce::Justification::centredRight, false);

@@ -8,6 +8,7 @@
 
 #include <library/AnalysisJob.h>
 #include <library/LibraryService.h>
+#include <ui/shell/DialogHelpers.h>
 #include <ui/shell/Fonts.h>
 #include <ui/shell/Theme.h>
 #include <ui/shell/Version.h>
@@ -251,7 +252,7 @@ void SettingsSheet::Content::chooseLibrary()
 {
     const auto shown = libraryPath.getText();
     chooser = std::make_unique<juce::FileChooser> ("Choose the library folder",
-                                                   juce::File::isAbsolutePath (shown) ? juce::File (shown) : juce::File(),
+                                                   juce::File::isAbsolutePath (shown) ? existingFolderFor (juce::File (shown)) : juce::File(),
                                                    juce::String());
 
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,

@@ -102,6 +102,20 @@ juce::String audioFileWildcard()
     return "*." + juce::String (audioFileExtensions).replace (";", ";*.");
 }
 
+juce::File existingFolderFor (const juce::File& wanted)
+{
+    for (auto folder = wanted; folder != juce::File(); folder = folder.getParentDirectory())
+    {
+        if (folder.isDirectory())
+            return folder;
+
+        if (folder.getParentDirectory() == folder)
+            break;
+    }
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 bool isUsableNewText (const juce::String& text, const juce::String& initialText)
 {
     const auto trimmed = text.trim();

@@ -22,6 +22,11 @@ struct TooltipSpot
 /** The file-chooser pattern list of the audio formats: "*.wav;*.aif;..." */
 juce::String audioFileWildcard();
 
+/** The folder an open panel starts in for a wanted folder: that folder, or the nearest of its
+    parents that exists (the home folder when none does). A panel given a missing folder would
+    open in its parent with the folder's name typed as the file name. */
+juce::File existingFolderFor (const juce::File& wanted);
+
 /** True when a dialog's text is usable as a new value: not blank, and not the initial text
     again (white space around either ignored). */
 bool isUsableNewText (const juce::String& text, const juce::String& initialText);

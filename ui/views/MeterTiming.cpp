@@ -28,14 +28,35 @@ bool meterWordsDiffer (const MeterSnapshot& a, const MeterSnapshot& b) noexcept
     return std::memcmp (&a, &b, meterTiming::comparedWords * sizeof (std::uint32_t)) != 0;
 }
 
+bool carriesMeasurement (const MeterSnapshot& snapshot) noexcept
+{
+    static const MeterSnapshot zeros {};
+    return std::memcmp (&snapshot, &zeros, sizeof (MeterSnapshot)) != 0;
+}
+
+MeterSnapshot snapshotBeforeMeasuring() noexcept
+{
+    constexpr auto none = -std::numeric_limits<float>::infinity();
+    const ChannelLevels channel { none, none, none, none, none, none, 0.0f, none, none, none, none, none, none };
+
+    MeterSnapshot s {};
+    s.momentary = s.shortTerm = s.integrated = s.maxMomentary = s.maxShortTerm = s.truePeakMax = none;
+    s.left = s.right = channel;
+    s.measuring = 1;
+    return s;
+}
+
 namespace
 {
     /** The larger of two levels; a NaN candidate never wins. */
     float larger (float current, float candidate) noexcept     { return candidate > current ? candidate : current; }
 }
 
-MeterReadings::Update MeterReadings::apply (const MeterSnapshot& snapshot, double now) noexcept
+MeterReadings::Update MeterReadings::apply (const MeterSnapshot& published, double now) noexcept
 {
+    static const auto beforeMeasuring = snapshotBeforeMeasuring();
+    const auto& snapshot = carriesMeasurement (published) ? published : beforeMeasuring;
+
     Update update;
     update.latestChanged = meterWordsDiffer (snapshot, latest);
     latest = snapshot;

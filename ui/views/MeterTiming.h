@@ -47,6 +47,14 @@ struct DisplayRefreshClock
     bool isStale (double now) const noexcept    { return now - lastRefreshClock >= meterTiming::staleAfter; }
 };
 
+/** Whether a snapshot holds readings. The all-zero record a processor publishes before its meter
+    is prepared holds none: its zeros would read as full-scale levels. */
+bool carriesMeasurement (const MeterSnapshot& snapshot) noexcept;
+
+/** What a prepared meter reads before its first block: no level, loudness or maximum yet (−inf),
+    the loudness range, crests and stereo values 0. Stands in for a snapshot without readings. */
+MeterSnapshot snapshotBeforeMeasuring() noexcept;
+
 /** Whether two snapshots differ in any word but the block counter (bitwise, so NaN equals NaN). */
 bool meterWordsDiffer (const MeterSnapshot& a, const MeterSnapshot& b) noexcept;
 
@@ -65,7 +73,8 @@ struct MeterReadings
         bool readoutsChanged = false;       // the loudness and summary readouts need repainting
     };
 
-    /** Takes a new snapshot at clock time now (seconds). */
+    /** Takes a new snapshot at clock time now (seconds); one that carries no measurement is taken
+        as snapshotBeforeMeasuring. */
     Update apply (const MeterSnapshot& snapshot, double now) noexcept;
 
     /** One 30 Hz tick of the peak indicators' fall; true when either moved. */

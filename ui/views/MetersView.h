@@ -90,7 +90,7 @@ public:
 private:
     EditorModel& model;
     EditorModel::View view;
-    MeterReadings readings;
+    MeterReadings readings { snapshotBeforeMeasuring(), snapshotBeforeMeasuring() };   // nothing measured yet
     DisplayRefreshClock refresh;
 
     juce::ToggleButton showReferenceToggle { "Show reference" };

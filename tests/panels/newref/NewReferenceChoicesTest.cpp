@@ -80,6 +80,35 @@ TEST (NewReferenceTexts, CollisionDuplicateAndFooter)
     EXPECT_EQ (savedLocationText ("/srv/refs", "A", ""), "/srv/refs/A");
 }
 
+TEST (NewReferenceTexts, TheCollisionLineWrapsAndNeverCutsTheNewName)
+{
+    const auto width = [] (const juce::String& text) { return 5.0f * (float) text.length(); };   // 5 px a character
+
+    // Room for the whole sentence: one line.
+    EXPECT_EQ (collisionLines ("", "Song", "Song (2)", 400.0f, width),
+               juce::StringArray { "The library already has \"Song\". It will be saved as \"Song (2)\", or" });
+
+    // Too narrow: who has it on the first line, the new name whole after it.
+    EXPECT_EQ (collisionLines ("", "Night Drive", "Night Drive (2)", 200.0f, width),
+               (juce::StringArray { "The library already has \"Night Drive\".", "It will be saved as \"Night Drive (2)\",", "or" }));
+
+    // A long name: the taken one is shortened to its line, the new one wraps over as many as it needs.
+    const juce::String name ("An Extremely Long Reference Name From The Mastering Session");
+    auto lines = collisionLines ("Film", name, name + " (2)", 200.0f, width);
+    ASSERT_GE (lines.size(), 3);
+    EXPECT_EQ (lines[0], juce::String (juce::CharPointer_UTF8 ("Film already has \"An Extremely Long R\xe2\x80\xa6\".")));
+
+    for (const auto& line : lines)
+        EXPECT_LE (width (line), 200.0f) << line;
+
+    lines.removeRange (0, 1);
+    EXPECT_EQ (lines.joinIntoString (" "), "It will be saved as \"" + name + " (2)\", or");
+
+    // A word wider than the line is broken inside it.
+    EXPECT_EQ (wrapToWidth ("ab abcdefghij", 20.0f, width), (juce::StringArray { "ab", "abcd", "efgh", "ij" }));
+    EXPECT_EQ (wrapToWidth ("", 20.0f, width), juce::StringArray { "" });
+}
+
 TEST (NewReferenceStatus, BeforeRunningAndDone)
 {
     const auto none = statusFor (std::nullopt);

@@ -1,6 +1,7 @@
 #include <ui/library/NewReferenceChoices.h>
 #include <ui/library/NewReferenceFileCheck.h>
 #include <ui/library/NewReferenceSheet.h>
+#include <ui/shell/Fonts.h>
 #include <ui/shell/Theme.h>
 
 #include "library/LibraryTestSupport.h"
@@ -255,6 +256,95 @@ TEST_F (NewReferenceSheetTest, NameCollisionAndReplace)
     testing::pumpMessages (50);
     ASSERT_EQ (added, std::vector<int> { id });
     EXPECT_TRUE (service->jobProgress (id)->request.replaceExisting);
+}
+
+TEST_F (NewReferenceSheetTest, TheCollisionLineShowsTheNewNameWholeAndTheCardGrowsForIt)
+{
+    addLibraryCurve ("", "Night Drive", "#112233");
+    sheet->setFile (audio ("Night Drive.wav"));
+    ASSERT_TRUE (sheet->replaceButton.isVisible());
+
+    const auto lines = sheet->messageLines();
+    const auto font = Fonts::font (500, 11.0f);
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_TRUE (lines.joinIntoString (" ").contains ("It will be saved as \"Night Drive (2)\", or"));
+
+    for (const auto& line : lines)
+        EXPECT_LE (textWidth (font, line), (float) sheet->messageArea.getWidth()) << line;
+
+    // The link that completes the sentence sits under its last line; the card grows by the lines.
+    const auto extraLines = lines.size() - 1;
+    EXPECT_EQ (sheet->replaceButton.getY(), sheet->messageArea.getY() + 20 + newReferenceMessageLineStep * extraLines);
+    EXPECT_EQ (sheet->cardBounds.getHeight(), 516 + newReferenceMessageLineStep * extraLines);
+
+    // A name that fits one line takes the card back to its one-line height.
+    sheet->nameEditor.setText ("Night", true);
+    addLibraryCurve ("", "Night", "#112233");
+    sheet->updateButtons();
+    EXPECT_EQ (sheet->messageLines().size(), 1);
+    EXPECT_EQ (sheet->cardBounds.getHeight(), 516);
+}
+
+TEST_F (NewReferenceSheetTest, TheFirstOpenPanelStartsInAFolderWithAnEmptyName)
+{
+    // The panel given the start: a missing folder would open in its parent with its name typed
+    // as the file name.
+    const auto typedName = [] (const juce::File& start)
+    {
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                            start, nullptr, nullptr);
+        return browser.getSelectedFile (0) == browser.getRoot() ? juce::String() : browser.getSelectedFile (0).getFileName();
+    };
+
+    // No Music folder yet: the home folder, with nothing typed.
+    home.getChildFile ("Music").deleteRecursively();
+    EXPECT_EQ (sheet->chooserStart(), home);
+    EXPECT_EQ (typedName (sheet->chooserStart()), "");
+
+    // The Music folder once it exists, then the file the sheet holds.
+    ASSERT_TRUE (home.getChildFile ("Music").createDirectory());
+    EXPECT_EQ (sheet->chooserStart(), home.getChildFile ("Music"));
+    EXPECT_EQ (typedName (sheet->chooserStart()), "");
+
+    const auto song = audio ("song.wav");
+    sheet->setFile (song);
+    EXPECT_EQ (sheet->chooserStart(), song);
+}
+
+TEST_F (NewReferenceSheetTest, TypedTextSitsOnTheLineOfItsLabel)
+{
+    sheet->setFile (audio ("song.wav"));
+    sheet->folderBox.setSelectedId (newFolderId, juce::sendNotificationSync);
+
+    for (auto* editor : { &sheet->nameEditor, &sheet->newFolderEditor })
+    {
+        editor->setText ("Song", false);
+        const auto caret = editor->getCaretRectangle().toFloat();
+        // The labels are centred in rows of the field's height and top.
+        EXPECT_NEAR (caret.getCentreY(), (float) editor->getHeight() / 2.0f, 1.0f);
+        EXPECT_GE (caret.getX(), 10.0f);
+    }
+}
+
+TEST_F (NewReferenceSheetTest, ARefusedFilesTextUsesTheWidthOfItsBox)
+{
+    sheet->setFile (audio ("short.wav", 4.0));
+    ASSERT_FALSE (sheet->errorBox.isEmpty());
+    const auto width = newReferenceErrorBoxParts (sheet->errorBox).text.getWidth();
+    const auto font = Fonts::font (500, 12.0f);
+
+    const auto lines = sheet->errorTextLines (sheet->fileError, width);
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_EQ (lines.joinIntoString (" "), sheet->fileError + " Use Change... to pick another file.");
+    EXPECT_LE (textWidth (font, lines[0]), (float) width);
+    // The first line breaks only where the next word would not fit.
+    const auto nextWord = lines[1].upToFirstOccurrenceOf (" ", false, false);
+    EXPECT_GT (textWidth (font, lines[0] + " " + nextWord), (float) width);
+
+    // A long text keeps four lines, the last one holding the rest.
+    const auto many = sheet->errorTextLines (juce::String::repeatedString ("word ", 80).trim(), width);
+    EXPECT_EQ (many.size(), NewReferenceSheet::errorTextMaxLines);
+    EXPECT_TRUE (many[3].endsWith ("pick another file."));
 }
 
 TEST_F (NewReferenceSheetTest, NewFolderModeCreatesTheFolderAndShowsNoCollision)

@@ -85,6 +85,19 @@ TEST_P (ListenBarGallery, PlayingARegionAndEditingIt)
     EXPECT_EQ (at (image, { card.getRight() - 20.0f, card.getBottom() - 26.0f }), Theme::accent) << "the Done button";
 }
 
+TEST_P (ListenBarGallery, BackOnAReferenceWhoseRegionWasComparedBeforeASwitch)
+{
+    // The View still compares, but the region went with the switch to another reference: B and
+    // the values are the whole track's, and the control says so.
+    model.view.listenRegion = {};
+    model.view.compareRegion = true;
+    listen (2, 50.0, true);
+    save (render(), "listen-bar-compare-after-switch");
+
+    EXPECT_EQ (bar->getCompareControl().selected, 0);
+    EXPECT_FALSE (bar->getCompareControl().isEnabled());
+}
+
 TEST_P (ListenBarGallery, WithoutAReferenceAndWithAMovedFile)
 {
     listen (3, -1.0, false);
