@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -241,6 +242,192 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostCheck,
         FormatCase { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, vst3Identifier },
         FormatCase { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, lv2Identifier }),
     [] (const ::testing::TestParamInfo<FormatCase>& param) { return std::string (param.param.name); });
+
+// A VST3 host keeps the component's chunk: the plug-in's session, then the framework's trailer
+// (a zero, its private data, the private data's size in 8 bytes, "JUCEPrivateData"). JUCE's
+// host wraps the chunk as base64 in an XML state.
+class Vst3Chunk
+{
+public:
+    static constexpr int magicSize = 15;
+
+    explicit Vst3Chunk (const juce::MemoryBlock& hostState)
+    {
+        xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (xml != nullptr)
+            if (auto* component = xml->getChildByName ("IComponent"))
+                chunk.fromBase64Encoding (component->getAllSubText());
+    }
+
+    juce::MemoryBlock hostStateWith (const juce::MemoryBlock& newChunk) const
+    {
+        juce::XmlElement copy (*xml);
+        auto* component = copy.getChildByName ("IComponent");
+        component->deleteAllTextElements();
+        component->addTextElement (newChunk.toBase64Encoding());
+
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (copy, state);
+        return state;
+    }
+
+    static juce::MemoryBlock withPrivateDataSize (juce::MemoryBlock damaged, juce::uint64 size)
+    {
+        const auto at = damaged.getSize() - magicSize - sizeof (juce::uint64);
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (size);
+        damaged.copyFrom (&littleEndian, (int) at, sizeof (littleEndian));
+        return damaged;
+    }
+
+    std::unique_ptr<juce::XmlElement> xml;
+    juce::MemoryBlock chunk;
+};
+
+class HostCheckVst3State : public quenlis::testing::TempHome
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, vst3Identifier (format));
+
+        if (types.isEmpty())
+        {
+            ADD_FAILURE() << "no VST3 plug-in found";
+            return {};
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+
+        if (instance != nullptr)
+        {
+            instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+            instance->prepareToPlay (48000.0, 512);
+        }
+
+        return instance;
+    }
+
+    // A block of the test signal through the plug-in: true when every output sample is finite.
+    static bool processesFinite (juce::AudioPluginInstance& plugin)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, testSample (ch, i));
+
+        plugin.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+
+        return true;
+    }
+
+    static void setListenB (juce::AudioPluginInstance& plugin, float value)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == "A/B")
+                parameter->setValueNotifyingHost (value);
+    }
+
+    static float listenB (juce::AudioPluginInstance& plugin)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == "A/B")
+                return parameter->getValue();
+
+        return -1.0f;
+    }
+
+    juce::VST3PluginFormat format;
+};
+
+// A trailer whose size does not fit is ignored: the session in front of it is restored whole.
+// A session that is refused leaves the plug-in as it was.
+TEST_F (HostCheckVst3State, DamagedTrailerSizesNeverLeaveTheChunk)
+{
+    auto source = load();
+    auto target = load();
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+
+    setListenB (*source, 1.0f);
+
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+    const Vst3Chunk chunk (saved);
+    ASSERT_GT (chunk.chunk.getSize(), 64u);
+    ASSERT_EQ (juce::String::createStringFromData ((const char*) chunk.chunk.getData() + chunk.chunk.getSize() - Vst3Chunk::magicSize,
+                                                   Vst3Chunk::magicSize), "JUCEPrivateData");
+
+    const juce::uint64 sizes[] { 2147483647u, 1000u, ~(juce::uint64) 0, 0u, 0x8000000000000000u };
+
+    auto refusedSession = chunk.chunk;
+    static_cast<char*> (refusedSession.getData())[0] = 'X';   // not a session type name
+
+    for (const auto size : sizes)
+    {
+        setListenB (*target, 0.0f);
+
+        const auto refused = chunk.hostStateWith (Vst3Chunk::withPrivateDataSize (refusedSession, size));
+        target->setStateInformation (refused.getData(), (int) refused.getSize());
+        EXPECT_EQ (listenB (*target), 0.0f) << "refused session, size " << size;
+
+        const auto state = chunk.hostStateWith (Vst3Chunk::withPrivateDataSize (chunk.chunk, size));
+        target->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (listenB (*target), 1.0f) << "size " << size;
+        EXPECT_TRUE (processesFinite (*target)) << "size " << size;
+    }
+}
+
+// Seeded byte mutations anywhere in the chunk, trailer included: each restores or is refused,
+// and the plug-in keeps processing with finite output.
+TEST_F (HostCheckVst3State, MutatedChunksRestoreWithoutACrash)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const Vst3Chunk chunk (saved);
+    ASSERT_GT (chunk.chunk.getSize(), 64u);
+
+    for (const juce::int64 seed : { 1, 2, 3 })
+    {
+        juce::Random random (seed);
+
+        for (int round = 0; round < 300; ++round)
+        {
+            auto mutated = chunk.chunk;
+            auto* bytes = static_cast<juce::uint8*> (mutated.getData());
+            const auto size = (int) mutated.getSize();
+
+            for (int m = 1 + random.nextInt (4); --m >= 0;)
+            {
+                // Half of the mutations land in the trailer, which is small beside the session.
+                const int at = random.nextBool() ? size - 1 - random.nextInt (48) : random.nextInt (size);
+                bytes[at] = (juce::uint8) random.nextInt (256);
+            }
+
+            const auto state = chunk.hostStateWith (mutated);
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+            ASSERT_TRUE (processesFinite (*plugin)) << "seed " << seed << ", round " << round;
+        }
+    }
+
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock restored;
+    plugin->getStateInformation (restored);
+    EXPECT_EQ (Vst3Chunk (restored).chunk, chunk.chunk);
+}
 
 // The defined dynamic symbols of a binary, sorted, as `nm` lists them ("address type name").
 std::vector<std::string> exportedSymbols (const char* binary)
