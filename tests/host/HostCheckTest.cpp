@@ -4,6 +4,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -160,7 +162,12 @@ TEST_P (HostCheck, LoadsTwoInstancesPassesAudioAndRoundTripsState)
     // A/B through the parameter: without a playable reference B is not ready, so the mix stays.
     auto* listenB = findParameter (*first, "A/B");
     ASSERT_NE (listenB, nullptr);
-    EXPECT_EQ (listenB->getText (1.0f, 100), "B (reference)");
+    EXPECT_EQ (listenB->getNumSteps(), 2);
+
+    // LV2 describes A/B as a boolean property with labelled values; JUCE's LV2 host shows such
+    // a switch as On and Off, and takes value labels only from port properties, which a
+    // parameter must not carry.
+    EXPECT_EQ (listenB->getText (1.0f, 100), juce::String (GetParam().name) == "LV2" ? "On" : "B (reference)");
     listenB->setValueNotifyingHost (1.0f);
     checkPassThrough (*first, 44100.0, 44);
     EXPECT_GE (listenB->getValue(), 0.5f);
@@ -235,6 +242,105 @@ TEST_P (HostCheck, HostSeesTheRestoredChoiceAfterEveryRestore)
         EXPECT_EQ (held, *step.state) << "step " << index;
         ++index;
     }
+}
+
+// The plug-in's own session inside the state the host keeps: after the VST3 trailer's start
+// in a VST3 chunk, as the base64 text of its state key in an LV2 state.
+juce::MemoryBlock withSession (const char* formatName, const juce::MemoryBlock& hostState, const juce::MemoryBlock& session)
+{
+    if (juce::String (formatName) == "LV2")
+    {
+        const auto text = hostState.toString();
+        const auto key = text.indexOf ("StateString");
+        const auto open = text.indexOfChar (key, '"');
+        const auto close = text.indexOfChar (open + 1, '"');
+
+        if (key < 0 || open < 0 || close < 0)
+            return {};
+
+        const auto changed = text.substring (0, open + 1) + session.toBase64Encoding() + text.substring (close);
+        return { changed.toRawUTF8(), changed.getNumBytesAsUTF8() };
+    }
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock chunk;
+    chunk.fromBase64Encoding (component->getAllSubText());
+
+    // The trailer: a zero, the private data, its size in 8 bytes and a 15-byte mark.
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize, (const char*) chunk.getData() + chunk.getSize() - 23, sizeof (privateSize));
+    const auto trailer = (size_t) juce::ByteOrder::swapIfBigEndian (privateSize) + 31;
+
+    juce::MemoryBlock changed (session);
+    changed.append ((const char*) chunk.getData() + chunk.getSize() - trailer, trailer);
+    component->deleteAllTextElements();
+    component->addTextElement (changed.toBase64Encoding());
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    return state;
+}
+
+// A change the plug-in makes to its saved state reaches the host as a state change: here the
+// listen controller drops a restored region that the reference does not have.
+TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
+{
+    ASSERT_TRUE (libraryRoot().createDirectory());
+    ASSERT_TRUE (juce::File (QUENLIS_CURVE_FIXTURE).copyFileTo (libraryRoot().getChildFile ("Night Drive.qncurve")));
+
+    struct StateNotices final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.nonParameterStateChanged)
+                ++count;
+        }
+
+        std::atomic<int> count { 0 };
+    } notices;
+
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    prepare (*plugin, 48000.0);
+
+    juce::ValueTree session ("QuenlisSession");
+    session.setProperty ("schemaVersion", 4, nullptr);
+    session.setProperty ("referenceId", "7", nullptr);
+    session.setProperty ("referenceName", "Night Drive", nullptr);
+    session.setProperty ("listenRegion", "9", nullptr);
+    juce::MemoryOutputStream sessionData;
+    session.writeToStream (sessionData);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto state = withSession (GetParam().name, saved, sessionData.getMemoryBlock());
+    ASSERT_GT (state.getSize(), 0u);
+
+    plugin->addListener (&notices);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 100 && notices.count.load() == 0; ++i)
+    {
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        quenlis::testing::pumpMessages (50);
+    }
+
+    EXPECT_GE (notices.count.load(), 1);
+    plugin->removeListener (&notices);
+
+    juce::MemoryBlock after;
+    plugin->getStateInformation (after);
+    EXPECT_NE (after, state);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostCheck,
@@ -427,6 +533,32 @@ TEST_F (HostCheckVst3State, MutatedChunksRestoreWithoutACrash)
     juce::MemoryBlock restored;
     plugin->getStateInformation (restored);
     EXPECT_EQ (Vst3Chunk (restored).chunk, chunk.chunk);
+}
+
+// lv2_validate (from sordi, with lv2-dev's schemas) finds nothing wrong with the bundle's
+// description; a machine without it skips the check.
+TEST (HostCheckLv2Description, ValidatesWithoutErrorsAndLabelsTheSwitch)
+{
+    if (! juce::File ("/usr/bin/lv2_validate").existsAsFile() || ! juce::File ("/usr/bin/sord_validate").existsAsFile())
+        GTEST_SKIP() << "lv2_validate or sord_validate is not installed";
+
+    const juce::File bundle (QUENLIS_LV2_BUNDLE);
+    juce::StringArray command { "/usr/bin/lv2_validate" };
+
+    for (const auto& ttl : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        command.add (ttl.getFullPathName());
+
+    ASSERT_EQ (command.size(), 4) << "manifest, dsp and ui descriptions";
+
+    juce::ChildProcess validate;
+    ASSERT_TRUE (validate.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = validate.readAllProcessOutput();
+    EXPECT_TRUE (output.contains ("Found 0 errors")) << output;
+    EXPECT_FALSE (output.containsIgnoreCase ("error:")) << output;
+
+    const auto dsp = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (dsp.contains ("rdfs:range atom:Bool")) << dsp;
+    EXPECT_TRUE (dsp.contains ("\"A (mix)\"") && dsp.contains ("\"B (reference)\"")) << dsp;
 }
 
 // The defined dynamic symbols of a binary, sorted, as `nm` lists them ("address type name").
