@@ -5,7 +5,7 @@ namespace quenlis
 {
 
 AnalysisThread::AnalysisThread()
-    : juce::TimeSliceThread ("Quenlis analysis")
+    : juce::TimeSliceThread ("Quenlis live")
 {
 }
 

@@ -7,9 +7,9 @@
 namespace quenlis
 {
 
-/** The process-wide low-priority thread "Quenlis analysis" on which every instance's live
-    spectrum worker runs its time slices. Shared through getShared(); the last owner's release
-    stops it (2 s time-out). */
+/** The process-wide low-priority thread "Quenlis live" (Linux shows 15 characters of a thread
+    name) on which every instance's live spectrum worker runs its time slices. Shared through
+    getShared(); the last owner's release stops it (2 s time-out). */
 class AnalysisThread : public juce::TimeSliceThread
 {
 public:

@@ -32,7 +32,9 @@ QuenlisProcessor::QuenlisProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       libraryService (LibraryService::instance()),
-      referenceBuffer (2, referenceScratchFrames)
+      referenceBuffer (2, referenceScratchFrames),
+      stateNotifier ([this] { return stateTheHostFollows(); },
+                     [this] { updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true)); })
 {
     // The empty meter's readings: no level has a value yet (-inf), where zeros would read as full scale.
     meterRecord.write (makeMeterSnapshot (meter));
@@ -59,10 +61,11 @@ QuenlisProcessor::QuenlisProcessor()
 
     auto initial = getView();
     applyDisplayDefaults (settings.displayDefaults, initial);
-    applyView (initial);
+    storeView (initial);
 
     applyProtectionSettings (true);
     libraryService->addChangeListener (this);
+    stateNotifier.takeKnownState();
 }
 
 QuenlisProcessor::~QuenlisProcessor()
@@ -424,10 +427,30 @@ void QuenlisProcessor::publishBandSplit()
 void QuenlisProcessor::setEditorOpen (bool open)
 {
     editorOpen.store (open);
-    applyView (getView());
+    storeView (getView());
+}
+
+void QuenlisProcessor::setProtectionArmed (bool armed)
+{
+    protectionArmed.store (armed);
+    stateNotifier.stateMayHaveChanged();
+}
+
+void QuenlisProcessor::setMono (bool m)
+{
+    mono.store (m);
+    stateNotifier.stateMayHaveChanged();
 }
 
 void QuenlisProcessor::applyView (const EditorModel::View& v)
+{
+    storeView (v);
+    stateNotifier.stateMayHaveChanged();
+}
+
+// Stores a View without telling the host: for one it already knows (a restore) or that is the
+// same as before.
+void QuenlisProcessor::storeView (const EditorModel::View& v)
 {
     {
         const juce::SpinLock::ScopedLockType lock (viewLock);
@@ -476,13 +499,17 @@ juce::String QuenlisProcessor::getReferenceName() const
 
 void QuenlisProcessor::setReference (const juce::String& id, const juce::String& name)
 {
-    const juce::SpinLock::ScopedLockType lock (referenceLock);
-    referenceId = id;
-    referenceName = name;
+    {
+        const juce::SpinLock::ScopedLockType lock (referenceLock);
+        referenceId = id;
+        referenceName = name;
+    }
+
+    stateNotifier.stateMayHaveChanged();
 }
 
 //==============================================================================
-void QuenlisProcessor::getStateInformation (juce::MemoryBlock& destData)
+SessionState QuenlisProcessor::takeSession() const
 {
     SessionState state;
     state.mono = mono.load();
@@ -503,7 +530,25 @@ void QuenlisProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     state.listenB = listenBParameter->get();
     state.listenPosition = player.getPosition();
-    writeSession (state, destData);
+    return state;
+}
+
+void QuenlisProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    writeSession (takeSession(), destData);
+}
+
+// The saved state less what the host follows without being told: the A/B choice is its
+// parameter, and the reference's play position moves like its own transport.
+juce::MemoryBlock QuenlisProcessor::stateTheHostFollows() const
+{
+    auto state = takeSession();
+    state.listenB = false;
+    state.listenPosition = -1.0;
+
+    juce::MemoryBlock block;
+    writeSession (state, block);
+    return block;
 }
 
 void QuenlisProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -513,23 +558,28 @@ void QuenlisProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! restored.has_value())
         return;
 
-    mono.store (restored->mono);
-    protectionArmed.store (restored->protectionArmed);
-    setReference (restored->referenceId, restored->referenceName);
+    stateNotifier.applyKnownState ([&] { restore (*restored); });
+}
+
+void QuenlisProcessor::restore (const SessionState& restored)
+{
+    mono.store (restored.mono);
+    protectionArmed.store (restored.protectionArmed);
+    setReference (restored.referenceId, restored.referenceName);
 
     // Told to the host even when it did not change here: a host may have lost an earlier
     // notice (LV2 hosts that re-create the instance while preparing restore its state into a
     // fresh one, which already holds the default) and would show a stale choice for good.
-    listenBParameter->setValueNotifyingHost (restored->listenB ? 1.0f : 0.0f);
+    listenBParameter->setValueNotifyingHost (restored.listenB ? 1.0f : 0.0f);
 
-    listenController->setPendingPosition (restored->listenPosition);
+    listenController->setPendingPosition (restored.listenPosition);
 
     {
         const juce::SpinLock::ScopedLockType lock (viewLock);
-        extraProperties = restored->extraProperties;
+        extraProperties = restored.extraProperties;
     }
 
-    applyView (restored->view);
+    storeView (restored.view);
 }
 
 } // namespace quenlis

@@ -2,10 +2,12 @@
 
 #include "ABMix.h"
 #include "ExchangeRecords.h"
+#include "HostStateNotifier.h"
 #include "ListenController.h"
 #include "ListenState.h"
 #include "ProtectionEngine.h"
 #include "ReferencePlayer.h"
+#include "SessionState.h"
 #include "engine/BandSoloFilter.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/SpectrumWorker.h"
@@ -75,9 +77,9 @@ public:
     bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
     void applyView (const EditorModel::View& v);
     EditorModel::View getView() const;
-    void setProtectionArmed (bool armed) noexcept       { protectionArmed.store (armed); }
+    void setProtectionArmed (bool armed);
     void resetProtection() noexcept                     { rearmRequested.store (true); }
-    void setMono (bool m) noexcept                      { mono.store (m); }
+    void setMono (bool m);
     bool isMono() const noexcept                        { return mono.load(); }
     void resetMeters() noexcept                         { resetMetersRequested.store (true); }
     int getSoloBand() const noexcept                    { return requestedSoloBand.load(); }
@@ -105,6 +107,10 @@ public:
     static juce::String listenBText (bool b);
 
 private:
+    void storeView (const EditorModel::View& v);
+    void restore (const SessionState& restored);
+    SessionState takeSession() const;
+    juce::MemoryBlock stateTheHostFollows() const;
     void applyProtectionSettings (bool reportLatency);
     void updateProtection() noexcept;
     void publishProtection() noexcept;
@@ -166,6 +172,9 @@ private:
     std::atomic<bool> matchLevel { true };
 
     int bypassDelayIndex = 0;
+
+    // Last: it compares states built from the members above until it is gone.
+    HostStateNotifier stateNotifier;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlisProcessor)
 };

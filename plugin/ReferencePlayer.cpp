@@ -30,7 +30,7 @@ namespace
 class ReferencePlayer::Worker : public juce::Thread
 {
 public:
-    explicit Worker (ReferencePlayer& p) : juce::Thread ("Quenlis reference player"), player (p) {}
+    explicit Worker (ReferencePlayer& p) : juce::Thread ("Quenlis player"), player (p) {}
 
     void run() override
     {

@@ -60,7 +60,7 @@ struct PlayerStream
 /** Plays the active reference's source file in place of the mix.
 
     The message thread posts requests (load, clear, seek, range changes); the worker thread
-    "Quenlis reference player" opens the file, converts it to the host's rate and writes blocks
+    "Quenlis player" opens the file, converts it to the host's rate and writes blocks
     of 256 frames into one of two streams; the host's audio thread reads the current stream and
     crosses over 12 ms from one stream to the next. After B has not been wanted for 5 s the worker
     writes silent parked blocks that keep the position running, and decoding resumes in a new

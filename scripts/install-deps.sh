@@ -16,7 +16,7 @@ packages=(
     ffmpeg lame sox xvfb xauth stress-ng
     x42-plugins
     locales
-    jackd2 jalv lilv-utils patch
+    jackd2 jalv lilv-utils patch sordi
     ardour
 )
 

@@ -4,6 +4,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,7 +162,12 @@ TEST_P (HostCheck, LoadsTwoInstancesPassesAudioAndRoundTripsState)
     // A/B through the parameter: without a playable reference B is not ready, so the mix stays.
     auto* listenB = findParameter (*first, "A/B");
     ASSERT_NE (listenB, nullptr);
-    EXPECT_EQ (listenB->getText (1.0f, 100), "B (reference)");
+    EXPECT_EQ (listenB->getNumSteps(), 2);
+
+    // LV2 describes A/B as a boolean property with labelled values; JUCE's LV2 host shows such
+    // a switch as On and Off, and takes value labels only from port properties, which a
+    // parameter must not carry.
+    EXPECT_EQ (listenB->getText (1.0f, 100), juce::String (GetParam().name) == "LV2" ? "On" : "B (reference)");
     listenB->setValueNotifyingHost (1.0f);
     checkPassThrough (*first, 44100.0, 44);
     EXPECT_GE (listenB->getValue(), 0.5f);
@@ -236,11 +244,322 @@ TEST_P (HostCheck, HostSeesTheRestoredChoiceAfterEveryRestore)
     }
 }
 
+// The plug-in's own session inside the state the host keeps: after the VST3 trailer's start
+// in a VST3 chunk, as the base64 text of its state key in an LV2 state.
+juce::MemoryBlock withSession (const char* formatName, const juce::MemoryBlock& hostState, const juce::MemoryBlock& session)
+{
+    if (juce::String (formatName) == "LV2")
+    {
+        const auto text = hostState.toString();
+        const auto key = text.indexOf ("StateString");
+        const auto open = text.indexOfChar (key, '"');
+        const auto close = text.indexOfChar (open + 1, '"');
+
+        if (key < 0 || open < 0 || close < 0)
+            return {};
+
+        const auto changed = text.substring (0, open + 1) + session.toBase64Encoding() + text.substring (close);
+        return { changed.toRawUTF8(), changed.getNumBytesAsUTF8() };
+    }
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock chunk;
+    chunk.fromBase64Encoding (component->getAllSubText());
+
+    // The trailer: a zero, the private data, its size in 8 bytes and a 15-byte mark.
+    juce::uint64 privateSize = 0;
+    std::memcpy (&privateSize, (const char*) chunk.getData() + chunk.getSize() - 23, sizeof (privateSize));
+    const auto trailer = (size_t) juce::ByteOrder::swapIfBigEndian (privateSize) + 31;
+
+    juce::MemoryBlock changed (session);
+    changed.append ((const char*) chunk.getData() + chunk.getSize() - trailer, trailer);
+    component->deleteAllTextElements();
+    component->addTextElement (changed.toBase64Encoding());
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    return state;
+}
+
+// A change the plug-in makes to its saved state reaches the host as a state change: here the
+// listen controller drops a restored region that the reference does not have.
+TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
+{
+    ASSERT_TRUE (libraryRoot().createDirectory());
+    ASSERT_TRUE (juce::File (QUENLIS_CURVE_FIXTURE).copyFileTo (libraryRoot().getChildFile ("Night Drive.qncurve")));
+
+    struct StateNotices final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.nonParameterStateChanged)
+                ++count;
+        }
+
+        std::atomic<int> count { 0 };
+    } notices;
+
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    prepare (*plugin, 48000.0);
+
+    juce::ValueTree session ("QuenlisSession");
+    session.setProperty ("schemaVersion", 4, nullptr);
+    session.setProperty ("referenceId", "7", nullptr);
+    session.setProperty ("referenceName", "Night Drive", nullptr);
+    session.setProperty ("listenRegion", "9", nullptr);
+    juce::MemoryOutputStream sessionData;
+    session.writeToStream (sessionData);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto state = withSession (GetParam().name, saved, sessionData.getMemoryBlock());
+    ASSERT_GT (state.getSize(), 0u);
+
+    plugin->addListener (&notices);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 100 && notices.count.load() == 0; ++i)
+    {
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        quenlis::testing::pumpMessages (50);
+    }
+
+    EXPECT_GE (notices.count.load(), 1);
+    plugin->removeListener (&notices);
+
+    juce::MemoryBlock after;
+    plugin->getStateInformation (after);
+    EXPECT_NE (after, state);
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostCheck,
     ::testing::Values (
         FormatCase { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, vst3Identifier },
         FormatCase { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, lv2Identifier }),
     [] (const ::testing::TestParamInfo<FormatCase>& param) { return std::string (param.param.name); });
+
+// A VST3 host keeps the component's chunk: the plug-in's session, then the framework's trailer
+// (a zero, its private data, the private data's size in 8 bytes, "JUCEPrivateData"). JUCE's
+// host wraps the chunk as base64 in an XML state.
+class Vst3Chunk
+{
+public:
+    static constexpr int magicSize = 15;
+
+    explicit Vst3Chunk (const juce::MemoryBlock& hostState)
+    {
+        xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (xml != nullptr)
+            if (auto* component = xml->getChildByName ("IComponent"))
+                chunk.fromBase64Encoding (component->getAllSubText());
+    }
+
+    juce::MemoryBlock hostStateWith (const juce::MemoryBlock& newChunk) const
+    {
+        juce::XmlElement copy (*xml);
+        auto* component = copy.getChildByName ("IComponent");
+        component->deleteAllTextElements();
+        component->addTextElement (newChunk.toBase64Encoding());
+
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary (copy, state);
+        return state;
+    }
+
+    static juce::MemoryBlock withPrivateDataSize (juce::MemoryBlock damaged, juce::uint64 size)
+    {
+        const auto at = damaged.getSize() - magicSize - sizeof (juce::uint64);
+        const auto littleEndian = juce::ByteOrder::swapIfBigEndian (size);
+        damaged.copyFrom (&littleEndian, (int) at, sizeof (littleEndian));
+        return damaged;
+    }
+
+    std::unique_ptr<juce::XmlElement> xml;
+    juce::MemoryBlock chunk;
+};
+
+class HostCheckVst3State : public quenlis::testing::TempHome
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, vst3Identifier (format));
+
+        if (types.isEmpty())
+        {
+            ADD_FAILURE() << "no VST3 plug-in found";
+            return {};
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+
+        if (instance != nullptr)
+        {
+            instance->setPlayConfigDetails (2, 2, 48000.0, 512);
+            instance->prepareToPlay (48000.0, 512);
+        }
+
+        return instance;
+    }
+
+    // A block of the test signal through the plug-in: true when every output sample is finite.
+    static bool processesFinite (juce::AudioPluginInstance& plugin)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, testSample (ch, i));
+
+        plugin.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+
+        return true;
+    }
+
+    static void setListenB (juce::AudioPluginInstance& plugin, float value)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == "A/B")
+                parameter->setValueNotifyingHost (value);
+    }
+
+    static float listenB (juce::AudioPluginInstance& plugin)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == "A/B")
+                return parameter->getValue();
+
+        return -1.0f;
+    }
+
+    juce::VST3PluginFormat format;
+};
+
+// A trailer whose size does not fit is ignored: the session in front of it is restored whole.
+// A session that is refused leaves the plug-in as it was.
+TEST_F (HostCheckVst3State, DamagedTrailerSizesNeverLeaveTheChunk)
+{
+    auto source = load();
+    auto target = load();
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+
+    setListenB (*source, 1.0f);
+
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+    const Vst3Chunk chunk (saved);
+    ASSERT_GT (chunk.chunk.getSize(), 64u);
+    ASSERT_EQ (juce::String::createStringFromData ((const char*) chunk.chunk.getData() + chunk.chunk.getSize() - Vst3Chunk::magicSize,
+                                                   Vst3Chunk::magicSize), "JUCEPrivateData");
+
+    const juce::uint64 sizes[] { 2147483647u, 1000u, ~(juce::uint64) 0, 0u, 0x8000000000000000u };
+
+    auto refusedSession = chunk.chunk;
+    static_cast<char*> (refusedSession.getData())[0] = 'X';   // not a session type name
+
+    for (const auto size : sizes)
+    {
+        setListenB (*target, 0.0f);
+
+        const auto refused = chunk.hostStateWith (Vst3Chunk::withPrivateDataSize (refusedSession, size));
+        target->setStateInformation (refused.getData(), (int) refused.getSize());
+        EXPECT_EQ (listenB (*target), 0.0f) << "refused session, size " << size;
+
+        const auto state = chunk.hostStateWith (Vst3Chunk::withPrivateDataSize (chunk.chunk, size));
+        target->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (listenB (*target), 1.0f) << "size " << size;
+        EXPECT_TRUE (processesFinite (*target)) << "size " << size;
+    }
+}
+
+// Seeded byte mutations anywhere in the chunk, trailer included: each restores or is refused,
+// and the plug-in keeps processing with finite output.
+TEST_F (HostCheckVst3State, MutatedChunksRestoreWithoutACrash)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const Vst3Chunk chunk (saved);
+    ASSERT_GT (chunk.chunk.getSize(), 64u);
+
+    for (const juce::int64 seed : { 1, 2, 3 })
+    {
+        juce::Random random (seed);
+
+        for (int round = 0; round < 300; ++round)
+        {
+            auto mutated = chunk.chunk;
+            auto* bytes = static_cast<juce::uint8*> (mutated.getData());
+            const auto size = (int) mutated.getSize();
+
+            for (int m = 1 + random.nextInt (4); --m >= 0;)
+            {
+                // Half of the mutations land in the trailer, which is small beside the session.
+                const int at = random.nextBool() ? size - 1 - random.nextInt (48) : random.nextInt (size);
+                bytes[at] = (juce::uint8) random.nextInt (256);
+            }
+
+            const auto state = chunk.hostStateWith (mutated);
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+            ASSERT_TRUE (processesFinite (*plugin)) << "seed " << seed << ", round " << round;
+        }
+    }
+
+    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock restored;
+    plugin->getStateInformation (restored);
+    EXPECT_EQ (Vst3Chunk (restored).chunk, chunk.chunk);
+}
+
+// lv2_validate (from sordi, with lv2-dev's schemas) finds nothing wrong with the bundle's
+// description; a machine without it skips the check.
+TEST (HostCheckLv2Description, ValidatesWithoutErrorsAndLabelsTheSwitch)
+{
+    if (! juce::File ("/usr/bin/lv2_validate").existsAsFile() || ! juce::File ("/usr/bin/sord_validate").existsAsFile())
+        GTEST_SKIP() << "lv2_validate or sord_validate is not installed";
+
+    const juce::File bundle (QUENLIS_LV2_BUNDLE);
+    juce::StringArray command { "/usr/bin/lv2_validate" };
+
+    for (const auto& ttl : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        command.add (ttl.getFullPathName());
+
+    ASSERT_EQ (command.size(), 4) << "manifest, dsp and ui descriptions";
+
+    juce::ChildProcess validate;
+    ASSERT_TRUE (validate.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = validate.readAllProcessOutput();
+    EXPECT_TRUE (output.contains ("Found 0 errors")) << output;
+    EXPECT_FALSE (output.containsIgnoreCase ("error:")) << output;
+
+    const auto dsp = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (dsp.contains ("rdfs:range atom:Bool")) << dsp;
+    EXPECT_TRUE (dsp.contains ("\"A (mix)\"") && dsp.contains ("\"B (reference)\"")) << dsp;
+}
 
 // The defined dynamic symbols of a binary, sorted, as `nm` lists them ("address type name").
 std::vector<std::string> exportedSymbols (const char* binary)

@@ -226,3 +226,37 @@ TEST_F (ProcessorLifecycle, SetListenBNotifiesOnlyOnChange)
 }
 
 } // namespace
+
+namespace
+{
+
+// Linux drops a thread name longer than 15 characters, and `top -H` then shows the host's.
+TEST_F (ProcessorLifecycle, OurThreadsShowTheirNamesToLinux)
+{
+    create();
+
+    const auto threadNames = []
+    {
+        juce::StringArray names;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            names.add (task.getChildFile ("comm").loadFileAsString().trim());
+
+        return names;
+    };
+
+    for (const char* name : { "Quenlis player", "Quenlis live" })
+    {
+        auto names = threadNames();
+
+        for (int tries = 0; tries < 100 && ! names.contains (name); ++tries)
+        {
+            juce::Thread::sleep (10);
+            names = threadNames();
+        }
+
+        EXPECT_TRUE (names.contains (name)) << name << " among " << names.joinIntoString (", ");
+    }
+}
+
+} // namespace

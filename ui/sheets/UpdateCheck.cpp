@@ -351,7 +351,14 @@ void runUpdateCheck (juce::Component* parent, const juce::String& version, bool 
 void runUpdateCheck (juce::Component* parent, const juce::String& version, bool manual)
 {
     runUpdateCheck (parent, version, manual,
-                    [] (std::function<void()> job) { return juce::Thread::launch (std::move (job)); },
+                    [] (std::function<void()> job)
+                    {
+                        return juce::Thread::launch ([job = std::move (job)]
+                        {
+                            juce::Thread::setCurrentThreadName ("Quenlis update");
+                            job();
+                        });
+                    },
                     openPageQuietly);
 }
 

@@ -1,0 +1,78 @@
+#include "HostStateNotifier.h"
+
+#include <cmath>
+
+namespace quenlis
+{
+
+HostStateNotifier::HostStateNotifier (std::function<juce::MemoryBlock()> take, std::function<void()> tell)
+    : takeState (std::move (take)), announce (std::move (tell))
+{
+}
+
+HostStateNotifier::~HostStateNotifier()
+{
+    cancelPendingUpdate();
+    stopTimer();
+}
+
+void HostStateNotifier::stateMayHaveChanged()
+{
+    triggerAsyncUpdate();
+}
+
+void HostStateNotifier::applyKnownState (const std::function<void()>& change)
+{
+    const std::lock_guard<std::mutex> lock (stateMutex);
+    change();
+    known = takeState();
+}
+
+void HostStateNotifier::takeKnownState()
+{
+    const std::lock_guard<std::mutex> lock (stateMutex);
+    known = takeState();
+}
+
+void HostStateNotifier::handleAsyncUpdate()
+{
+    const auto waitMs = lastComparisonMs + minimumIntervalMs - juce::Time::getMillisecondCounterHiRes();
+
+    if (waitMs > 0.0)
+    {
+        if (! isTimerRunning())
+            startTimer (std::max (1, (int) std::ceil (waitMs)));
+
+        return;
+    }
+
+    compareAndAnnounce();
+}
+
+void HostStateNotifier::timerCallback()
+{
+    stopTimer();
+    compareAndAnnounce();
+}
+
+void HostStateNotifier::compareAndAnnounce()
+{
+    lastComparisonMs = juce::Time::getMillisecondCounterHiRes();
+    bool changed = false;
+
+    {
+        const std::lock_guard<std::mutex> lock (stateMutex);
+        auto now = takeState();
+
+        if (now != known)
+        {
+            known = std::move (now);
+            changed = true;
+        }
+    }
+
+    if (changed)
+        announce();
+}
+
+} // namespace quenlis

@@ -1,0 +1,146 @@
+#include "ProcessorTestSupport.h"
+
+#include <atomic>
+
+using namespace quenlis;
+using namespace quenlis::test;
+
+namespace
+{
+
+// Counts what the host hears about the saved state, and from which thread.
+struct StateNotices final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.nonParameterStateChanged)
+            return;
+
+        ++count;
+
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++offMessageThread;
+    }
+
+    std::atomic<int> count { 0 }, offMessageThread { 0 };
+};
+
+struct HostStateNotice : ProcessorFixture
+{
+    QuenlisProcessor& createListened()
+    {
+        auto& p = create();
+        quenlis::testing::pumpMessages (HostStateNotifier::minimumIntervalMs + 50);
+        p.addListener (&notices);
+        return p;
+    }
+
+    // Long enough for a notice held back by an earlier one.
+    int noticesAfterSettling()
+    {
+        quenlis::testing::pumpMessages (2 * HostStateNotifier::minimumIntervalMs + 100);
+        return notices.count.exchange (0);
+    }
+
+    void TearDown() override
+    {
+        if (processor != nullptr)
+            processor->removeListener (&notices);
+
+        ProcessorFixture::TearDown();
+    }
+
+    StateNotices notices;
+};
+
+TEST_F (HostStateNotice, EveryChangeToTheSavedStateIsAnnouncedOnceAndARepeatNotAtAll)
+{
+    auto& p = createListened();
+
+    const std::pair<const char*, std::function<void()>> changes[] {
+        { "mono",        [&] { p.setMono (true); } },
+        { "protection",  [&] { p.setProtectionArmed (false); } },
+        { "reference",   [&] { p.setReference ("42", "Song"); } },
+        { "tilt",        [&] { auto v = p.getView(); v.tilt = 3.0; p.applyView (v); } },
+        { "region",      [&] { auto v = p.getView(); v.listenRegion = "7"; p.applyView (v); } },
+        { "folders",     [&] { auto v = p.getView(); v.closedFolders = juce::StringArray { "Rock" }; p.applyView (v); } },
+    };
+
+    for (const auto& [name, change] : changes)
+    {
+        change();
+        EXPECT_EQ (noticesAfterSettling(), 1) << name;
+        change();
+        EXPECT_EQ (noticesAfterSettling(), 0) << name << " again";
+    }
+
+    EXPECT_EQ (notices.offMessageThread.load(), 0);
+}
+
+// A drag sets the View on every mouse move: the host hears of it a few times a second, and
+// last of the state where the drag ended.
+TEST_F (HostStateNotice, ADragIsCoalescedAndItsEndReachesTheHost)
+{
+    auto& p = createListened();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    int moves = 0;
+
+    while (juce::Time::getMillisecondCounterHiRes() - start < 1000.0)
+    {
+        auto v = p.getView();
+        v.tilt = 0.01 * (moves++ % 600);
+        p.applyView (v);
+        quenlis::testing::pumpMessages (2);
+    }
+
+    const int duringDrag = notices.count.exchange (0);
+    EXPECT_GT (moves, 100);
+    EXPECT_GE (duringDrag, 1);
+    EXPECT_LE (duringDrag, 1000 / HostStateNotifier::minimumIntervalMs + 2);
+
+    // The last move lands in a notice of its own if none covered it yet, and a state built now
+    // matches what the host was told.
+    noticesAfterSettling();
+    auto v = p.getView();
+    p.applyView (v);
+    EXPECT_EQ (noticesAfterSettling(), 0);
+}
+
+// A restore is what the host gave; the A/B choice is a parameter the host follows itself; the
+// audio thread never announces anything.
+TEST_F (HostStateNotice, RestoresParametersAndAudioTellTheHostNothing)
+{
+    auto& p = createListened();
+
+    juce::MemoryBlock saved;
+    {
+        QuenlisProcessor other;
+        other.setMono (true);
+        auto v = other.getView();
+        v.tilt = 1.5;
+        v.showMeters = false;
+        other.applyView (v);
+        other.getStateInformation (saved);
+        quenlis::testing::pumpMessages (10);
+    }
+
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (p.isMono());
+    EXPECT_EQ (noticesAfterSettling(), 0);
+
+    p.setListenB (true);
+    p.getListenBParameter().setValueNotifyingHost (0.0f);
+    EXPECT_EQ (noticesAfterSettling(), 0);
+
+    run (48000, 512, [] (int ch, std::int64_t n) { return 0.1f * (float) std::sin (0.01 * (double) n + ch); });
+    EXPECT_EQ (noticesAfterSettling(), 0);
+
+    // After the restore a real change is still announced.
+    p.setMono (false);
+    EXPECT_EQ (noticesAfterSettling(), 1);
+    EXPECT_EQ (notices.offMessageThread.load(), 0);
+}
+
+} // namespace
