@@ -321,7 +321,7 @@ TEST_F (TonalViewTest, ANewFramePaintsOnlyWhereItsCurvesMoved)
             ASSERT_TRUE (readout.has_value());
             std::vector<juce::Rectangle<int>> readoutAreas {
                 readout->box.withWidth (TonalReadout::boxWidth + TonalReadout::boxOffset).expanded (2.0f).getSmallestIntegerContainer(),
-                { (int) readout->lineX, plot.getY(), 1, plot.getHeight() }, { view->getWidth() - 1, plot.getY(), 1, plot.getHeight() } };
+                { (int) readout->lineX, plot.getY(), 1, plot.getHeight() }, { view->getWidth() - 1, plot.getY(), 1, plot.getHeight() } };   // as the view paints them
             paint (onScreen, &readoutAreas);
         }
 

@@ -388,10 +388,16 @@ std::vector<juce::Rectangle<int>> changedFrameStrips (const FrameFootprint& befo
     }
 
     // The renderer cuts every shape at the right edge of the area it paints, leaving a trace of
-    // 1/256 in the last pixel column: painting the view's last column along keeps that edge where
-    // a whole repaint has it, outside the plot.
+    // 1/256 in the last pixel column: painting the view's last column along, in the strips' rows,
+    // keeps that edge where a whole repaint has it, outside the plot.
     if (! strips.empty())
-        strips.push_back ({ std::max (viewRight, plot.getRight()) - 1, plot.getY(), 1, plot.getHeight() });
+    {
+        auto rows = strips.front();
+        for (const auto& strip : strips)
+            rows = rows.getUnion (strip);
+
+        strips.push_back ({ std::max (viewRight, plot.getRight()) - 1, rows.getY(), 1, rows.getHeight() });
+    }
 
     return strips;
 }

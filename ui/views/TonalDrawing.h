@@ -204,7 +204,7 @@ struct FrameFootprint
 
 /** The parts of the plot (whole pixels, within it) where two footprints' pictures can differ:
     vertical strips around the bins whose curves moved, as far as a curve segment or the widest
-    stroke reaches, and the view's last column (px, left of viewRight) over the plot's height. The
+    stroke reaches, and the view's last column (px, left of viewRight) in the strips' rows. The
     whole plot when the keys differ or either footprint is not valid. */
 std::vector<juce::Rectangle<int>> changedFrameStrips (const FrameFootprint& before, const FrameFootprint& after, int viewRight);
 

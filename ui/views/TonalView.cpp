@@ -271,13 +271,13 @@ void TonalView::repaintFrameChanges()
     }
     else
     {
-        bool repainted = false;
-        const auto repaintClipped = [this, &repainted] (juce::Rectangle<int> area)
+        juce::Rectangle<int> rows;     // the rows anything is painted again in
+        const auto repaintClipped = [this, &rows] (juce::Rectangle<int> area)
         {
             if (area = area.getIntersection (getLocalBounds()); ! area.isEmpty())
             {
                 repaint (area);
-                repainted = true;
+                rows = rows.isEmpty() ? area : rows.getUnion (area);
             }
         };
 
@@ -300,9 +300,11 @@ void TonalView::repaintFrameChanges()
                 repaintClipped (chips.chip (j).expanded (1.0f).getSmallestIntegerContainer());
 
         // Shapes are cut at the right edge of what is painted, leaving a trace in its last column:
-        // the view's last column, painted along, keeps that edge where a whole repaint has it.
-        if (repainted)
-            repaint (getLocalBounds().removeFromRight (1));
+        // the view's last column, painted along in the same rows, keeps that edge where a whole
+        // repaint has it. (More rows would cost more: shapes are prepared for the painted area's
+        // bounds.)
+        if (! rows.isEmpty())
+            repaint (getLocalBounds().removeFromRight (1).withY (rows.getY()).withBottom (rows.getBottom()));
     }
 
     shownFootprint = std::move (footprint);
