@@ -154,19 +154,62 @@ void LoudnessMeter::runStages (const float* left, const float* right, int n) noe
         return;
 
     loudness.process (left, right, n);
-    level[0].process (left, n);
-    level[1].process (right, n);
     VuBallistics::processStereo (vu[0], vu[1], left, right, n);
 
     const double a = stereoCoefficient;
     double ll = meanLL, rr = meanRR, lr = meanLR;
+    auto& levelLeft = level[0];
+    auto& levelRight = level[1];
 
-    for (int i = 0; i < n; ++i)
+    if (levelLeft.subBlockLength == levelRight.subBlockLength && levelLeft.fill == levelRight.fill)
     {
-        const double l = left[i], r = right[i];
-        ll += a * (l * l - ll);
-        rr += a * (r * r - rr);
-        lr += a * (l * r - lr);
+        // The level sums and the stereo means in one pass: each is a chain of dependent steps,
+        // and side by side they wait for each other no longer than the longest of them.
+        for (int done = 0; done < n;)
+        {
+            const int run = std::min (n - done, levelLeft.subBlockLength - levelLeft.fill);
+            double sumLeft = levelLeft.sumSquares, sumRight = levelRight.sumSquares;
+            float peakLeft = levelLeft.subBlockPeak, peakRight = levelRight.subBlockPeak;
+
+            for (int i = done; i < done + run; ++i)
+            {
+                const float x = left[i], y = right[i];
+                sumLeft += (double) x * (double) x;
+                peakLeft = std::max (peakLeft, std::abs (x));
+                sumRight += (double) y * (double) y;
+                peakRight = std::max (peakRight, std::abs (y));
+
+                const double l = x, r = y;
+                ll += a * (l * l - ll);
+                rr += a * (r * r - rr);
+                lr += a * (l * r - lr);
+            }
+
+            levelLeft.sumSquares = sumLeft;
+            levelLeft.subBlockPeak = peakLeft;
+            levelRight.sumSquares = sumRight;
+            levelRight.subBlockPeak = peakRight;
+            done += run;
+
+            if ((levelLeft.fill += run) >= levelLeft.subBlockLength)
+                levelLeft.closeSubBlock();
+
+            if ((levelRight.fill += run) >= levelRight.subBlockLength)
+                levelRight.closeSubBlock();
+        }
+    }
+    else
+    {
+        levelLeft.process (left, n);
+        levelRight.process (right, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = left[i], r = right[i];
+            ll += a * (l * l - ll);
+            rr += a * (r * r - rr);
+            lr += a * (l * r - lr);
+        }
     }
 
     if (! std::isfinite (ll) || ! std::isfinite (rr) || ! std::isfinite (lr))

@@ -66,31 +66,50 @@ namespace
     __attribute__ ((target ("avx2,fma")))
     float polyphasePeakAvx2 (const float* hist, int n, const float* coefficients) noexcept
     {
+        // Two vectors of samples share each broadcast coefficient, four phases at a time: fewer
+        // loads per multiply than one vector with all phases, and the same sums in the same order.
+        constexpr int group = 4;
+        static_assert (Lanes % group == 0);
+
         const __m256 absMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
         const __m256 index = _mm256_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
         __m256 peak = _mm256_setzero_ps();
 
-        for (int i = 0; i < n; i += 8)
+        for (int i = 0; i < n; i += 16)
         {
-            __m256 acc[(size_t) Lanes];
-            for (int j = 0; j < Lanes; ++j)
-                acc[j] = _mm256_setzero_ps();
+            __m256 m0 = _mm256_setzero_ps(), m1 = _mm256_setzero_ps();
 
-            for (int t = 0; t < taps; ++t)
+            for (int j0 = 0; j0 < Lanes; j0 += group)
             {
-                const __m256 x = _mm256_loadu_ps (hist + i + t);
-                const float* c = coefficients + t * lanesStride;
+                __m256 acc0[group], acc1[group];
+                for (int j = 0; j < group; ++j)
+                    acc0[j] = acc1[j] = _mm256_setzero_ps();
 
-                for (int j = 0; j < Lanes; ++j)
-                    acc[j] = _mm256_fmadd_ps (_mm256_broadcast_ss (c + j), x, acc[j]);
+                for (int t = 0; t < taps; ++t)
+                {
+                    const __m256 x0 = _mm256_loadu_ps (hist + i + t);
+                    const __m256 x1 = _mm256_loadu_ps (hist + i + 8 + t);
+                    const float* c = coefficients + t * lanesStride + j0;
+
+                    for (int j = 0; j < group; ++j)
+                    {
+                        const __m256 k = _mm256_broadcast_ss (c + j);
+                        acc0[j] = _mm256_fmadd_ps (k, x0, acc0[j]);
+                        acc1[j] = _mm256_fmadd_ps (k, x1, acc1[j]);
+                    }
+                }
+
+                for (int j = 0; j < group; ++j)
+                {
+                    m0 = _mm256_max_ps (_mm256_and_ps (acc0[j], absMask), m0);
+                    m1 = _mm256_max_ps (_mm256_and_ps (acc1[j], absMask), m1);
+                }
             }
 
-            __m256 m = _mm256_setzero_ps();
-            for (int j = 0; j < Lanes; ++j)
-                m = _mm256_max_ps (_mm256_and_ps (acc[j], absMask), m);
-
-            m = _mm256_and_ps (m, _mm256_cmp_ps (index, _mm256_set1_ps ((float) (n - i)), _CMP_LT_OQ));
-            peak = _mm256_max_ps (m, peak);
+            // Outputs past the end of the chunk are computed from padding: mask them out.
+            m0 = _mm256_and_ps (m0, _mm256_cmp_ps (index, _mm256_set1_ps ((float) (n - i)), _CMP_LT_OQ));
+            m1 = _mm256_and_ps (m1, _mm256_cmp_ps (index, _mm256_set1_ps ((float) (n - i - 8)), _CMP_LT_OQ));
+            peak = _mm256_max_ps (_mm256_max_ps (m0, m1), peak);
         }
 
         const __m128 half = _mm_max_ps (_mm256_castps256_ps128 (peak), _mm256_extractf128_ps (peak, 1));

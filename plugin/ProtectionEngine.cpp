@@ -186,8 +186,48 @@ void ProtectionEngine::processLookahead (float* left, float* right, int n, bool 
 {
     constexpr float infinity = std::numeric_limits<float>::infinity();
     const float lim = limitLinear;
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+    // A quiet stretch under a settled guard: no sample comes near the limit, so the estimate is
+    // not needed, nothing trips, the gain stays at 1 and out comes the delayed input. The same
+    // steps as the loop below without its branches, up to the first sample that needs them.
+    if (state == armed && holdSamples == 0 && gain == 1.0f && samplesSinceLoud >= TruePeakDetector::numTaps)
+    {
+        const float quiet = std::min (safeLevel, lim);
+        int w = writeIndex, r = recentIndex;
+
+        for (; i < n; ++i)
+        {
+            const float x = left[i], y = right[i];
+            float dx = delayLeft[(size_t) w], dy = delayRight[(size_t) w];
+
+            if (monoHere)
+                dx = dy = (dx + dy) * 0.5f;
+
+            if (! (std::abs (x) <= quiet && std::abs (y) <= quiet && std::abs (dx) <= lim && std::abs (dy) <= lim))
+                break;
+
+            recentLeft[r] = x;
+            recentRight[r] = y;
+            r = (r + 1) & (TruePeakDetector::numTaps - 1);
+            delayLeft[(size_t) w] = x;
+            delayRight[(size_t) w] = y;
+
+            if (++w >= lookaheadSamples)
+                w = 0;
+
+            left[i] = dx;
+            right[i] = dy;
+        }
+
+        writeIndex = w;
+        recentIndex = r;
+
+        if (i > 0)
+            detectorsCurrent = false;
+    }
+
+    for (; i < n; ++i)
     {
         const float x = left[i], y = right[i];
         const float tp = truePeak (x, y);

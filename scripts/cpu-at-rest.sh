@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Benchmark, never a test: CPU of a real LV2 host at rest, Quenlis against Debian's x42 EBU R128
-# meter in the same run. Starts a private JACK dummy server (48 kHz, 512 frames), runs jalv with
+# Benchmark, never a test: CPU of a real LV2 host at rest, Quenlis against a peer plug-in from
+# Debian in the same run. Starts a private JACK dummy server (48 kHz, 512 frames), runs jalv with
 # each plug-in in turn, editor closed (jalv) and then open (jalv.gtk3 under Xvfb), no input
 # connected, and prints per-thread CPU over a window from /proc/PID/task/*/stat.
+#
+# The peer with the editor closed is x42's EBU R128 meter (x42-plugins). Its window is OpenGL and
+# does not start under Xvfb (jalv.gtk3 shows only a "Close" button), so with the editor open the
+# peer is LSP's Spectrum Analyzer x2 (lsp-plugins-lv2), whose X11 window draws there.
 #
 #   scripts/cpu-at-rest.sh               both plug-ins, editor closed and open
 #   CPU_MODES=closed scripts/cpu-at-rest.sh
 #   CPU_MODES=playing scripts/cpu-at-rest.sh   editor open, pink noise at -18 dBFS in
 #   CPU_SECONDS=20 CPU_ROUNDS=3 scripts/cpu-at-rest.sh
+#   CPU_SHOTS=/tmp/shots scripts/cpu-at-rest.sh   a screenshot of every open window measured,
+#                                                 to see that each one really draws
 #
 # The plug-in runs with HOME pointed at a temporary folder: no settings, no library, no reference,
 # the guided tour already seen. Build first (scripts/build.sh release).
@@ -24,9 +30,11 @@ period=512
 quenlis_uri="https://brellow.audio/plugins/quenlis"
 quenlis_bundles=${CPU_QUENLIS_LV2:-"$PWD/build/plugin/Quenlis_artefacts/Release/LV2"}   # another build to compare
 x42_uri="http://gareus.org/oss/lv2/meters#EBUr128"
+lsp_uri="http://lsp-plug.in/plugins/lv2/spectrum_analyzer_x2"
+shots=${CPU_SHOTS:-}
 signal_uri="http://gareus.org/oss/lv2/testsignal"   # its mode 4: pink noise
 
-for tool in jackd jalv jalv.gtk3 jack_lsp lv2ls Xvfb; do
+for tool in jackd jalv jalv.gtk3 jack_lsp lv2ls Xvfb ${shots:+import}; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
 done
 [ -d "$quenlis_bundles/Quenlis.lv2" ] || { echo "no LV2 bundle in $quenlis_bundles: build first" >&2; exit 1; }
@@ -36,6 +44,8 @@ plugins=$(lv2ls)
 grep -qx "$quenlis_uri" <<<"$plugins" || { echo "lv2ls does not list $quenlis_uri" >&2; exit 1; }
 grep -qx "$x42_uri" <<<"$plugins" || { echo "lv2ls does not list $x42_uri (x42-plugins)" >&2; exit 1; }
 grep -qx "$signal_uri" <<<"$plugins" || { echo "lv2ls does not list $signal_uri (x42-plugins)" >&2; exit 1; }
+grep -qx "$lsp_uri" <<<"$plugins" || { echo "lv2ls does not list $lsp_uri (lsp-plugins-lv2)" >&2; exit 1; }
+[ -z "$shots" ] || mkdir -p "$shots"
 
 work=$(mktemp -d)
 export HOME="$work/home"
@@ -182,6 +192,9 @@ measure()
     fi
 
     sleep "$settle"
+    if [ -n "$shots" ] && [ "$mode" != closed ]; then
+        import -window root "$shots/round$round-$mode-$label.png" 2>/dev/null || true
+    fi
     sample_threads "$host_pid" >"$work/before"
     local t0=$(date +%s.%N)
     sleep "$seconds"
@@ -203,19 +216,38 @@ measure()
     awk '{ printf "   %6.2f %%  whole process over %.1f s\n", $1, $2 }' "$out"
 }
 
+# The peer for a mode: one whose window really draws when the editor is open.
+peer_label()
+{
+    case $1 in
+        closed) echo x42 ;;
+        *) echo LSP ;;
+    esac
+}
+
+peer_uri()
+{
+    case $1 in
+        closed) echo "$x42_uri" ;;
+        *) echo "$lsp_uri" ;;
+    esac
+}
+
 summary=()
 for round in $(seq "$rounds"); do
     for mode in $modes; do
-        measure x42 "$mode" "$x42_uri" "$work/x42"
+        peer=$(peer_label "$mode")
+        measure "$peer" "$mode" "$(peer_uri "$mode")" "$work/peer"
         measure Quenlis "$mode" "$quenlis_uri" "$work/quenlis"
-        x=$(cut -d" " -f1 "$work/x42")
+        x=$(cut -d" " -f1 "$work/peer")
         q=$(cut -d" " -f1 "$work/quenlis")
-        summary+=("$(awk -v r="$round" -v m="$(mode_text "$mode")" -v x="$x" -v q="$q" 'BEGIN {
-            printf "round %d, %-27s  x42 %6.2f %%   Quenlis %6.2f %%   difference %+6.2f %%   ratio %s",
-                   r, m, x, q, q - x, (x > 0 ? sprintf ("%.2f", q / x) : "-") }')")
+        summary+=("$(awk -v r="$round" -v m="$(mode_text "$mode")" -v p="$peer" -v x="$x" -v q="$q" 'BEGIN {
+            printf "round %d, %-27s  %-4s %6.2f %%   Quenlis %6.2f %%   difference %+6.2f %%   ratio %s",
+                   r, m, p, x, q, q - x, (x > 0 ? sprintf ("%.2f", q / x) : "-") }')")
     done
 done
 
 echo
-echo "== whole process, % of one core over ${seconds} s (jalv, JACK dummy ${rate} Hz / ${period})"
+echo "== whole process, % of one core over ${seconds} s (jalv, JACK dummy ${rate} Hz / ${period});"
+echo "   peer: x42 EBU R128 with the editor closed, LSP Spectrum Analyzer x2 with it open"
 printf '%s\n' "${summary[@]}"

@@ -14,7 +14,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     ffmpeg lame sox xvfb xauth stress-ng
-    x42-plugins
+    x42-plugins lsp-plugins-lv2
     locales
     jackd2 jalv lilv-utils patch sordi
     ardour

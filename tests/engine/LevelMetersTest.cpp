@@ -93,6 +93,43 @@ TEST (TruePeakOversampler, BothKernelsMatchTheDirectSum)
     }
 }
 
+TEST (TruePeakOversampler, TheWideKernelIsExactlyAFusedSumInTapOrder)
+{
+    // Meter readings stay the same to the bit whatever way the kernel is arranged: each output is
+    // the fused multiply-add of taps 0..47 in order, from zero.
+    const auto x = uniformNoise (3000, 11);
+    TruePeakOversampler tp;
+    tp.design (48000.0);
+
+    if (! tp.wideKernel)
+        GTEST_SKIP() << "this CPU has no AVX2";
+
+    std::vector<float> padded (TruePeakOversampler::historyLength, 0.0f);
+    padded.insert (padded.end(), x.begin(), x.end());
+    size_t at = 0;
+
+    for (int n : { 1, 7, 511, 513, 1024, 3, 941 })
+    {
+        float expected = 0.0f;
+
+        for (size_t i = at; i < at + (size_t) n; ++i)
+        {
+            expected = std::max (expected, std::abs (x[i]));
+
+            for (int j = 0; j < tp.factor; ++j)
+            {
+                float acc = 0.0f;
+                for (int t = 0; t < TruePeakOversampler::tapsPerPhase; ++t)
+                    acc = std::fma (tp.coefficient (t, j), padded[i + (size_t) t], acc);
+                expected = std::max (expected, std::abs (acc));
+            }
+        }
+
+        EXPECT_EQ (tp.blockPeak (x.data() + at, n), expected) << "block at " << at;
+        at += (size_t) n;
+    }
+}
+
 TEST (TruePeakOversampler, SilenceReadsZeroOnlyOnceTheFilterHasEmptied)
 {
     // Bursts ending at different distances from the following silence: each block reads what the

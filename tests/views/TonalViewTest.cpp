@@ -220,3 +220,124 @@ TEST_F (TonalViewTest, TooltipOverTheFirstChipWithoutData)
     const auto solo = juce::Point<float> (chip.getX() + (chip.getWidth() - 18.0f) / 4.0f - 20.0f, chip.getY() + 10.0f);
     EXPECT_TRUE (view->tooltipAt (solo).startsWith ("Solo on:"));
 }
+
+TEST_F (TonalViewTest, ANewFramePaintsOnlyWhereItsCurvesMoved)
+{
+    // A sloped, ragged mix with its range, against a reference band, so that the curve, its fill
+    // and glow, the mix range and both delta shapes all move from one frame to the next.
+    auto reference = test::makeFlatWindowReference ({ -14.0f }, { -30.0f });
+    reference.curves[0].fill (-40.0f);
+    reference.curves[1].fill (-32.0f);
+    reference.curves[2].fill (-26.0f);
+    model.view.showMixRange = true;
+    model.view.showDeltaArea = true;
+    view->resized();
+    view->setReference (std::make_shared<ReferenceCurve> (reference));
+
+    juce::Random random (3);
+    const auto ragged = [&random] (float wobbleDb)
+    {
+        auto f = test::makeFlatFrame (0.0f, 0.0f, 0.0f);
+
+        for (int b = 0; b < ReferenceCurve::numBands; ++b)
+        {
+            const float level = -50.0f + 0.1f * (float) b + wobbleDb * (random.nextFloat() - 0.5f);
+
+            for (int row = 0; row < ReferenceCurve::numRows; ++row)
+            {
+                f.curves[SpectrumFrame::currentBlock][row][b] = level;
+                f.curves[SpectrumFrame::lowBlock][row][b] = level - 4.0f;
+                f.curves[SpectrumFrame::highBlock][row][b] = level + 3.0f;
+            }
+        }
+
+        return f;
+    };
+
+    const auto paint = [this] (juce::Image& image, const std::vector<juce::Rectangle<int>>* only)
+    {
+        juce::Graphics g (image);
+
+        if (only != nullptr)
+        {
+            juce::RectangleList<int> clip;
+
+            for (const auto& r : *only)
+                clip.add (r);
+
+            g.reduceClipRegion (clip);
+        }
+
+        view->paintEntireComponent (g, true);
+    };
+
+    const auto blank = [this] { return juce::Image (juce::Image::ARGB, view->getWidth(), view->getHeight(), true); };
+
+    view->setSpectrumFrame (ragged (12.0f));
+    for (int i = 0; i < 200; ++i)
+        view->tick();
+
+    auto first = ragged (12.0f);    // after the range settled: the frames below are compared with it
+    view->setSpectrumFrame (first);
+
+    for (const bool mouseOver : { false, true })
+    {
+        if (mouseOver)
+            view->mouseMove (test::mouseAt (*view, { 300.0f, 200.0f }));
+
+        view->setSpectrumFrame (first);
+        auto onScreen = blank();
+        paint (onScreen, nullptr);
+        const auto before = view->getShownFootprint();
+
+        // The next frame moves only the middle of the curve, by a little.
+        auto next = first;
+        for (int b = 100; b < 130; ++b)
+            for (int block = 0; block < 3; ++block)
+                next.curves[block][0][b] += 1.5f;
+
+        view->setSpectrumFrame (next);
+        const auto strips = changedFrameStrips (before, view->getShownFootprint(), view->getWidth());
+        ASSERT_FALSE (strips.empty());
+
+        juce::int64 area = 0;
+        for (const auto& r : strips)
+            area += (juce::int64) r.getWidth() * r.getHeight();
+
+        const auto plot = view->getLayout().plotArea.getSmallestIntegerContainer();
+        EXPECT_LT (area * 5, (juce::int64) plot.getWidth() * plot.getHeight()) << "a small move repaints a small part";
+
+        auto expected = blank();
+        paint (expected, nullptr);
+        auto painted = strips;
+        painted.push_back (view->getLayout().chipRow);    // the chips' texts change with the band levels
+        paint (onScreen, &painted);
+
+        if (mouseOver)
+        {
+            // The readout's box and line follow the frame too.
+            const auto readout = TonalReadout::at ({ view->getLayout().plotArea, view->getRange().shownLow, view->getRange().shownHigh },
+                                                   { 300.0f, 200.0f }, nullptr, nullptr);
+            ASSERT_TRUE (readout.has_value());
+            std::vector<juce::Rectangle<int>> readoutAreas {
+                readout->box.withWidth (TonalReadout::boxWidth + TonalReadout::boxOffset).expanded (2.0f).getSmallestIntegerContainer(),
+                { (int) readout->lineX, plot.getY(), 1, plot.getHeight() }, { view->getWidth() - 1, plot.getY(), 1, plot.getHeight() } };   // as the view paints them
+            paint (onScreen, &readoutAreas);
+        }
+
+        int differing = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+                differing += expected.getPixelAt (x, y) != onScreen.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << "the strips hold every pixel the new frame changes; mouse over: " << mouseOver;
+        first = next;
+    }
+
+    // Anything else that moves the picture (here the shown range) repaints the whole plot.
+    auto moved = view->getShownFootprint();
+    moved.key.display.shownHigh += 1.0f;
+    EXPECT_EQ (changedFrameStrips (view->getShownFootprint(), moved, view->getWidth()), (std::vector<juce::Rectangle<int>> { moved.key.plot.getSmallestIntegerContainer() }));
+
+    view->setReference (nullptr);
+}

@@ -121,6 +121,9 @@ std::vector<ScaleOption> MetersView::scaleOptions() const
 
 ScaleOption MetersView::currentScale() const
 {
+    if (paintedScale.has_value())
+        return *paintedScale;
+
     return quenlis::currentScale (scaleOptions(), view.meterScale);
 }
 
@@ -396,6 +399,11 @@ MetersPassValues MetersView::passValues() const
 
 void MetersView::paint (juce::Graphics& g)
 {
+    // The scale's options are built from the settings' streaming targets: once per paint.
+    paintedScale.reset();
+    paintedScale = currentScale();
+    const juce::ScopeGuard forgetScale { [this] { paintedScale.reset(); } };
+
     const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto key = currentLayerKey (s);
     staticLayer.draw (g, key, getLocalBounds(), [this] (juce::Graphics& layer)

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quenlis
@@ -114,6 +115,7 @@ private:
     juce::TextLayout summaryLayout;
     juce::String summaryLayoutKey;
     bool paintingStaticLayer = false;
+    std::optional<ScaleOption> paintedScale;    // the scale while a paint runs: asked for several times
 
     const Settings& settings() const;
     bool isShowingOnFrame (double now);

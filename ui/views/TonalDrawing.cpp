@@ -268,6 +268,140 @@ bool TonalDisplayKey::operator== (const TonalDisplayKey& o) const noexcept
         && medianShown == o.medianShown && frozen == o.frozen && reference == o.reference && dragIndex == o.dragIndex;
 }
 
+bool FrameFootprint::Key::operator== (const Key& o) const noexcept
+{
+    return display == o.display && plot == o.plot && hasFrame == o.hasFrame && silent == o.silent
+        && mixRange == o.mixRange && delta == o.delta && span.first == o.span.first && span.last == o.span.last;
+}
+
+FrameFootprint FrameFootprint::of (const Key& key, const PlotMapping& mapping, const float* mix, const float* mixLow,
+                                   const float* mixHigh)
+{
+    FrameFootprint f;
+    f.valid = true;
+    f.key = key;
+
+    for (int i = 0; i < numBins; ++i)
+    {
+        f.x[(size_t) i] = mapping.xForFrequency (bandCentreHz (i));
+        float top = mapping.plot.getBottom(), bottom = mapping.plot.getY();
+
+        for (const float* curve : { mix, mixLow, mixHigh })
+        {
+            if (curve == nullptr)
+                continue;
+
+            const float y = mapping.yForLevel (curve[i]);
+            top = std::min (top, y);        // a NaN leaves top and bottom as they are ...
+            bottom = std::max (bottom, y);
+
+            if (! std::isfinite (y))        // ... and makes the footprint unusable
+                f.valid = false;
+        }
+
+        f.top[(size_t) i] = top;
+        f.bottom[(size_t) i] = bottom;
+    }
+
+    return f;
+}
+
+std::vector<juce::Rectangle<int>> changedFrameStrips (const FrameFootprint& before, const FrameFootprint& after, int viewRight)
+{
+    const auto plot = after.key.plot.getSmallestIntegerContainer();
+
+    if (! before.valid || ! after.valid || ! (before.key == after.key))
+        return { plot };
+
+    // A bin's point shapes the curve from two bins before it to two after (quadratic segments
+    // through the midpoints); the glow stroke (7 px), its round ends and the edge smoothing reach
+    // a few pixels further. Each pixel column gathers the heights it may change over, and the
+    // columns go out in strips.
+    constexpr int reachBins = 3;
+    constexpr float reachPixels = 6.0f;
+    constexpr int stripWidth = 24;          // px: narrower strips fit the curve closer, wider ones are fewer
+    const float plotTop = after.key.plot.getY() - reachPixels, plotBottom = after.key.plot.getBottom() + reachPixels;
+
+    std::vector<float> columnTop ((size_t) plot.getWidth(), plotBottom), columnBottom ((size_t) plot.getWidth(), plotTop);
+    bool any = false;
+
+    for (int i = 0; i < numBins; ++i)
+    {
+        const auto b = (size_t) i;
+
+        if (before.top[b] == after.top[b] && before.bottom[b] == after.bottom[b])
+            continue;
+
+        const int from = std::max (0, i - reachBins), to = std::min (numBins - 1, i + reachBins);
+        float top = plotBottom, bottom = plotTop;
+
+        for (int j = from; j <= to; ++j)
+        {
+            const auto k = (size_t) j;
+            top = std::min ({ top, before.top[k], after.top[k] });
+            bottom = std::max ({ bottom, before.bottom[k], after.bottom[k] });
+        }
+
+        top = juce::jlimit (plotTop, plotBottom, top - reachPixels);
+        bottom = juce::jlimit (plotTop, plotBottom, bottom + reachPixels);
+        const int left = std::max (plot.getX(), (int) std::floor (after.x[(size_t) from] - reachPixels));
+        const int right = std::min (plot.getRight(), (int) std::ceil (after.x[(size_t) to] + reachPixels));
+
+        for (int c = left; c < right; ++c)
+        {
+            const auto k = (size_t) (c - plot.getX());
+            columnTop[k] = std::min (columnTop[k], top);
+            columnBottom[k] = std::max (columnBottom[k], bottom);
+            any = true;
+        }
+    }
+
+    std::vector<juce::Rectangle<int>> strips;
+
+    if (! any)
+        return strips;
+
+    for (int x0 = 0; x0 < plot.getWidth(); x0 += stripWidth)
+    {
+        int left = -1, right = -1;
+        float top = plotBottom, bottom = plotTop;
+
+        for (int c = x0; c < std::min (plot.getWidth(), x0 + stripWidth); ++c)
+        {
+            if (columnTop[(size_t) c] > columnBottom[(size_t) c])
+                continue;
+
+            left = left < 0 ? c : left;
+            right = c + 1;
+            top = std::min (top, columnTop[(size_t) c]);
+            bottom = std::max (bottom, columnBottom[(size_t) c]);
+        }
+
+        if (left < 0)
+            continue;
+
+        const int y0 = (int) std::floor (top), y1 = (int) std::ceil (bottom);
+        const auto area = juce::Rectangle<int> (plot.getX() + left, y0, right - left, y1 - y0).getIntersection (plot);
+
+        if (! area.isEmpty())
+            strips.push_back (area);
+    }
+
+    // The renderer cuts every shape at the right edge of the area it paints, leaving a trace of
+    // 1/256 in the last pixel column: painting the view's last column along, in the strips' rows,
+    // keeps that edge where a whole repaint has it, outside the plot.
+    if (! strips.empty())
+    {
+        auto rows = strips.front();
+        for (const auto& strip : strips)
+            rows = rows.getUnion (strip);
+
+        strips.push_back ({ std::max (viewRight, plot.getRight()) - 1, rows.getY(), 1, rows.getHeight() });
+    }
+
+    return strips;
+}
+
 void drawSoloButton (juce::Graphics& g, bool soloed, bool hovered, juce::Rectangle<float> area)
 {
     constexpr float corner = 4.0f;

@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -174,6 +175,38 @@ struct TonalDisplayKey
     bool operator== (const TonalDisplayKey& other) const noexcept;
     bool operator!= (const TonalDisplayKey& other) const noexcept  { return ! operator== (other); }
 };
+
+/** Where the frame-driven Spectrum drawing (the mix curve with its fill and glow, the mix range
+    and the delta shading) lies on the plot, and what else decides how it looks. Two footprints
+    with the same key draw the same picture except near the bins whose curves moved. */
+struct FrameFootprint
+{
+    struct Key
+    {
+        TonalDisplayKey display;
+        juce::Rectangle<float> plot;
+        bool hasFrame = false, silent = false, mixRange = false, delta = false;
+        BinSpan span;
+
+        bool operator== (const Key& other) const noexcept;
+    };
+
+    bool valid = false;
+    Key key;
+    std::array<float, ReferenceCurve::numBands> x {};      // each bin's x (px)
+    std::array<float, ReferenceCurve::numBands> top {}, bottom {};  // highest and lowest y of its curves (px)
+
+    /** The footprint of a frame's display curves; mixLow and mixHigh are null when the mix range
+        is not drawn, mix is null without a frame. */
+    static FrameFootprint of (const Key& key, const PlotMapping& mapping, const float* mix, const float* mixLow,
+                              const float* mixHigh);
+};
+
+/** The parts of the plot (whole pixels, within it) where two footprints' pictures can differ:
+    vertical strips around the bins whose curves moved, as far as a curve segment or the widest
+    stroke reaches, and the view's last column (px, left of viewRight) in the strips' rows. The
+    whole plot when the keys differ or either footprint is not valid. */
+std::vector<juce::Rectangle<int>> changedFrameStrips (const FrameFootprint& before, const FrameFootprint& after, int viewRight);
 
 /** A band's solo button: filled yellow when soloed, else outlined, with the letter "S". */
 void drawSoloButton (juce::Graphics& g, bool soloed, bool hovered, juce::Rectangle<float> area);

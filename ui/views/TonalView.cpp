@@ -211,8 +211,104 @@ void TonalView::setSpectrumFrame (const SpectrumFrame& newFrame)
     if (! samePicture)
     {
         ++frameVersion;
+        repaintFrameChanges();
+    }
+}
+
+FrameFootprint TonalView::frameFootprint() const
+{
+    const int c = channelRow (view.channel);
+    const bool mixRange = hasFrame && view.showMixRange && frame.hasRange != 0;
+    const FrameFootprint::Key key { currentKey(), layout.plotArea, hasFrame, frame.silent != 0, mixRange,
+                                    reference != nullptr && hasFrame && view.showDeltaArea,
+                                    hasFrame ? audibleSpan (frame.curves[SpectrumFrame::currentBlock][c]) : BinSpan {} };
+
+    BandCurve mix {}, low {}, high {};
+
+    if (hasFrame)
+        applyDisplayTransform (frame.curves[SpectrumFrame::currentBlock][c], mix.data(), view.smoothingOctaves, view.tilt);
+
+    if (mixRange)
+    {
+        applyDisplayTransform (frame.curves[SpectrumFrame::lowBlock][c], low.data(), view.smoothingOctaves, view.tilt);
+        applyDisplayTransform (frame.curves[SpectrumFrame::highBlock][c], high.data(), view.smoothingOctaves, view.tilt);
+    }
+
+    return FrameFootprint::of (key, plotMapping(), hasFrame ? mix.data() : nullptr, mixRange ? low.data() : nullptr,
+                               mixRange ? high.data() : nullptr);
+}
+
+juce::String TonalView::chipState (int j) const
+{
+    if (! mixHasLevelFor (j))
+        return {};
+
+    const float p50 = referenceBandStatistics[(size_t) j * 3 + 1];
+
+    if (! std::isfinite (p50))
+        return {};
+
+    const float v = mixBandLevels[(size_t) j];
+    const auto verdict = BandVerdict::of (v, referenceBandStatistics[(size_t) j * 3], p50, referenceBandStatistics[(size_t) j * 3 + 2]);
+    return signedDbText (v - p50) + "|" + verdict.text + "|" + juce::String ((int) verdict.grade);
+}
+
+void TonalView::repaintFrameChanges()
+{
+    // A new frame moves the mix's curves: only the strips of the plot they crossed, the hover
+    // readout and the chips whose texts changed are painted again. In Bands mode everything the
+    // frame drives is.
+    auto footprint = frameFootprint();
+    const auto chips = bandChips();
+    std::vector<juce::String> chipStates;
+
+    for (int j = 0; j < chips.count; ++j)
+        chipStates.push_back (chipState (j));
+
+    if (view.bandsView)
+    {
         repaintFrameAreas();
     }
+    else
+    {
+        juce::Rectangle<int> rows;     // the rows anything is painted again in
+        const auto repaintClipped = [this, &rows] (juce::Rectangle<int> area)
+        {
+            if (area = area.getIntersection (getLocalBounds()); ! area.isEmpty())
+            {
+                repaint (area);
+                rows = rows.isEmpty() ? area : rows.getUnion (area);
+            }
+        };
+
+        for (const auto& strip : changedFrameStrips (shownFootprint, footprint, getWidth()))
+            repaintClipped (strip);
+
+        if (reference != nullptr && mouseInside && dragIndex < 0)
+        {
+            if (const auto readout = TonalReadout::at (plotMapping(), mousePosition, nullptr, nullptr))
+            {
+                const auto& plot = layout.plotArea;
+                repaintClipped (juce::Rectangle<float> (readout->lineX, plot.getY(), 1.0f, plot.getHeight()).getSmallestIntegerContainer());
+                repaintClipped (readout->box.withWidth (TonalReadout::boxWidth + TonalReadout::boxOffset).expanded (2.0f)
+                                    .getSmallestIntegerContainer());
+            }
+        }
+
+        for (int j = 0; j < chips.count; ++j)
+            if (chipStates.size() != shownChips.size() || chipStates[(size_t) j] != shownChips[(size_t) j])
+                repaintClipped (chips.chip (j).expanded (1.0f).getSmallestIntegerContainer());
+
+        // Shapes are cut at the right edge of what is painted, leaving a trace in its last column:
+        // the view's last column, painted along in the same rows, keeps that edge where a whole
+        // repaint has it. (More rows would cost more: shapes are prepared for the painted area's
+        // bounds.)
+        if (! rows.isEmpty())
+            repaint (getLocalBounds().removeFromRight (1).withY (rows.getY()).withBottom (rows.getBottom()));
+    }
+
+    shownFootprint = std::move (footprint);
+    shownChips = std::move (chipStates);
 }
 
 bool TonalView::MeasuredFor::operator== (const MeasuredFor& other) const noexcept
@@ -472,7 +568,11 @@ void TonalView::paintSpectrum (juce::Graphics& g)
         }
     }
 
-    overlayLayer.draw (g, key, layout.contentArea, [this] (juce::Graphics& lg) { paintOverlayLayer (lg); });
+    // The band names and splits stand where they are whatever the shown range: easing it leaves
+    // them be.
+    auto overlayKey = key;
+    overlayKey.shownLow = overlayKey.shownHigh = 0.0f;
+    overlayLayer.draw (g, overlayKey, layout.contentArea, [this] (juce::Graphics& lg) { paintOverlayLayer (lg); });
 
     if (reference == nullptr)
     {

@@ -77,6 +77,7 @@ public:
     const CachedLayer& getBackgroundLayer() const noexcept          { return backgroundLayer; }
     const CachedLayer& getOverlayLayer() const noexcept             { return overlayLayer; }
     const std::vector<juce::Rectangle<float>>& getBandSoloAreas() const noexcept  { return bandSoloAreas; }
+    const FrameFootprint& getShownFootprint() const noexcept        { return shownFootprint; }
 
 private:
     std::vector<juce::Rectangle<float>> bandSoloAreas;   // refilled by every Bands mode paint
@@ -122,6 +123,8 @@ private:
     };
 
     std::uint64_t frameVersion = 0;     // grows with every frame that draws a new picture
+    FrameFootprint shownFootprint;      // where the last frame asked to be drawn
+    std::vector<juce::String> shownChips;   // what each chip showed of the last frame
     MeasuredFor measuredFor;
     std::optional<MeasuredRange> measured;
 
@@ -138,6 +141,9 @@ private:
     void chooseOption (TonalOption option);
     void freezeClicked();
     void repaintFrameAreas();
+    void repaintFrameChanges();
+    FrameFootprint frameFootprint() const;
+    juce::String chipState (int chip) const;
     void repaintContent();
 
     PlotMapping plotMapping() const noexcept;
