@@ -30,7 +30,7 @@ namespace
 
 struct X
 {
-    ::Display* display = juce::XWindowSystem::getInstance()->getDisplay();
+    ::Display* display = nullptr;
     juce::X11Symbols& x = *juce::X11Symbols::getInstance();
 
     bool parentOf (::Window w, ::Window& parent, ::Window& root) const
@@ -124,6 +124,23 @@ HostWindow::HostWindow (juce::Component& w, bool shrink)
 HostWindow::~HostWindow()
 {
     stopTimer();
+
+   #if JUCE_LINUX || JUCE_BSD
+    if (connection != nullptr)
+        juce::X11Symbols::getInstance()->xCloseDisplay (static_cast<::Display*> (connection));
+   #endif
+}
+
+void* HostWindow::display()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // Not the framework's connection: a round trip on it would take the events waiting there
+    // into its queue, where the framework's event loop, woken by the socket, would not see them.
+    if (connection == nullptr && juce::XWindowSystem::getInstance()->getDisplay() != nullptr)
+        connection = juce::X11Symbols::getInstance()->xOpenDisplay (nullptr);
+   #endif
+
+    return connection;
 }
 
 void HostWindow::follow (juce::Point<int> wantedSize)
@@ -168,12 +185,16 @@ bool HostWindow::fitTopLevel()
 {
    #if JUCE_LINUX || JUCE_BSD
     auto* peer = window.getPeer();
-    X x;
 
-    if (peer == nullptr || x.display == nullptr)
+    if (peer == nullptr)
         return true;
 
-    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    X x;
+    x.display = static_cast<::Display*> (display());
+
+    if (x.display == nullptr)
+        return true;
+
     ::Window area = 0, root = 0;
 
     // Only a window inside a host's window has a host area to fit.
@@ -194,16 +215,22 @@ bool HostWindow::fitTopLevel()
 
     if (! chromeKnown)
     {
+        // Measured while the host's window and area agree; a host caught in the middle of a
+        // change shows an area larger than its window, and is measured on the next tick.
+        if (topSize.x < areaSize.x || topSize.y < areaSize.y)
+            return false;
+
         chrome = topSize - areaSize;
         chromeKnown = true;
     }
 
-    const auto target = topLevelSizeToFit (chrome + areaSize, areaSize, wantedPx);
+    const auto fitted = topLevelSizeToFit (chrome + areaSize, areaSize, wantedPx);
+    const juce::Point<int> target (juce::jmin (fitted.x, topSize.x), juce::jmin (fitted.y, topSize.y));
 
     if (target != topSize && target.x > 0 && target.y > 0)
     {
         x.x.xResizeWindow (x.display, topLevel, (unsigned int) target.x, (unsigned int) target.y);
-        x.x.xSync (x.display, False);
+        x.x.xFlush (x.display);
     }
 
     return false;
@@ -216,22 +243,19 @@ void HostWindow::pollShown()
 {
    #if JUCE_LINUX || JUCE_BSD
     auto* peer = window.getPeer();
-    X x;
 
-    if (peer == nullptr || x.display == nullptr)
+    if (peer == nullptr)
     {
         shown = false;
         return;
     }
 
+    X x;
+    x.display = static_cast<::Display*> (display());
     XWindowAttributes attributes {};
 
-    {
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-
-        if (x.x.xGetWindowAttributes (x.display, windowOf (*peer), &attributes) == 0)
-            return;
-    }
+    if (x.display == nullptr || x.x.xGetWindowAttributes (x.display, windowOf (*peer), &attributes) == 0)
+        return;
 
     const bool viewable = attributes.map_state == IsViewable;
 

@@ -36,6 +36,10 @@ public:
 
     bool isOpening() const;
 
+    /** Whether the host's window is still being made to follow a smaller size: until then a
+        larger size from the host is its old one. */
+    bool isFollowing() const noexcept                   { return followTicksLeft > 0; }
+
     /** Milliseconds a shown window counts as opening. */
     static constexpr int openingMs = 1000;
 
@@ -43,9 +47,11 @@ private:
     void timerCallback() override;
     bool fitTopLevel();
     void pollShown();
+    void* display();
 
     juce::Component& window;
     const bool shrinkTopLevel;
+    void* connection = nullptr;     // an X display of its own, opened on first use
     juce::Point<int> wanted;
     juce::Point<int> chrome;        // the top-level's size less the host area's (pixels)
     bool chromeKnown = false;

@@ -105,6 +105,10 @@ void QuenlisEditor::resized()
     {
         hostWindow.follow (size);
     }
+    else if (! resizingByCorner && hostWindow.isFollowing())
+    {
+        // The host's old size, handed back before its window took the smaller one.
+    }
     else if (! resizingByCorner && hostWindow.isOpening())
     {
         answerHostProposal();
