@@ -9,9 +9,37 @@
 namespace quenlis
 {
 
+namespace
+{
+
+constexpr int cornerSize = 18;
+
+/** A host that keeps imposing its size gets it after this many answers. */
+constexpr int maxHostProposalAnswers = 3;
+
+} // namespace
+
+/** The framework's bottom-right resize corner, telling the editor that a size comes from it. */
+class QuenlisEditor::Corner : public juce::ResizableCornerComponent
+{
+public:
+    explicit Corner (QuenlisEditor& e)
+        : juce::ResizableCornerComponent (&e, e.getConstrainer()), editor (e) {}
+
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        const juce::ScopedValueSetter<bool> byCorner (editor.resizingByCorner, true);
+        juce::ResizableCornerComponent::mouseDrag (e);
+    }
+
+private:
+    QuenlisEditor& editor;
+};
+
 QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p)
+      processor (p),
+      hostWindow (*this, p.wrapperType == juce::AudioProcessor::wrapperType_LV2)
 {
     setLookAndFeel (&lookAndFeel);
     processor.setEditorOpen (true);
@@ -21,7 +49,12 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
     mainView->onScaleSettingChanged = [this] { setUiScale (processor.getLibraryService().settings.uiScale); };
     addAndMakeVisible (*mainView);
 
-    setResizable (true, true);
+    // The framework's corner, made here so that the editor knows the sizes it sets.
+    setResizable (true, false);
+    corner = std::make_unique<Corner> (*this);
+    addChildComponent (*corner);
+    corner->setAlwaysOnTop (true);
+
     setWantsKeyboardFocus (true);
     setUiScale (processor.getLibraryService().settings.uiScale);
 }
@@ -54,9 +87,8 @@ void QuenlisEditor::setUiScale (float scale)
 
         setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
         setSize (scaledSide (w, uiScale), scaledSide (h, uiScale));
+        resized();
     }
-
-    resized();
 }
 
 void QuenlisEditor::resized()
@@ -67,10 +99,37 @@ void QuenlisEditor::resized()
     const int w = MainView::preferredWidth (*this);
     const int h = MainView::preferredHeight (*this);
 
-    if (! applyingScale)
+    const juce::Point<int> size (getWidth(), getHeight());
+
+    if (applyingScale)
+    {
+        hostWindow.follow (size);
+    }
+    else if (! resizingByCorner && hostWindow.isFollowing())
+    {
+        // The host's old size, handed back before its window took the smaller one.
+    }
+    else if (! resizingByCorner && hostWindow.isOpening())
+    {
+        answerHostProposal();
+    }
+    else
     {
         uiScale = scaleForWindowWidth (getWidth(), w);
         startTimer (uiScaleSaveDelayMs);
+
+        if (resizingByCorner)
+        {
+            hostProposalsAnswered = 0;
+            hostWindow.follow (size);
+        }
+    }
+
+    if (corner != nullptr)
+    {
+        auto* peer = getPeer();
+        corner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
+        corner->setVisible (peer == nullptr || ! (peer->isFullScreen() || peer->isKioskMode()));
     }
 
     mainView->setBounds (0, 0, w, h);
@@ -78,6 +137,30 @@ void QuenlisEditor::resized()
     const auto sx = w > 0 ? (float) getWidth() / (float) w : 1.0f;
     const auto sy = h > 0 ? (float) getHeight() / (float) h : 1.0f;
     mainView->setTransform (juce::AffineTransform::scale (sx, sy));
+}
+
+void QuenlisEditor::answerHostProposal()
+{
+    const int w = MainView::preferredWidth (*this);
+    const int h = MainView::preferredHeight (*this);
+
+    if (getWidth() == scaledSide (w, uiScale) && getHeight() == scaledSide (h, uiScale))
+    {
+        hostProposalsAnswered = 0;
+        return;
+    }
+
+    if (hostProposalsAnswered >= maxHostProposalAnswers)
+        return;
+
+    // Asked for after the host's resize has run its course: the wrappers pass on a size the
+    // editor sets only outside their own resizing.
+    ++hostProposalsAnswered;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<QuenlisEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->setUiScale (safe->uiScale);
+    });
 }
 
 void QuenlisEditor::parentSizeChanged()

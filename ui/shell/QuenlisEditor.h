@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorModel.h"
+#include "HostWindow.h"
 #include "SlateAuroraLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +20,11 @@ class QuenlisProcessor;
     the EditorModel the main view works through, forwarding every operation to its processor,
     the processor's listen controller or the shared LibraryService. The plain "b" key switches
     between A and B.
+
+    Sizes come from three places: the editor itself (a new scale), the resize corner (the user),
+    and the host. A size the host imposes while the window is opening is the host's remembered
+    or proposed size, not the user's: it is not saved, and the editor asks for its own size
+    again.
 
     Created and deleted by the host on the message thread; everything runs there.
 */
@@ -79,6 +85,15 @@ private:
     std::unique_ptr<MainView> mainView;
     float uiScale = 1.0f;
     bool applyingScale = false;
+    bool resizingByCorner = false;
+    int hostProposalsAnswered = 0;
+    HostWindow hostWindow;
+
+    class Corner;
+    std::unique_ptr<Corner> corner;
+
+    /** Answers a size the host imposed while the window opens with the size of the scale. */
+    void answerHostProposal();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuenlisEditor)
 };

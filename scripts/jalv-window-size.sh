@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# By hand, never a test: the plug-in window's size in a real LV2 host. Runs jalv.gtk3 under a
+# private Xvfb (1920x1200) on a private JACK dummy server and drives the window with xdotool as a
+# user would: the resize corner dragged 200 px smaller, a new instance opened, the corner dragged
+# 200 px larger, then the settings sheet's Window size set to 150 %, 100 % and 75 %. After each
+# step it prints the host's window, the plug-in's area in it, that area over the natural size, and
+# the uiScale saved in settings.json.
+#
+#   scripts/jalv-window-size.sh
+#
+# HOME is a temporary folder (guided tour seen, update check done). Build first
+# (scripts/build.sh release).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+uri="https://brellow.audio/plugins/quenlis"
+bundles=${WINDOW_LV2:-"$PWD/build/plugin/Quenlis_artefacts/Release/LV2"}
+natural_w=1220                      # the window at scale 1 with every panel shown
+natural_h=822
+
+for tool in jackd jack_lsp jalv.gtk3 Xvfb xdotool xwininfo; do
+    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
+done
+[ -d "$bundles/Quenlis.lv2" ] || { echo "no LV2 bundle in $bundles: build first" >&2; exit 1; }
+
+work=$(mktemp -d)
+export LV2_PATH="$bundles:/usr/lib/lv2"
+export HOME="$work/home"
+settings="$HOME/.config/Quenlis/settings.json"
+mkdir -p "$HOME/.config/Quenlis"
+printf 1 >"$HOME/.config/Quenlis/.tour-plugin"
+printf '%s000' "$(date +%s)" >"$HOME/.config/Quenlis/.update-check"
+printf '{ "uiScale": 1.0 }\n' >"$settings"
+export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+export JACK_DEFAULT_SERVER="quenlis-window-$$"
+
+pids=()
+host_pid=""
+cleanup()
+{
+    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
+jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "jackd did not start" >&2; exit 1; }
+
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+window=""
+area=""
+
+open_host()
+{
+    jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 </dev/null &
+    host_pid=$!
+    window=""
+    for _ in $(seq 100); do
+        window=$(xdotool search --onlyvisible --pid "$host_pid" --name '^Quenlis$' 2>/dev/null | head -n1 || true)
+        [ -n "$window" ] && break
+        sleep 0.2
+    done
+    [ -n "$window" ] || { cat "$work/jalv.log" >&2; echo "no jalv.gtk3 window" >&2; exit 1; }
+    # The plug-in's area: the host's socket child, the one window in the tree named like the host.
+    area=$(xwininfo -id "$window" -tree | awk '/"jalv.gtk3"/ { print $1; exit }')
+    sleep 2
+}
+
+close_host()
+{
+    kill "$host_pid" 2>/dev/null || true
+    wait "$host_pid" 2>/dev/null || true
+    host_pid=""
+}
+
+size_of()   { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
+area_w()    { size_of "$area" | cut -dx -f1; }
+area_h()    { size_of "$area" | cut -dx -f2; }
+saved()     { grep -o '"uiScale": *[0-9.]*' "$settings" | grep -o '[0-9.]*$'; }
+scale_now() { awk -v w="$(area_w)" -v n="$natural_w" 'BEGIN { printf "%.4f", w / n }'; }
+
+report()
+{
+    printf '%-34s window %-10s plug-in area %-10s area/natural %s  saved uiScale %s\n' \
+        "$1" "$(size_of "$window")" "$(size_of "$area")" "$(scale_now)" "$(saved)"
+}
+
+# A point of the window given in the plug-in's natural coordinates, at the current scale.
+screen_x()  { awk -v x="$1" -v s="$(scale_now)" -v o="$(xwininfo -id "$area" | awk '/Absolute upper-left X/ { print $4 }')" 'BEGIN { printf "%d", o + x * s }'; }
+screen_y()  { awk -v y="$1" -v s="$(scale_now)" -v o="$(xwininfo -id "$area" | awk '/Absolute upper-left Y/ { print $4 }')" 'BEGIN { printf "%d", o + y * s }'; }
+
+drag_corner()
+{
+    local dx=$1 w h x y steps=10
+    w=$(area_w); h=$(area_h)
+    x=$(( $(screen_x 0) + w - 6 )); y=$(( $(screen_y 0) + h - 6 ))
+    local dy=$(( dx * h / w ))
+    xdotool mousemove "$x" "$y" mousedown 1
+    for i in $(seq $steps); do
+        xdotool mousemove $(( x + dx * i / steps )) $(( y + dy * i / steps ))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    sleep 1.5                       # past the 400 ms save
+}
+
+sheet_percent=100
+choose_window_size()
+{
+    local target=$1 keys=()
+    xdotool mousemove "$(screen_x 1192)" "$(screen_y 21)" click 1           # the settings action
+    sleep 0.8
+    xdotool mousemove "$(screen_x 610)" "$(screen_y 450)"
+    for _ in $(seq 15); do xdotool click 5; done                               # to the form's end
+    sleep 0.3
+    xdotool mousemove "$(screen_x 689)" "$(screen_y 539)" click 1           # Window size
+    sleep 0.8
+    local steps=$(( (target - sheet_percent) / 25 ))
+    local key=Down
+    (( steps < 0 )) && { key=Up; steps=$(( -steps )); }
+    for _ in $(seq $steps); do keys+=(key "$key"); done
+    xdotool "${keys[@]}" key Return
+    sheet_percent=$target
+    sleep 1.5
+    xdotool mousemove "$(screen_x 40)" "$(screen_y 700)" click 1            # outside the card: closes it
+    sleep 0.5
+}
+
+echo "== jalv.gtk3 $(dpkg-query -W -f='${Version}' jalv 2>/dev/null || true), natural size ${natural_w}x${natural_h}"
+open_host
+report "opened"
+drag_corner -200
+report "corner dragged -200 px"
+expected=$(scale_now)
+close_host
+open_host
+report "new instance"
+drag_corner 200
+report "corner dragged +200 px"
+close_host
+
+printf '{ "uiScale": 1.0 }\n' >"$settings"
+open_host
+report "opened at 100 %"
+for percent in 150 100 75; do
+    choose_window_size "$percent"
+    report "settings Window size ${percent} %"
+done
+close_host
+echo "(after the -200 px drag the area stood for scale $expected)"

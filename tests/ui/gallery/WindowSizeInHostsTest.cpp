@@ -1,0 +1,459 @@
+#include "library/LibraryTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
+
+#include <library/LibraryService.h>
+#include <plugin/QuenlisProcessor.h>
+#include <ui/sheets/SettingsSheet.h>
+#include <ui/sheets/TourMarker.h>
+#include <ui/shell/HostWindow.h>
+#include <ui/shell/MainView.h>
+#include <ui/shell/QuenlisEditor.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <memory>
+
+// The window's size as hosts really drive it, each host built the way it holds the window on the
+// X server: windows inside windows, sizes passed on asynchronously.
+namespace quenlis
+{
+namespace
+{
+
+using testing::pumpUntil;
+constexpr int naturalWidth = 1220, naturalHeight = 822;
+constexpr int generousMs = 20000;
+
+/** Lets the message loop run for a while. */
+void pumpFor (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    pumpUntil ([end] { return juce::Time::getMillisecondCounter() >= end; }, ms + 1000);
+}
+
+/** A processor created as a wrapper creates it, with the wrapper's format. */
+std::unique_ptr<QuenlisProcessor> makeProcessor (juce::AudioProcessor::WrapperType format, float savedScale)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (format);
+    auto p = std::make_unique<QuenlisProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    auto& service = p->getLibraryService();
+    auto settings = service.settings;
+    settings.uiScale = savedScale;
+    service.setSettings (settings);
+    writeTourMarker (p->getLibraryService().sharedFolder, pluginTourKey);
+    return p;
+}
+
+//==============================================================================
+/** An LV2 host on GTK (jalv.gtk3, Ardour): a top-level window with a menu bar over an area with
+    its own X window, in which the plug-in's window sits. A size the plug-in asks for through
+    ui:resize becomes the area's minimum: the host grows its window to fit but never shrinks it,
+    and whenever it lays out (after a request, after its window changed size) it gives the
+    plug-in window the whole area. */
+struct GtkLikeHost : juce::Component, private juce::Timer
+{
+    static constexpr int menuHeight = 25;
+
+    GtkLikeHost()
+    {
+        if (x11 != nullptr)
+            if (auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay")))
+                connection = open (nullptr);
+
+        startTimer (20);
+        setOpaque (true);
+        setBounds (0, 0, naturalWidth, naturalHeight + menuHeight);
+        addToDesktop (0);
+        area.setOpaque (true);
+        area.setBounds (0, menuHeight, naturalWidth, naturalHeight);
+        area.addToDesktop (0, getWindowHandle());
+        area.setVisible (true);
+        setVisible (true);
+    }
+
+    ~GtkLikeHost() override
+    {
+        stopTimer();
+        area.removeFromDesktop();
+
+        if (connection != nullptr)
+            if (auto close = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay")))
+                close (connection);
+    }
+
+    /** A GTK host reads its own connection to the server and sees its window made smaller by
+        another client at once. The framework's event loop may leave that news in its queue for a
+        while, so this host looks at its window's size on the server. */
+    void timerCallback() override
+    {
+        auto geometry = x11 != nullptr ? reinterpret_cast<GetGeometry> (dlsym (x11, "XGetGeometry")) : nullptr;
+        unsigned long root = 0;
+        int x = 0, y = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+
+        if (connection != nullptr && geometry != nullptr && getPeer() != nullptr
+            && geometry (connection, (unsigned long) (juce::pointer_sized_uint) getWindowHandle(),
+                         &root, &x, &y, &w, &h, &border, &depth) != 0
+            && ((int) w < getWidth() || (int) h < getHeight()))
+            setSize ((int) w, (int) h);
+    }
+
+    void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::grey); }
+
+    /** ui:resize */
+    void uiResize (int w, int h)
+    {
+        minimum = { w, h };
+
+        if (getWidth() < w || getHeight() < h + menuHeight)
+            setSize (juce::jmax (getWidth(), w), juce::jmax (getHeight(), h + menuHeight));
+
+        layOutSoon();
+    }
+
+    void resized() override                     { layOutSoon(); }
+
+    void layOutSoon()
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<GtkLikeHost> (this)]
+        {
+            if (safe != nullptr)
+                safe->layOut();
+        });
+    }
+
+    void layOut()
+    {
+        const auto w = juce::jmax (getWidth(), minimum.x);
+        const auto h = juce::jmax (getHeight() - menuHeight, minimum.y);
+        area.setBounds (0, menuHeight, w, h);
+
+        if (plugin != nullptr)
+            plugin->setBounds (0, 0, w, h);
+    }
+
+    juce::Component area;
+    juce::Component* plugin = nullptr;
+    juce::Point<int> minimum;
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    using GetGeometry = int (*) (void*, unsigned long, unsigned long*, int*, int*, unsigned int*, unsigned int*,
+                                 unsigned int*, unsigned int*);
+    void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* connection = nullptr;
+};
+
+/** The plug-in window as the framework's LV2 UI wrapper makes it: a window in the host's area
+    holding the editor, asking for the editor's size through ui:resize when the editor changes
+    it, and putting the host's size on the editor (constrained) when the host changes its size. */
+struct Lv2Window : juce::Component, juce::ComponentListener
+{
+    Lv2Window (GtkLikeHost& owner, juce::AudioProcessorEditor& e) : host (owner), editor (e)
+    {
+        setOpaque (true);
+        setSize (editor.getWidth(), editor.getHeight());
+        addAndMakeVisible (editor);
+        addToDesktop (0, host.area.getWindowHandle());
+        editor.addComponentListener (this);
+        setVisible (true);
+        host.plugin = this;
+        requestResize();
+    }
+
+    ~Lv2Window() override
+    {
+        host.plugin = nullptr;
+        editor.removeComponentListener (this);
+        removeChildComponent (&editor);
+    }
+
+    void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::black); }
+
+    void resized() override
+    {
+        const juce::ScopedValueSetter<bool> fromHost (hostResizing, true);
+        editor.setBoundsConstrained ({ getWidth(), getHeight() });
+    }
+
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized && ! hostResizing)
+            requestResize();
+    }
+
+    void requestResize()
+    {
+        host.uiResize (editor.getWidth(), editor.getHeight());
+        setSize (editor.getWidth(), editor.getHeight());
+    }
+
+    /** The resize corner pressed, dragged by (dx, dy) in ten steps and released. */
+    void dragCorner (int dx, int dy)
+    {
+        juce::Component* corner = nullptr;
+
+        for (auto* child : editor.getChildren())
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                corner = child;
+
+        ASSERT_NE (corner, nullptr);
+        ASSERT_TRUE (corner->isVisible());
+        const juce::Point<float> start (9.0f, 9.0f);
+        const auto now = juce::Time::getCurrentTime();
+        const auto event = [&] (juce::Point<float> p, juce::ModifierKeys mods)
+        {
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                                     juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                     juce::MouseInputSource::defaultTiltY, corner, corner, now, start, now, 1, true);
+        };
+        const auto left = juce::ModifierKeys::leftButtonModifier;
+
+        corner->mouseDown (event (start, left));
+
+        for (int i = 1; i <= 10; ++i)
+        {
+            corner->mouseDrag (event (start + juce::Point<float> ((float) (dx * i) / 10.0f, (float) (dy * i) / 10.0f), left));
+            pumpFor (30);
+        }
+
+        corner->mouseUp (event (start + juce::Point<float> ((float) dx, (float) dy), {}));
+    }
+
+    GtkLikeHost& host;
+    juce::AudioProcessorEditor& editor;
+    bool hostResizing = false;
+};
+
+class Lv2HostWindow : public testing::TempHome
+{
+protected:
+    void open (float savedScale)
+    {
+        processor = makeProcessor (juce::AudioProcessor::wrapperType_LV2, savedScale);
+        editor = std::make_unique<QuenlisEditor> (*processor);
+        window = std::make_unique<Lv2Window> (host, *editor);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        editor.reset();
+        processor.reset();
+        TempHome::TearDown();
+    }
+
+    /** The host's window, its area and the editor all at the size of a scale. */
+    bool allAt (float scale) const
+    {
+        const auto w = juce::roundToInt (naturalWidth * scale), h = juce::roundToInt (naturalHeight * scale);
+        const auto near = [] (int a, int b) { return std::abs (a - b) <= 2; };
+        return near (editor->getWidth(), w) && near (editor->getHeight(), h)
+            && near (host.area.getWidth(), w) && near (host.area.getHeight(), h)
+            && near (host.getWidth(), w) && near (host.getHeight(), h + GtkLikeHost::menuHeight);
+    }
+
+    juce::String sizes() const
+    {
+        return "host " + juce::String (host.getWidth()) + "x" + juce::String (host.getHeight())
+             + ", area " + juce::String (host.area.getWidth()) + "x" + juce::String (host.area.getHeight())
+             + ", editor " + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+    }
+
+    float saved() const     { return processor->getLibraryService().settings.uiScale; }
+
+    GtkLikeHost host;
+    std::unique_ptr<QuenlisProcessor> processor;
+    std::unique_ptr<QuenlisEditor> editor;
+    std::unique_ptr<Lv2Window> window;
+};
+
+TEST_F (Lv2HostWindow, TheCornerShrinksAndGrowsTheHostsWindowAndTheScaleIsSaved)
+{
+    open (1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return allAt (1.0f) && editor->isShowing(); }, generousMs)) << sizes();
+    pumpFor (200);
+
+    struct Step { const char* name; int dx; };
+
+    for (const auto& step : { Step { "200 px smaller", -200 }, Step { "200 px larger", 200 } })
+    {
+        SCOPED_TRACE (step.name);
+        const auto before = editor->getWidth();
+        window->dragCorner (step.dx, step.dx * naturalHeight / naturalWidth);
+        pumpFor (1000);                                     // past the 400 ms save
+
+        const auto scale = (float) editor->getWidth() / (float) naturalWidth;
+        EXPECT_NEAR (editor->getWidth(), before + step.dx, 4) << sizes();
+        EXPECT_TRUE (allAt (scale)) << sizes();
+        EXPECT_NEAR (saved(), scale, 0.01f);
+        EXPECT_NEAR (Settings::load (Settings::file()).uiScale, scale, 0.01f);
+    }
+}
+
+TEST_F (Lv2HostWindow, TheSettingsSheetsWindowSizeAppliesAtOnceBothWays)
+{
+    open (1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return allAt (1.0f); }, generousMs)) << sizes();
+    auto& sheet = editor->getMainView().settingsSheet;
+    sheet.open();
+
+    for (const int percent : { 150, 100, 75, 125 })
+    {
+        SCOPED_TRACE (percent);
+        const auto scale = (float) percent / 100.0f;
+        sheet.content->windowSizeBox.setSelectedId (percent, juce::sendNotificationSync);
+
+        EXPECT_TRUE (pumpUntil ([&] { return allAt (scale); }, generousMs)) << sizes();
+        pumpFor (600);                                      // nothing the host did is saved over it
+        EXPECT_TRUE (allAt (scale)) << sizes();
+        EXPECT_FLOAT_EQ (saved(), scale);
+        EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, scale);
+    }
+}
+
+//==============================================================================
+/** A VST3 host's window as Ardour gives one: a top-level window in which the plug-in's view
+    has its own X window. The host resizes its window to the size the view asks for (resizeView)
+    a moment later, and tells the view its size (onSize) whenever its window changed size. It
+    keeps the window when it is closed and shows it again at the size it first had. */
+struct Vst3Host : juce::Component
+{
+    Vst3Host()
+    {
+        setOpaque (true);
+        setBounds (0, 0, naturalWidth, naturalHeight);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::black); }
+
+    void resizeView (int w, int h)
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<Vst3Host> (this), w, h]
+        {
+            if (safe != nullptr)
+                safe->setSize (w, h);
+        });
+    }
+
+    void resized() override
+    {
+        if (onSize)
+            onSize (getWidth(), getHeight());
+    }
+
+    std::function<void (int, int)> onSize;
+};
+
+/** The view as the framework's VST3 wrapper makes it: a window holding the editor that asks the
+    host for the editor's size when the editor changes it, and puts a size the host gives on the
+    editor without passing that back. */
+struct Vst3View : juce::Component
+{
+    Vst3View (Vst3Host& owner, juce::AudioProcessorEditor& e) : host (owner), editor (e)
+    {
+        setOpaque (true);
+        addAndMakeVisible (editor);
+        setSize (editor.getWidth(), editor.getHeight());
+        addToDesktop (0, host.getWindowHandle());
+        setVisible (true);
+        host.onSize = [this] (int w, int h) { setSize (w, h); };
+        host.resizeView (getWidth(), getHeight());
+    }
+
+    ~Vst3View() override
+    {
+        host.onSize = nullptr;
+        removeChildComponent (&editor);
+    }
+
+    void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::black); }
+
+    void childBoundsChanged (juce::Component*) override
+    {
+        if (! resizingChild)
+            host.resizeView (editor.getWidth(), editor.getHeight());
+    }
+
+    void resized() override
+    {
+        const juce::ScopedValueSetter<bool> fromHost (resizingChild, true);
+        editor.setBounds (getLocalBounds());
+    }
+
+    Vst3Host& host;
+    juce::AudioProcessorEditor& editor;
+    bool resizingChild = false;
+};
+
+class Vst3HostWindow : public testing::TempHome
+{
+protected:
+    void TearDown() override
+    {
+        view.reset();
+        editor.reset();
+        processor.reset();
+        TempHome::TearDown();
+    }
+
+    bool allAt (int w, int h) const
+    {
+        return editor->getWidth() == w && editor->getHeight() == h && host.getWidth() == w && host.getHeight() == h;
+    }
+
+    juce::String sizes() const
+    {
+        return "host " + juce::String (host.getWidth()) + "x" + juce::String (host.getHeight())
+             + ", editor " + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
+    }
+
+    Vst3Host host;
+    std::unique_ptr<QuenlisProcessor> processor;
+    std::unique_ptr<QuenlisEditor> editor;
+    std::unique_ptr<Vst3View> view;
+};
+
+TEST_F (Vst3HostWindow, ASizeTheHostProposesAtOpeningIsNotTheUsersChoice)
+{
+    const float savedScale = 0.88f;
+    const int w = juce::roundToInt (naturalWidth * savedScale), h = juce::roundToInt (naturalHeight * savedScale);
+    processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3, savedScale);
+
+    // A new view: once it took its size, the host gives it the size its window had before.
+    editor = std::make_unique<QuenlisEditor> (*processor);
+    view = std::make_unique<Vst3View> (host, *editor);
+    ASSERT_TRUE (pumpUntil ([&] { return allAt (w, h); }, generousMs)) << sizes();
+    host.setSize (naturalWidth, naturalHeight);
+
+    EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, generousMs)) << "opened: " << sizes();
+    pumpFor (600);
+    EXPECT_TRUE (allAt (w, h)) << sizes();
+    EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, savedScale);
+
+    // Closed and shown again: the host hides its window, then shows it at the size it first had.
+    host.setVisible (false);
+    pumpFor (600);
+    host.setVisible (true);
+    host.setSize (naturalWidth, naturalHeight);
+
+    EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, generousMs)) << "shown again: " << sizes();
+    pumpFor (600);
+    EXPECT_TRUE (allAt (w, h)) << sizes();
+    EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, savedScale);
+    EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, savedScale);
+
+    // Once the window is open, a size from the host is the user's (the host's frame dragged).
+    pumpFor (HostWindow::openingMs);
+    host.setSize (naturalWidth, naturalHeight);
+    pumpFor (600);
+    EXPECT_TRUE (allAt (naturalWidth, naturalHeight)) << sizes();
+    EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, 1.0f);
+}
+
+} // namespace
+} // namespace quenlis
