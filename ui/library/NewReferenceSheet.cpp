@@ -111,7 +111,7 @@ NewReferenceSheet::NewReferenceSheet (LibraryService& service, const juce::Strin
         resized();
         updateButtons();
 
-        if (newFolderMode)
+        if (newFolderMode && newFolderEditor.isShowing())
             newFolderEditor.grabKeyboardFocus();
     };
 
@@ -190,7 +190,10 @@ void NewReferenceSheet::setFile (const juce::File& newFile)
     toFront (true);
     resized();
     updateButtons();
-    nameEditor.grabKeyboardFocus();
+
+    if (nameEditor.isShowing())
+        nameEditor.grabKeyboardFocus();
+
     nameEditor.selectAll();
 
     startTimer (pollIntervalMs);
