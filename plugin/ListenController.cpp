@@ -21,8 +21,8 @@ namespace
 
 ListenController::ListenController (LibraryService& service, ReferencePlayer& playerToUse,
                                     std::function<juce::String()> referenceId,
-                                    std::function<EditorModel::View()> view,
-                                    std::function<void (const EditorModel::View&)> apply)
+                                    std::function<ViewState()> view,
+                                    std::function<void (const ViewState&)> apply)
     : libraryService (service),
       player (playerToUse),
       currentReferenceId (std::move (referenceId)),

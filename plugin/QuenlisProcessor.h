@@ -9,7 +9,7 @@
 #include "engine/BandSoloFilter.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/SpectrumWorker.h"
-#include "ui/shell/EditorModel.h"
+#include "plugin/ViewState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -73,8 +73,8 @@ public:
     void publishBandSplit();
     void setEditorOpen (bool open);
     bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
-    void applyView (const EditorModel::View& v);
-    EditorModel::View getView() const;
+    void applyView (const ViewState& v);
+    ViewState getView() const;
     void setProtectionArmed (bool armed) noexcept       { protectionArmed.store (armed); }
     void resetProtection() noexcept                     { rearmRequested.store (true); }
     void setMono (bool m) noexcept                      { mono.store (m); }
@@ -122,7 +122,7 @@ private:
     SpectrumWorker spectrumWorker;
 
     mutable juce::SpinLock viewLock;
-    EditorModel::View view;
+    ViewState view;
     juce::NamedValueSet extraProperties;
 
     std::atomic<bool> editorOpen { false };
