@@ -18,6 +18,9 @@ target_compile_definitions(quenlis_juce_options INTERFACE
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 target_compile_features(quenlis_juce_options INTERFACE cxx_std_17)
+# A Debug build sends the framework's assertions to juce::Logger, where the test mains turn each
+# into a failure of the running test.
+target_compile_definitions(quenlis_juce_options INTERFACE $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)
 
 # A module whose Linux code is wrong for this product (for one, its window code clears every
 # repainted area of an opaque window before painting it) is compiled from a copy in the build

@@ -46,7 +46,7 @@ std::optional<std::vector<double>> usableCrossovers (std::vector<double> hz)
     return hz;
 }
 
-void applyDisplayDefaults (const juce::var& defaults, EditorModel::View& view)
+void applyDisplayDefaults (const juce::var& defaults, ViewState& view)
 {
     auto* object = defaults.getDynamicObject();
 
@@ -92,7 +92,7 @@ void applyDisplayDefaults (const juce::var& defaults, EditorModel::View& view)
     }
 }
 
-bool displayDefaultsDiffer (const EditorModel::View& a, const EditorModel::View& b)
+bool displayDefaultsDiffer (const ViewState& a, const ViewState& b)
 {
     constexpr double tolerance = 1e-9;
 
@@ -109,7 +109,7 @@ bool displayDefaultsDiffer (const EditorModel::View& a, const EditorModel::View&
         || a.crossovers != b.crossovers;
 }
 
-juce::var displayDefaultsFrom (const juce::var& defaults, const EditorModel::View& view)
+juce::var displayDefaultsFrom (const juce::var& defaults, const ViewState& view)
 {
     auto* object = new juce::DynamicObject();
     juce::var result (object);

@@ -21,8 +21,8 @@ namespace
 
 ListenController::ListenController (LibraryService& service, ReferencePlayer& playerToUse,
                                     std::function<juce::String()> referenceId,
-                                    std::function<EditorModel::View()> view,
-                                    std::function<void (const EditorModel::View&)> apply)
+                                    std::function<ViewState()> view,
+                                    std::function<void (const ViewState&)> apply)
     : libraryService (service),
       player (playerToUse),
       currentReferenceId (std::move (referenceId)),
@@ -161,7 +161,7 @@ void ListenController::update()
     dropComparisonWithoutRegion();
 }
 
-void ListenController::storeView (EditorModel::View view)
+void ListenController::storeView (ViewState view)
 {
     // The reference values stand for a region only while one of this reference is selected.
     if (curve != nullptr && ! hasRegion (view.listenRegion))

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ReferencePlayer.h"
-#include "ui/shell/EditorModel.h"
+#include "engine/ReferenceCurve.h"
+#include "plugin/ViewState.h"
 
 #include <juce_events/juce_events.h>
 
@@ -29,8 +30,8 @@ public:
 
     ListenController (LibraryService& service, ReferencePlayer& player,
                       std::function<juce::String()> currentReferenceId,
-                      std::function<EditorModel::View()> currentView,
-                      std::function<void (const EditorModel::View&)> applyView);
+                      std::function<ViewState()> currentView,
+                      std::function<void (const ViewState&)> applyView);
     ~ListenController() override;
 
     std::atomic<float> referenceIntegrated { std::numeric_limits<float>::quiet_NaN() };      // LUFS
@@ -73,14 +74,14 @@ private:
     void loadOrClear (const PlayRequest& request);
     void publishReferenceLevels();
     void afterLibraryEdit (bool ok);
-    void storeView (EditorModel::View view);
+    void storeView (ViewState view);
     void dropComparisonWithoutRegion();
 
     LibraryService& libraryService;
     ReferencePlayer& player;
     std::function<juce::String()> currentReferenceId;
-    std::function<EditorModel::View()> currentView;
-    std::function<void (const EditorModel::View&)> applyView;
+    std::function<ViewState()> currentView;
+    std::function<void (const ViewState&)> applyView;
 
     juce::String lastReferenceId;
     juce::String selectedRegionId;

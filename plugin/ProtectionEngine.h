@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProtectionStatus.h"
 #include "engine/TruePeakDetector.h"
 
 #include <cstdint>
@@ -24,7 +25,8 @@ constexpr int saturatingAdd (int count, int more) noexcept
 class ProtectionEngine
 {
 public:
-    enum State { off = 0, armed = 1, tripped = 2 };
+    using State = ProtectionStatus::State;
+    static constexpr State off = ProtectionStatus::off, armed = ProtectionStatus::armed, tripped = ProtectionStatus::tripped;
 
     static constexpr double minLookaheadMs = 1.0, maxLookaheadMs = 5.0;
     static constexpr int minLookaheadSamples = 17;

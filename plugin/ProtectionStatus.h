@@ -8,7 +8,9 @@ namespace quenlis
 /** The overload protection's state as the editor receives it (message thread). */
 struct ProtectionStatus
 {
-    int state = 1;                      // 0 off, 1 armed, 2 tripped
+    enum State { off = 0, armed = 1, tripped = 2 };
+
+    int state = armed;
     float limitDb = 0.0f;               // dB
     float peak = 0.0f;                  // linear
     double hostTimeSeconds = -1.0;      // -1 unknown

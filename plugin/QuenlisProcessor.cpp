@@ -450,7 +450,7 @@ void QuenlisProcessor::applyView (const EditorModel::View& v)
 
 // Stores a View without telling the host: for one it already knows (a restore) or that is the
 // same as before.
-void QuenlisProcessor::storeView (const EditorModel::View& v)
+void QuenlisProcessor::storeView (const ViewState& v)
 {
     {
         const juce::SpinLock::ScopedLockType lock (viewLock);

@@ -11,7 +11,7 @@
 #include "engine/BandSoloFilter.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/SpectrumWorker.h"
-#include "ui/shell/EditorModel.h"
+#include "plugin/ViewState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -75,8 +75,8 @@ public:
     void publishBandSplit();
     void setEditorOpen (bool open);
     bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
-    void applyView (const EditorModel::View& v);
-    EditorModel::View getView() const;
+    void applyView (const ViewState& v);
+    ViewState getView() const;
     void setProtectionArmed (bool armed);
     void resetProtection() noexcept                     { rearmRequested.store (true); }
     void setMono (bool m);
@@ -107,7 +107,7 @@ public:
     static juce::String listenBText (bool b);
 
 private:
-    void storeView (const EditorModel::View& v);
+    void storeView (const ViewState& v);
     void restore (const SessionState& restored);
     SessionState takeSession() const;
     juce::MemoryBlock stateTheHostFollows() const;
@@ -128,7 +128,7 @@ private:
     SpectrumWorker spectrumWorker;
 
     mutable juce::SpinLock viewLock;
-    EditorModel::View view;
+    ViewState view;
     juce::NamedValueSet extraProperties;
 
     std::atomic<bool> editorOpen { false };

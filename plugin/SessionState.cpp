@@ -30,7 +30,7 @@ namespace
             matchLevel ("matchLevel"), listenRegion ("listenRegion"), compareRegion ("compareRegion");
     }
 
-    constexpr size_t frozenCurveBytes = (size_t) EditorModel::View::frozenCurveSize * sizeof (float);
+    constexpr size_t frozenCurveBytes = (size_t) ViewState::frozenCurveSize * sizeof (float);
     constexpr float missingCurveDb = -200.0f;
     constexpr double minCalibrationDb = -30.0, maxCalibrationDb = 0.0;
     constexpr int legacyMeterTokens = 8;
@@ -257,7 +257,7 @@ namespace
         return db >= minCalibrationDb && db <= maxCalibrationDb ? (float) db : std::numeric_limits<float>::quiet_NaN();
     }
 
-    void readLegacyMeterView (const juce::String& meterView, EditorModel::View& view)
+    void readLegacyMeterView (const juce::String& meterView, ViewState& view)
     {
         auto tokens = juce::StringArray::fromTokens (meterView, ",", "");
 
@@ -274,7 +274,7 @@ namespace
                                                       : calibrationOrNaN (leadingDecimal (tokens[7]));
     }
 
-    void readCurrentMeterOptions (const juce::NamedValueSet& props, EditorModel::View& view)
+    void readCurrentMeterOptions (const juce::NamedValueSet& props, ViewState& view)
     {
         readFlag (props, key::vuView, view.vuView);
         readFlag (props, key::combinedBars, view.combinedBars);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/EditorModel.h"
+#include "plugin/ViewState.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -26,7 +26,7 @@ struct SessionState
     juce::String referenceName;
     bool listenB = false;
     double listenPosition = -1.0;       // seconds, -1 none
-    EditorModel::View view;
+    ViewState view;
     juce::NamedValueSet extraProperties;
 };
 

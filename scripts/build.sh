@@ -26,10 +26,11 @@ if command -v ccache >/dev/null; then
 fi
 
 # The sanitizer builds: no plug-in formats, Standalone app or benchmarks; -O1 with line tables
-# only, enough for stacks with file and line in far less compile time.
-sanitizer_build=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}")
-line_tables="-O1 -g1 -DNDEBUG"
+# only, enough for stacks with file and line in far less compile time. The AddressSanitizer build
+# is a Debug build at that level: the framework's assertions and leak checks are compiled in, and
+# the tests fail on any.
+sanitizer_build=(-G Ninja -DQUENLIS_BUILD_PLUGIN=OFF -DQUENLIS_BUILD_BENCHMARKS=OFF "${launcher[@]}")
+line_tables="-O1 -g1"
 
 case "$kind" in
     release)
@@ -38,7 +39,7 @@ case "$kind" in
         ;;
     asan|fuzz)
         cmake -S . -B build-asan "${sanitizer_build[@]}" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$line_tables" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$line_tables" \
+              -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=$line_tables" "-DCMAKE_CXX_FLAGS_DEBUG=$line_tables" \
               -DQUENLIS_SANITIZE=ON -DQUENLIS_FUZZ=ON
         if [ "$kind" = fuzz ]; then
             cmake --build build-asan -j "$jobs" --target quenlis_fuzz_curvefile quenlis_fuzz_session
@@ -48,7 +49,8 @@ case "$kind" in
         ;;
     tsan)
         cmake -S . -B build-tsan "${sanitizer_build[@]}" -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-              "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$line_tables" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$line_tables" \
+              -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$line_tables -DNDEBUG" \
+              "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$line_tables -DNDEBUG" \
               -DQUENLIS_SANITIZE_THREAD=ON
         cmake --build build-tsan -j "$jobs" --target quenlis_engine_tests quenlis_plugin_tests
         ;;

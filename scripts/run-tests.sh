@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build (with the plug-in
-# host check and the UI gallery), every unit test again under AddressSanitizer and UBSan, bounded
-# runs of both fuzz targets (built with those unit tests), and the threaded engine, player,
-# controller and processor tests under ThreadSanitizer. No test is ever run twice: one failure
-# fails the run.
+# host check and the UI gallery), every unit test again under AddressSanitizer and UBSan with the
+# framework's assertions failing the test they fire in, bounded runs of both fuzz targets (built
+# with those unit tests), and the threaded engine, player, controller and processor tests under
+# ThreadSanitizer. No test is ever run twice: one failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

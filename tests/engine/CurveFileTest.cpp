@@ -143,7 +143,13 @@ std::vector<Chunk> chunksOf (const juce::MemoryBlock& file)
     for (size_t pos = 12; pos + 8 <= file.getSize();)
     {
         const auto length = (size_t) juce::ByteOrder::littleEndianInt (b + pos + 4);
-        chunks.push_back ({ juce::String (reinterpret_cast<const char*> (b + pos), 4), pos + 8, length });
+        // Tags are bytes, not text: each byte one character, up to the first zero.
+        juce::String tag;
+
+        for (size_t i = pos; i < pos + 4 && b[i] != 0; ++i)
+            tag += juce::String::charToString ((juce::juce_wchar) b[i]);
+
+        chunks.push_back ({ tag, pos + 8, length });
         pos += 8 + length;
     }
 
@@ -339,8 +345,9 @@ TEST (CurveFile, JsonChunksFollowTheKeyOrderOnOneLine)
     std::map<juce::String, juce::String> texts;
 
     for (const auto& chunk : chunksOf (file))
-        texts[chunk.tag] = juce::String::fromUTF8 (static_cast<const char*> (file.getData()) + chunk.offset,
-                                                   (int) chunk.length);
+        if (chunk.tag == "META" || chunk.tag == "STAT" || chunk.tag == "REGN")
+            texts[chunk.tag] = juce::String::fromUTF8 (static_cast<const char*> (file.getData()) + chunk.offset,
+                                                       (int) chunk.length);
 
     EXPECT_TRUE (texts["META"].startsWith (R"({"id": "7", "name": "Night Drive", "colour": "#4FA3FF", "sourceType": "capture")"))
         << texts["META"];
@@ -352,12 +359,7 @@ TEST (CurveFile, JsonChunksFollowTheKeyOrderOnOneLine)
                               R"({"id": "2", "name": "Drop", "start": 30.0, "loop": true}]})");
 
     for (const auto& [tag, text] : texts)
-    {
-        if (tag == "META" || tag == "STAT" || tag == "REGN")
-        {
-            EXPECT_FALSE (text.containsChar ('\n'));
-        }
-    }
+        EXPECT_FALSE (text.containsChar ('\n')) << tag;
 }
 
 TEST (CurveFile, TimeSeriesAreStoredAsBinary16)

@@ -11,22 +11,35 @@
 
 namespace
 {
-    // The processor's library service makes folders under HOME: keep them out of the real one.
+    // One instance as a host has it: JUCE set up on the thread that makes it (its message
+    // thread), and a HOME of its own, since the library service makes folders there. Torn down
+    // at exit in reverse order, so nothing outlives the framework.
+    struct FuzzedInstance
+    {
+        struct Home
+        {
+            Home()
+            {
+                if (::mkdtemp (path) == nullptr)
+                    std::abort();
+
+                ::setenv ("HOME", path, 1);
+            }
+
+            ~Home()     { juce::File (path).deleteRecursively(); }
+
+            char path[32] = "/tmp/quenlis-fuzz-home-XXXXXX";
+        };
+
+        Home home;
+        juce::ScopedJuceInitialiser_GUI juce;
+        quenlis::QuenlisProcessor processor;
+    };
+
     quenlis::QuenlisProcessor& fuzzedProcessor()
     {
-        static char home[] = "/tmp/quenlis-fuzz-home-XXXXXX";
-        static const bool homeSet = []
-        {
-            if (::mkdtemp (home) == nullptr)
-                std::abort();
-
-            ::setenv ("HOME", home, 1);
-            std::atexit ([] { juce::File (home).deleteRecursively(); });
-            return true;
-        }();
-
-        static auto* processor = [] { return homeSet ? new quenlis::QuenlisProcessor() : nullptr; }();
-        return *processor;
+        static FuzzedInstance instance;
+        return instance.processor;
     }
 }
 

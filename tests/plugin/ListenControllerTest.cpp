@@ -54,7 +54,7 @@ struct ListenControllerTest : quenlis::testing::TempHome
         player.prepare (fileRate);
         controller = std::make_unique<ListenController> (
             *service, player, [this] { return referenceId; }, [this] { return view; },
-            [this] (const EditorModel::View& v) { view = v; ++applied; });
+            [this] (const ViewState& v) { view = v; ++applied; });
     }
 
     void TearDown() override
@@ -97,7 +97,7 @@ struct ListenControllerTest : quenlis::testing::TempHome
     std::unique_ptr<LibraryService> service;
     std::unique_ptr<ListenController> controller;
     juce::String referenceId;
-    EditorModel::View view;
+    ViewState view;
     int applied = 0;
 };
 

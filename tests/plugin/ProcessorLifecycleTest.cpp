@@ -86,7 +86,7 @@ TEST_F (ProcessorLifecycle, SecondInstanceSharesTheServiceAndOutlivesTheFirst)
 
 TEST_F (ProcessorLifecycle, DisplayDefaultsAreClampedAndFiltered)
 {
-    struct Case { const char* json; std::function<void (const EditorModel::View&)> check; };
+    struct Case { const char* json; std::function<void (const ViewState&)> check; };
     const Case cases[] {
         { R"({"crossovers": [30, 20, 500, 500, 25000]})", [] (auto& v) { EXPECT_EQ (v.crossovers, (std::vector<double> { 30, 500 })); } },
         { R"({"crossovers": [100, 200, 300, 400, 500, 600]})", [] (auto& v) { EXPECT_EQ (v.crossovers, (std::vector<double> { 120, 500, 4000 })); } },

@@ -1,3 +1,5 @@
+#include "support/FrameworkAssertions.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -8,6 +10,7 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    quenlis::test::failTestsOnFrameworkAssertions();
 
     // These tests need no X server. Without a display name the framework tries ":0.0", and a
     // test would then use (and go down with) whatever server happens to run there; this name
@@ -15,5 +18,5 @@ int main (int argc, char** argv)
     ::setenv ("DISPLAY", "none", 1);
 
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    return quenlis::test::finishTestsWithFrameworkAssertions (RUN_ALL_TESTS());
 }

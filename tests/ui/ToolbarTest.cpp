@@ -19,7 +19,7 @@ using test::RecordingEditorModel;
 ProtectionStatus tripped (float peak, std::int64_t timeMs)
 {
     ProtectionStatus s;
-    s.state = ProtectionEngine::tripped;
+    s.state = ProtectionStatus::tripped;
     s.peak = peak;
     s.tripTimeMs = timeMs;
     return s;
@@ -52,9 +52,9 @@ TEST (ProtectionPill, PreferredWidthByStateAndForm)
 {
     ProtectionPill pill;
     const struct { int state; bool compact; int width; } cases[] {
-        { ProtectionEngine::off, false, 132 }, { ProtectionEngine::armed, false, 132 },
-        { ProtectionEngine::off, true, 66 },   { ProtectionEngine::armed, true, 66 },
-        { ProtectionEngine::tripped, true, 110 },
+        { ProtectionStatus::off, false, 132 }, { ProtectionStatus::armed, false, 132 },
+        { ProtectionStatus::off, true, 66 },   { ProtectionStatus::armed, true, 66 },
+        { ProtectionStatus::tripped, true, 110 },
     };
 
     for (const auto& c : cases)
@@ -74,14 +74,14 @@ TEST (ProtectionPill, GeometryOfEachForm)
     const auto caption = 60.0f;
 
     // Tripped, compact: the reset area is the right 62 pixels; no caption and no trip text.
-    auto p = pillGeometry (110, 30, ProtectionEngine::tripped, true, caption);
+    auto p = pillGeometry (110, 30, ProtectionStatus::tripped, true, caption);
     EXPECT_EQ (p.resetArea, juce::Rectangle<int> (48, 0, 62, 30));
     EXPECT_TRUE (p.captionBox.isEmpty());
     EXPECT_TRUE (p.textBox.isEmpty());
     EXPECT_TRUE (p.track.isEmpty());
 
     // Tripped, full: caption then the trip text up to the reset area.
-    p = pillGeometry (250, 30, ProtectionEngine::tripped, false, caption);
+    p = pillGeometry (250, 30, ProtectionStatus::tripped, false, caption);
     EXPECT_FLOAT_EQ (p.captionBox.getX(), 10.5f + 15.0f + 7.0f);
     EXPECT_FLOAT_EQ (p.captionBox.getWidth(), caption + 1.0f);
     EXPECT_FLOAT_EQ (p.textBox.getX(), p.captionBox.getRight() + 7.0f);
@@ -90,8 +90,8 @@ TEST (ProtectionPill, GeometryOfEachForm)
 
     // Not tripped: no reset area; the knob sits 2 pixels inside the track's left end when off
     // and against its right end when armed.
-    const auto off = pillGeometry (132, 30, ProtectionEngine::off, false, caption);
-    const auto armed = pillGeometry (132, 30, ProtectionEngine::armed, false, caption);
+    const auto off = pillGeometry (132, 30, ProtectionStatus::off, false, caption);
+    const auto armed = pillGeometry (132, 30, ProtectionStatus::armed, false, caption);
     EXPECT_TRUE (off.resetArea.isEmpty());
     EXPECT_EQ (off.track, armed.track);
     EXPECT_EQ (off.track.getWidth(), 24.0f);
@@ -100,21 +100,21 @@ TEST (ProtectionPill, GeometryOfEachForm)
     EXPECT_FLOAT_EQ (armed.knob.getRight(), armed.track.getRight() - 2.0f);
 
     // Smaller than its parts: nothing negative.
-    p = pillGeometry (5, 3, ProtectionEngine::tripped, false, caption);
+    p = pillGeometry (5, 3, ProtectionStatus::tripped, false, caption);
     EXPECT_EQ (p.resetArea, juce::Rectangle<int> (0, 0, 5, 3));
     EXPECT_GE (p.textBox.getWidth(), 0.0f);
 }
 
 TEST (ProtectionPill, ColoursFollowStateAndPulse)
 {
-    EXPECT_EQ (pillColours (ProtectionEngine::tripped, 0.0f).icon, Theme::red);
-    EXPECT_EQ (pillColours (ProtectionEngine::tripped, 0.5f).icon, Theme::red.withAlpha ((juce::uint8) 89));   // 255 * 0.35
-    EXPECT_EQ (pillColours (ProtectionEngine::tripped, 0.25f).icon.getAlpha(), 172);
-    EXPECT_EQ (pillColours (ProtectionEngine::tripped, 0.0f).caption, juce::Colours::white);
-    EXPECT_EQ (pillColours (ProtectionEngine::armed, 0.5f).icon, Theme::green);
-    EXPECT_EQ (pillColours (ProtectionEngine::armed, 0.0f).outline, Theme::green.withAlpha ((juce::uint8) 0x73));
-    EXPECT_EQ (pillColours (ProtectionEngine::off, 0.0f).icon, Theme::textMuted);
-    EXPECT_EQ (pillColours (ProtectionEngine::off, 0.0f).outline, faintOutline());
+    EXPECT_EQ (pillColours (ProtectionStatus::tripped, 0.0f).icon, Theme::red);
+    EXPECT_EQ (pillColours (ProtectionStatus::tripped, 0.5f).icon, Theme::red.withAlpha ((juce::uint8) 89));   // 255 * 0.35
+    EXPECT_EQ (pillColours (ProtectionStatus::tripped, 0.25f).icon.getAlpha(), 172);
+    EXPECT_EQ (pillColours (ProtectionStatus::tripped, 0.0f).caption, juce::Colours::white);
+    EXPECT_EQ (pillColours (ProtectionStatus::armed, 0.5f).icon, Theme::green);
+    EXPECT_EQ (pillColours (ProtectionStatus::armed, 0.0f).outline, Theme::green.withAlpha ((juce::uint8) 0x73));
+    EXPECT_EQ (pillColours (ProtectionStatus::off, 0.0f).icon, Theme::textMuted);
+    EXPECT_EQ (pillColours (ProtectionStatus::off, 0.0f).outline, faintOutline());
 }
 
 TEST (ProtectionPill, ClicksAskForArmingOrReset)
@@ -126,14 +126,14 @@ TEST (ProtectionPill, ClicksAskForArmingOrReset)
     pill.onArmedToggled = [&] (bool a) { armed.push_back (a); };
     pill.onResetClicked = [&] { ++resets; };
 
-    pill.status.state = ProtectionEngine::off;
+    pill.status.state = ProtectionStatus::off;
     pill.mouseUp (mouseAt (pill, { 20.0f, 10.0f }));
     pill.mouseUp (mouseAt (pill, { 200.0f, 10.0f }));      // released outside: nothing
-    pill.status.state = ProtectionEngine::armed;
+    pill.status.state = ProtectionStatus::armed;
     pill.mouseUp (mouseAt (pill, { 180.0f, 10.0f }));
     EXPECT_EQ (armed, (std::vector<bool> { true, false }));
 
-    pill.status.state = ProtectionEngine::tripped;
+    pill.status.state = ProtectionStatus::tripped;
     pill.mouseUp (mouseAt (pill, { 20.0f, 10.0f }));       // the left part of a tripped pill: nothing
     pill.mouseUp (mouseAt (pill, { 127.0f, 10.0f }));      // just left of the reset area
     EXPECT_EQ (resets, 0);
@@ -255,7 +255,7 @@ TEST_F (ToolbarFixture, ControlsFollowTheModel)
     EXPECT_TRUE (toolbar.abSwitch.isVisible());
     EXPECT_TRUE (toolbar.mono);
     EXPECT_FALSE (toolbar.getLayout().monoBadge.isEmpty());
-    EXPECT_EQ (toolbar.pill.status.state, ProtectionEngine::tripped);
+    EXPECT_EQ (toolbar.pill.status.state, ProtectionStatus::tripped);
     EXPECT_EQ (toolbar.pill.getWidth(), toolbar.pill.preferredWidth());
     EXPECT_EQ (toolbar.getLayout().pill.getRight(), toolbar.getLayout().showLabel.getX() - 14);
 
@@ -316,7 +316,7 @@ TEST_F (ToolbarFixture, CompactAndNarrowForms)
     EXPECT_TRUE (p.textBox.isEmpty());
     EXPECT_EQ (p.resetArea.getWidth(), 62);
 
-    model.protection.state = ProtectionEngine::armed;
+    model.protection.state = ProtectionStatus::armed;
     toolbar.update();
     EXPECT_EQ (toolbar.pill.getWidth(), 66);
 

@@ -114,7 +114,7 @@ NewReferenceSheet::NewReferenceSheet (LibraryService& service, const juce::Strin
         resized();
         updateButtons();
 
-        if (newFolderMode)
+        if (newFolderMode && newFolderEditor.isShowing())
             newFolderEditor.grabKeyboardFocus();
     };
 
@@ -196,7 +196,10 @@ void NewReferenceSheet::setFile (const juce::File& newFile)
     toFront (true);
     resized();
     updateButtons();
-    nameEditor.grabKeyboardFocus();
+
+    if (nameEditor.isShowing())
+        nameEditor.grabKeyboardFocus();
+
     nameEditor.selectAll();
 
     startTimer (pollIntervalMs);

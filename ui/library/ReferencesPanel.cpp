@@ -310,7 +310,9 @@ void ReferencesPanel::listMouseDown (const juce::MouseEvent& e)
     dragStarted = false;
     pressedIndex = -1;
     pressedId.clear();
-    grabKeyboardFocus();
+
+    if (isShowing())
+        grabKeyboardFocus();
 
     if (isCollapsed())
         return;

@@ -1,5 +1,7 @@
 #include "OpenWebPage.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -9,12 +11,26 @@ namespace quenlis
 
 namespace
 {
+    /** The xdg-open launchers, kept until they end: asking a finished child whether it runs
+        collects its exit status, so no launcher stays behind as a zombie process. Deleted with
+        the framework's other singletons when it shuts down (a launcher still running goes on
+        alone). Message thread. */
+    class Launchers final : public juce::DeletedAtShutdown
+    {
+    public:
+        ~Launchers() override   { clearSingletonInstance(); }
+
+        std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+
+        JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (Launchers)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (Launchers)
+
     /** Runs xdg-open with one argument. */
     bool launchXdgOpen (const juce::String& argument)
     {
-        // Kept until they end: asking a finished child whether it runs collects its exit status,
-        // so no launcher stays behind as a zombie process.
-        static std::vector<std::unique_ptr<juce::ChildProcess>> launchers;
+        auto& launchers = Launchers::getInstance()->processes;
 
         launchers.erase (std::remove_if (launchers.begin(), launchers.end(),
                                          [] (const auto& p) { return ! p->isRunning(); }),

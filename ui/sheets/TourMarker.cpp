@@ -26,7 +26,10 @@ bool writeTourMarker (const juce::File& folder, const juce::String& key)
     if (marker == juce::File() || marker.isDirectory())
         return false;
 
-    folder.createDirectory();
+    // A file in the folder's place: nothing can be written below it.
+    if (folder.createDirectory().failed())
+        return false;
+
     marker.replaceWithText ("1", false, false, nullptr);
     return marker.existsAsFile();
 }

@@ -205,7 +205,10 @@ void showModalOver (juce::Component* dialog, juce::Component* parent, std::funct
             onResult (result);
     };
 
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create (std::move (callback)), true);
+    // Only a dialog on screen or in a window of its own can take the keys: the parent's window
+    // can be hidden or minimised.
+    const auto takeFocus = dialog->isShowing() || dialog->isOnDesktop();
+    dialog->enterModalState (takeFocus, juce::ModalCallbackFunction::create (std::move (callback)), true);
 }
 
 std::optional<TooltipSpot> tooltipSpotFor (const juce::String& text, const juce::String& tooltip,

@@ -67,7 +67,7 @@ bool protectionStatusShowsChange (const ProtectionStatus& before, const Protecti
 PillGeometry pillGeometry (int width, int height, int state, bool compact, float captionWidth)
 {
     PillGeometry p;
-    const auto tripped = state == ProtectionEngine::tripped;
+    const auto tripped = state == ProtectionStatus::tripped;
     const auto W = (float) std::max (width - 1, 0), H = (float) std::max (height - 1, 0);
     p.shape = { 0.5f, 0.5f, W, H };
 
@@ -109,7 +109,7 @@ PillGeometry pillGeometry (int width, int height, int state, bool compact, float
     {
         const auto tw = std::min (rest, trackWidth);
         p.track = { x + (tw - trackWidth) / 2.0f, 0.5f + (H - trackHeight) / 2.0f, trackWidth, trackHeight };
-        p.knob = { p.track.getX() + (state == ProtectionEngine::armed ? knobArmedOffset : knobInset),
+        p.knob = { p.track.getX() + (state == ProtectionStatus::armed ? knobArmedOffset : knobInset),
                    p.track.getY() + knobInset, knobSize, knobSize };
     }
 
@@ -118,14 +118,14 @@ PillGeometry pillGeometry (int width, int height, int state, bool compact, float
 
 PillColours pillColours (int state, float pulsePhase)
 {
-    if (state == ProtectionEngine::tripped)
+    if (state == ProtectionStatus::tripped)
     {
         const auto pulse = 0.5 + 0.5 * std::cos (juce::MathConstants<double>::twoPi * (double) pulsePhase);
         const auto alpha = juce::jlimit (0, 255, (int) std::lround (255.0 * (0.35 + 0.65 * pulse)));
         return { Theme::red, Theme::red.withAlpha ((juce::uint8) alpha), juce::Colours::white };
     }
 
-    if (state == ProtectionEngine::armed)
+    if (state == ProtectionStatus::armed)
         return { Theme::green.withAlpha (armedOutlineAlpha), Theme::green, Theme::textPrimary };
 
     return { faintOutline(), Theme::textMuted, Theme::textMuted };
@@ -149,7 +149,7 @@ juce::String ProtectionPill::statusText() const
 
 int ProtectionPill::preferredWidth() const
 {
-    if (status.state != ProtectionEngine::tripped)
+    if (status.state != ProtectionStatus::tripped)
         return compact ? compactWidth : fullWidth;
 
     if (compact)
@@ -173,7 +173,7 @@ void ProtectionPill::mouseUp (const juce::MouseEvent& e)
     if (! getLocalBounds().contains (pos))
         return;
 
-    if (status.state == ProtectionEngine::tripped)
+    if (status.state == ProtectionStatus::tripped)
     {
         if (geometry().resetArea.contains (pos) && onResetClicked)
             onResetClicked();
@@ -182,14 +182,14 @@ void ProtectionPill::mouseUp (const juce::MouseEvent& e)
     }
 
     if (onArmedToggled)
-        onArmedToggled (status.state == ProtectionEngine::off);
+        onArmedToggled (status.state == ProtectionStatus::off);
 }
 
 void ProtectionPill::paint (juce::Graphics& g)
 {
     const auto p = geometry();
     const auto colours = pillColours (status.state, pulsePhase);
-    const auto tripped = status.state == ProtectionEngine::tripped;
+    const auto tripped = status.state == ProtectionStatus::tripped;
 
     juce::Path shape;
     shape.addRoundedRectangle (p.shape, p.shape.getHeight() / 2.0f);
@@ -213,7 +213,7 @@ void ProtectionPill::paint (juce::Graphics& g)
     g.setColour (colours.icon);
     g.strokePath (shieldPath(), iconStrokeType, p.iconTransform);
 
-    if (status.state == ProtectionEngine::armed)
+    if (status.state == ProtectionStatus::armed)
         g.strokePath (tickPath(), iconStrokeType, p.iconTransform);
 
     if (! p.captionBox.isEmpty())
@@ -238,7 +238,7 @@ void ProtectionPill::paint (juce::Graphics& g)
         return;
     }
 
-    g.setColour (status.state == ProtectionEngine::armed ? Theme::green : Theme::textDim);
+    g.setColour (status.state == ProtectionStatus::armed ? Theme::green : Theme::textDim);
     g.fillRoundedRectangle (p.track, trackHeight / 2.0f);
     g.setColour (knobColour);
     g.fillEllipse (p.knob);

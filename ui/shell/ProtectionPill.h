@@ -1,6 +1,5 @@
 #pragma once
 
-#include "plugin/ProtectionEngine.h"
 #include "plugin/ProtectionStatus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

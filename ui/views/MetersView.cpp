@@ -498,7 +498,7 @@ void MetersView::paintReadouts (juce::Graphics& g, const MetersPassValues& pass)
 
         g.setColour (Theme::textMuted);
         g.setFont (Fonts::font (600, 9.0f, 0.09f));
-        g.drawFittedText (card.label, juce::roundToInt (x + 2.0f), juce::roundToInt (y + 7.0f), juce::roundToInt (cw - 4.0f), 12,
+        g.drawFittedText (card.label, juce::roundToInt (x + 2.0f), juce::roundToInt (y + 7.0f), std::max (0, juce::roundToInt (cw - 4.0f)), 12,
                           juce::Justification::centred, 1, 0.8f);
         drawText (g, card.unit, Fonts::font (500, 9.0f), Theme::textMuted, { x, valueY + 23.0f, cw, 12.0f },
                   juce::Justification::centred);
@@ -508,7 +508,7 @@ void MetersView::paintReadouts (juce::Graphics& g, const MetersPassValues& pass)
             g.setColour (Theme::lilac);
             g.setFont (Fonts::font (500, 10.5f));
             g.drawFittedText (card.referenceText, juce::roundToInt (x + 2.0f), juce::roundToInt (y + 57.0f),
-                              juce::roundToInt (cw - 4.0f), 14, juce::Justification::centred, 1, 0.75f);
+                              std::max (0, juce::roundToInt (cw - 4.0f)), 14, juce::Justification::centred, 1, 0.75f);
         }
     }
 }

@@ -1,3 +1,5 @@
+#include "support/FrameworkAssertions.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -44,7 +46,8 @@ void internWindowManagerAtoms()
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    quenlis::test::failTestsOnFrameworkAssertions();
     internWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    return quenlis::test::finishTestsWithFrameworkAssertions (RUN_ALL_TESTS());
 }

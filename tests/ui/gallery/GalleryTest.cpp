@@ -381,10 +381,10 @@ TEST_P (Gallery, Toolbar)
     // tripped; narrow and armed; narrow and off with only the meters shown.
     struct State { int width; int protection; bool listenBar, mono, tonal; const char* solo; };
     const State states[] {
-        { 1000, ProtectionEngine::tripped, false, true, true, "SOLO HIGH-MID" },
-        { 700, ProtectionEngine::tripped, true, false, true, "" },
-        { 400, ProtectionEngine::armed, true, false, true, "" },
-        { 400, ProtectionEngine::off, true, false, false, "" },
+        { 1000, ProtectionStatus::tripped, false, true, true, "SOLO HIGH-MID" },
+        { 700, ProtectionStatus::tripped, true, false, true, "" },
+        { 400, ProtectionStatus::armed, true, false, true, "" },
+        { 400, ProtectionStatus::off, true, false, false, "" },
     };
 
     std::vector<std::unique_ptr<test::RecordingEditorModel>> models;

@@ -32,6 +32,9 @@ struct ReferencesGallery : test::PanelTest
         juce::PopupMenu::dismissAllActiveMenus();
         test::deliverPendingMessages();
 
+        if (host.isOnDesktop())
+            host.removeFromDesktop();
+
         if (panel != nullptr)
             host.removeChildComponent (panel.get());
 
@@ -226,24 +229,31 @@ TEST_F (ReferencesGallery, ADragOfSixPixelsSuppressesTheClick)
     addCurve ("a", "Alpha");
     auto& p = showPanel();
     const auto start = p.getRows()[0].bounds.getCentre().toFloat();
-    const auto mods = juce::ModifierKeys::leftButtonModifier;
+    const auto left = juce::ModifierKeys::leftButtonModifier;
 
-    const auto dragTo = [&] (juce::Point<float> pos)
+    // A drag starts only from a real press: the events come through the window's peer.
+    host.addToDesktop (0);
+    host.setVisible (true);
+    auto* peer = host.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto mouse = [&] (juce::Point<float> inList, juce::ModifierKeys buttons)
     {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 &p.content, &p.content, now, start, now, 1, false);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, host.getLocalPoint (&p.content, inList),
+                                buttons, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     };
 
-    p.content.mouseDown (test::mouseAt (p.content, start, mods));
-    p.content.mouseDrag (dragTo (start + juce::Point<float> (3.0f, 5.4f)));     // 6.2 px: rounds to 6
-    p.content.mouseUp (dragTo (start + juce::Point<float> (3.0f, 5.4f)));
+    mouse (start, left);
+    mouse (start + juce::Point<float> (3.0f, 5.4f), left);     // 6.2 px: rounds to 6
+    mouse (start + juce::Point<float> (3.0f, 5.4f), {});
+    EXPECT_TRUE (testing::pumpUntil ([this] { return ! host.isDragAndDropActive(); }));
     EXPECT_TRUE (model.activations.empty());
 
     // 5.4 px rounds to 5: still a click.
-    p.content.mouseDown (test::mouseAt (p.content, start, mods));
-    p.content.mouseDrag (dragTo (start + juce::Point<float> (3.0f, 4.5f)));
-    p.content.mouseUp (dragTo (start + juce::Point<float> (3.0f, 4.5f)));
+    mouse (start, left);
+    mouse (start + juce::Point<float> (3.0f, 4.5f), left);
+    mouse (start + juce::Point<float> (3.0f, 4.5f), {});
     EXPECT_EQ (model.activations.size(), 1u);
 }
 
