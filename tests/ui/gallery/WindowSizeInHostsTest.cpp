@@ -134,7 +134,13 @@ struct GtkLikeHost : juce::Component, private juce::Timer
             plugin->setBounds (0, 0, w, h);
     }
 
-    juce::Component area;
+    /** Opaque, as a host's socket is: it paints its whole area. */
+    struct Area : juce::Component
+    {
+        void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::black); }
+    };
+
+    Area area;
     juce::Component* plugin = nullptr;
     juce::Point<int> minimum;
     using OpenDisplay = void* (*) (const char*);
