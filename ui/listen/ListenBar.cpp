@@ -113,7 +113,7 @@ bool ListenBar::waveformPresent() const noexcept
 
 bool ListenBar::buttonShown() const noexcept
 {
-    return curve != nullptr && listen.state != listenCapture;
+    return curve != nullptr && listen.state != ListenStatus::capture;
 }
 
 ChipLayout ListenBar::chips() const noexcept
@@ -222,7 +222,7 @@ void ListenBar::refresh()
 
     const bool changed = listenDisplayChanged (listen, newListen, view, newView);
     const bool regionChanged = view.listenRegion != newView.listenRegion;
-    const bool missingChanged = (listen.state == listenFileMissing) != (newListen.state == listenFileMissing);
+    const bool missingChanged = (listen.state == ListenStatus::fileMissing) != (newListen.state == ListenStatus::fileMissing);
     const double oldPosition = listen.position;
 
     listen = newListen;
@@ -234,7 +234,7 @@ void ListenBar::refresh()
     if (missingChanged)
         resized();
 
-    const bool ready = listen.state == listenReady;
+    const bool ready = listen.state == ListenStatus::ready;
     const bool bShown = listen.bSelected && ready;
 
     if (abSwitch.bSelected != bShown || abSwitch.bAvailable != ready)
@@ -280,7 +280,7 @@ void ListenBar::updateCompareControl()
 
 void ListenBar::resized()
 {
-    layout = computeListenLayout (getWidth(), getHeight(), listen.state == listenFileMissing);
+    layout = computeListenLayout (getWidth(), getHeight(), listen.state == ListenStatus::fileMissing);
     abSwitch.setBounds (layout.abSwitch);
     compareTo.setVisible (layout.compareVisible);
     compareTo.setBounds (layout.compareControl);
@@ -344,7 +344,7 @@ void ListenBar::mouseMove (const juce::MouseEvent& e)
     else if (buttonShown() && layout.actionButton.contains (p))
     {
         part = hoverButton;
-        const bool locates = listen.state == listenFileMissing || listen.state == listenUnreadable;
+        const bool locates = listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable;
         tip = locates ? listenTooltips::locate : listenTooltips::restart;
     }
     else if (waveformPresent() && layout.waveformArea.toFloat().contains (p))
@@ -352,7 +352,7 @@ void ListenBar::mouseMove (const juce::MouseEvent& e)
         part = hoverWaveform;
         const auto s = mapping().timeAt (p.x);
         hint = waveformHoverHint (regions, regionHitAt (p.x), s, pendingStart >= 0.0,
-                                  listen.state == listenReady, selectedId());
+                                  listen.state == ListenStatus::ready, selectedId());
     }
     else if (layout.chipStrip.toFloat().contains (p))
     {
@@ -538,7 +538,7 @@ void ListenBar::mouseUp (const juce::MouseEvent& e)
             if (dragging && hi - lo >= minimumRegionSeconds)
                 addRegion ({ {}, {}, lo, hi, true });
 
-            if (! dragging && ! secondary && listen.state == listenReady)
+            if (! dragging && ! secondary && listen.state == ListenStatus::ready)
                 playFrom (pressTime);
 
             repaint();
@@ -552,7 +552,7 @@ void ListenBar::mouseUp (const juce::MouseEvent& e)
 
             if (! dragging)
             {
-                if (id == selectedId() && range && listen.state == listenReady)
+                if (id == selectedId() && range && listen.state == ListenStatus::ready)
                     playFrom (pressTime);
                 else
                     selectRegion (id);
@@ -595,7 +595,7 @@ void ListenBar::mouseUp (const juce::MouseEvent& e)
         toggleMatchLevel();
     else if (buttonShown() && layout.actionButton.contains (p))
     {
-        if (listen.state == listenFileMissing || listen.state == listenUnreadable)
+        if (listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable)
             locateFile();
         else
             model.restartPlayback();
@@ -902,7 +902,7 @@ void ListenBar::paintTitleRow (juce::Graphics& g)
                              curve != nullptr ? curve->name : juce::String(), { x, y, std::max (nw, 0.0f), h });
 
     const float gap = std::min (room - nw, 10.0f);
-    g.setColour (listen.bSelected && listen.state == listenReady ? juce::Colours::white : Theme::textSecondary);
+    g.setColour (listen.bSelected && listen.state == ListenStatus::ready ? juce::Colours::white : Theme::textSecondary);
     g.setFont (Fonts::font (600, 11.0f));
     drawSymbolText (g, statusText, juce::Rectangle<float> (x + nw + gap, y, std::max (room - nw - gap, 0.0f), h));
 }
@@ -916,7 +916,7 @@ void ListenBar::paintActionButton (juce::Graphics& g)
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), h / 2.0f, 1.0f);
 
     const float cx = x + 10.0f, cw = std::max (w - 20.0f, 0.0f);
-    const bool locates = listen.state == listenFileMissing || listen.state == listenUnreadable;
+    const bool locates = listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable;
     juce::Rectangle<float> textArea (cx, y, cw, h);
 
     g.setColour (Theme::textPrimary);
@@ -1013,7 +1013,7 @@ void ListenBar::paintPointerDecorations (juce::Graphics& g)
 
 void ListenBar::paintPlayhead (juce::Graphics& g)
 {
-    if (listen.position < 0.0 || ! (duration() > 0.0) || listen.state != listenReady)
+    if (listen.position < 0.0 || ! (duration() > 0.0) || listen.state != ListenStatus::ready)
         return;
 
     const auto& wa = layout.waveformArea;
