@@ -42,7 +42,9 @@ juce::String listenStatusText (const ListenState& listen, bool hasCurve, const R
         case ListenStatus::loading:     return utf8 ("Opening the audio\xe2\x80\xa6");
         case ListenStatus::fileMissing: return "B can't play: the audio file has moved";
         case ListenStatus::capture:     return "B isn't available for captured references";
-        default:                return {};
+        case ListenStatus::idle:
+        case ListenStatus::unreadable:
+        default:                        return {};
     }
 }
 
@@ -80,6 +82,9 @@ juce::String hintRowText (bool hasCurve, const ListenState& listen, bool rangePe
             return "This audio file can't be played";
         case ListenStatus::capture:
             return "Captured references keep only their analysis, so there's no audio to play";
+        case ListenStatus::idle:
+        case ListenStatus::loading:
+        case ListenStatus::ready:
         default:
             break;
     }
