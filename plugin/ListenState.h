@@ -2,16 +2,29 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
 #include <limits>
 
 namespace quenlis
 {
 
+/** Where listening to the reference stands. The player publishes it across threads as its
+    int value; capture is never the player's, it is set for a captured reference without audio. */
+enum class ListenStatus : std::int32_t
+{
+    idle = 0,
+    loading = 1,
+    ready = 2,
+    fileMissing = 3,
+    unreadable = 4,
+    capture = 5
+};
+
 /** The reference playback state that the A/B controls show. Built on the message thread from
     the player, the listen controller and the block path's published values. */
 struct ListenState
 {
-    int state = 0;                  // 0 idle, 1 loading, 2 ready, 3 source missing, 4 unreadable, 5 capture without audio
+    ListenStatus state = ListenStatus::idle;
     juce::String sourcePath;
     bool bSelected = false;
     bool hostPlaying = false;

@@ -371,15 +371,15 @@ ProtectionStatus QuenlisProcessor::getProtectionStatus() const noexcept
 ListenState QuenlisProcessor::listenState() const
 {
     ListenState s;
-    const int playerState = player.getState();
+    const auto playerState = player.getState();
 
-    if (playerState >= ReferencePlayer::idle && playerState <= ReferencePlayer::unreadable)
+    if (playerState >= ListenStatus::idle && playerState <= ListenStatus::unreadable)
         s.state = playerState;
 
     s.sourcePath = listenController->getSourceFile().getFullPathName();
 
     if (const auto& curve = listenController->getCurve(); curve != nullptr && curve->sourceType == "capture" && s.sourcePath.isEmpty())
-        s.state = 5;
+        s.state = ListenStatus::capture;
 
     s.bSelected = listenBParameter->get();
     s.hostPlaying = hostPlaying.load();

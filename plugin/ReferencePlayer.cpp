@@ -150,7 +150,7 @@ void ReferencePlayer::load (const juce::File& source, const PlayRequest& newRequ
         pendingSeek = pendingRange = false;
         request = newRequest;
         // Inside the lock, so a worker that finishes this load quickly is never overwritten.
-        state.store (loading);
+        state.store (static_cast<std::int32_t> (loading));
     }
     wakeEvent.signal();
 }
@@ -163,7 +163,7 @@ void ReferencePlayer::clear()
         requestPath = {};
         request = rangeRequest = PlayRequest {};
         pendingClear = true;
-        state.store (idle);
+        state.store (static_cast<std::int32_t> (idle));
     }
     wakeEvent.signal();
 }
@@ -220,7 +220,7 @@ void ReferencePlayer::closeFile()
     reader.reset();
 }
 
-std::unique_ptr<juce::AudioFormatReader> ReferencePlayer::openReader (const juce::String& path, int& newState)
+std::unique_ptr<juce::AudioFormatReader> ReferencePlayer::openReader (const juce::String& path, State& newState)
 {
     newState = fileMissing;
 
@@ -312,7 +312,7 @@ void ReferencePlayer::workerPass (bool& startPending, PlayRequest& startRequest,
     if (takeLoad)
     {
         closeFile();
-        int newState = fileMissing;
+        State newState = fileMissing;
         reader = openReader (path, newState);
 
         if (reader != nullptr)
@@ -325,7 +325,7 @@ void ReferencePlayer::workerPass (bool& startPending, PlayRequest& startRequest,
             // A load or clear posted meanwhile has already set its own state.
             const std::lock_guard<std::mutex> lock (requestLock);
             if (! pendingLoad && ! pendingClear)
-                state.store (newState);
+                state.store (static_cast<std::int32_t> (newState));
         }
 
         if (reader != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListenState.h"
 #include "RateConverter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -72,14 +73,13 @@ struct PlayerStream
 class ReferencePlayer
 {
 public:
-    enum State
-    {
-        idle = 0,
-        loading = 1,
-        ready = 2,
-        fileMissing = 3,
-        unreadable = 4
-    };
+    /** The listen states, of which the player publishes all but capture. */
+    using State = ListenStatus;
+    static constexpr State idle = State::idle;
+    static constexpr State loading = State::loading;
+    static constexpr State ready = State::ready;
+    static constexpr State fileMissing = State::fileMissing;
+    static constexpr State unreadable = State::unreadable;
 
     static constexpr double defaultSampleRate = 48000.0;
     static constexpr int blockFrames = PlayerBlock::frames;
@@ -107,7 +107,7 @@ public:
     void seek (const PlayRequest& request);
     void updateRange (const PlayRequest& request);
 
-    int getState() const noexcept                  { return state.load(); }
+    State getState() const noexcept                { return static_cast<State> (state.load()); }
     double getPosition() const noexcept            { return position.load(); }
     bool isEnded() const noexcept                  { return ended.load(); }
     double getDurationSeconds() const noexcept     { return durationSeconds.load(); }
@@ -148,7 +148,7 @@ private:
 
     // Worker thread
     void workerPass (bool& startPending, PlayRequest& startRequest, bool& renderedIntoRoom);
-    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::String& path, int& newState);
+    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::String& path, State& newState);
     bool isStreaming() const noexcept  { return fillStream >= 0 && converter != nullptr && ! regionEnded; }
     void revokeOffer() noexcept;
     void closeFile();
@@ -196,7 +196,7 @@ private:
     std::atomic<bool> keepAlive { true };
 
     // Published
-    std::atomic<std::int32_t> state { idle };
+    std::atomic<std::int32_t> state { static_cast<std::int32_t> (idle) };
     std::atomic<double> sampleRate { defaultSampleRate };
     std::atomic<double> durationSeconds { 0.0 };
     std::atomic<double> fileSampleRate { 0.0 };

@@ -55,7 +55,7 @@ protected:
 
     void setReady (double position = 40.0, bool bSelected = true)
     {
-        model.listen.state = listenReady;
+        model.listen.state = ListenStatus::ready;
         model.listen.position = position;
         model.listen.bSelected = bSelected;
         model.listen.hostPlaying = true;
@@ -133,7 +133,7 @@ TEST_F (ListenBarTest, BuildsItsControlsAndFollowsTheListeningState)
     EXPECT_EQ (bar->getStatusText(), utf8 ("\xe2\x96\xb6 B playing \xc2\xb7 1:05 \xc2\xb7 Intro"));
 
     // The file moved: the button widens for "Locate file…" and B is no longer available.
-    model.listen.state = listenFileMissing;
+    model.listen.state = ListenStatus::fileMissing;
     bar->refresh();
     EXPECT_EQ (bar->getLayout().actionButton.getWidth(), 112.0f);
     EXPECT_FALSE (bar->getABSwitch().bAvailable);
@@ -389,7 +389,7 @@ TEST_F (ListenBarTest, PillAndButtonDriveTheModel)
     EXPECT_EQ (model.restarts, 1);
 
     // A captured reference without audio has no button.
-    model.listen.state = listenCapture;
+    model.listen.state = ListenStatus::capture;
     bar->refresh();
     click (button.x, button.y);
     EXPECT_EQ (model.restarts, 1);
@@ -398,7 +398,7 @@ TEST_F (ListenBarTest, PillAndButtonDriveTheModel)
     move (pill.x, pill.y);
     EXPECT_EQ (bar->getHoverPart(), ListenBar::hoverPill);
     EXPECT_EQ (bar->juce::SettableTooltipClient::getTooltip(), listenTooltips::matchLevel);
-    model.listen.state = listenUnreadable;
+    model.listen.state = ListenStatus::unreadable;
     bar->refresh();
     move (button.x, button.y);
     EXPECT_EQ (bar->juce::SettableTooltipClient::getTooltip(), listenTooltips::locate);
@@ -617,7 +617,7 @@ TEST_F (ListenBarTest, PaintsEveryStateWithoutFault)
     render();
     release (xAt (70.0));
 
-    model.listen.state = listenFileMissing;
+    model.listen.state = ListenStatus::fileMissing;
     model.listen.sourcePath = "relative/name.wav";
     bar->refresh();
     render();

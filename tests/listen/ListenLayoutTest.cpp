@@ -33,6 +33,8 @@ TEST (ListenLayoutTest, AFullWidthBarHasThreeColumnsAndCentresItsGroups)
     EXPECT_EQ (l.matchPill, juce::Rectangle<float> (16.0f, 86.0f, 196.0f, 30.0f));
     EXPECT_EQ (l.titleRow, Rect (228, 16, 640, 28));
     EXPECT_EQ (l.waveformArea, Rect (228, 48, 640, 54));
+    EXPECT_EQ (l.labelStrip, Rect (228, 48, 640, 13));
+    EXPECT_EQ (l.waveform, Rect (228, 61, 640, 41));
     EXPECT_EQ (l.hintRow, Rect (228, 106, 640, 14));
     EXPECT_EQ (l.actionButton, juce::Rectangle<float> (774.0f, 16.0f, 94.0f, 28.0f));
     EXPECT_EQ (l.chipStrip, Rect (884, 23, 300, 58));

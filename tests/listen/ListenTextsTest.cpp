@@ -15,7 +15,7 @@ juce::String utf8 (const char* text)     { return juce::String (juce::CharPointe
 ListenState ready (bool hostPlaying, bool bSelected, double position = 65.4)
 {
     ListenState s;
-    s.state = listenReady;
+    s.state = ListenStatus::ready;
     s.hostPlaying = hostPlaying;
     s.bSelected = bSelected;
     s.position = position;
@@ -32,10 +32,10 @@ TEST (ListenTextsTest, StatusLineFollowsThePlaybackState)
     ListenState ended = ready (true, true);
     ended.ended = true;
     ListenState loading, missing, unreadable, capture;
-    loading.state = listenLoading;
-    missing.state = listenFileMissing;
-    unreadable.state = listenUnreadable;
-    capture.state = listenCapture;
+    loading.state = ListenStatus::loading;
+    missing.state = ListenStatus::fileMissing;
+    unreadable.state = ListenStatus::unreadable;
+    capture.state = ListenStatus::capture;
 
     const Case cases[] {
         { ended, true, "", "B played to the end \xc2\xb7 Restart plays it again" },
@@ -69,7 +69,7 @@ TEST (ListenTextsTest, GainReadoutUsesOneDecimalAndATrueMinus)
     listen.gainDb = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE (showsGainReadout (listen, true));
     listen.gainDb = 1.0f;
-    listen.state = listenLoading;
+    listen.state = ListenStatus::loading;
     EXPECT_FALSE (showsGainReadout (listen, true));
 }
 
@@ -93,7 +93,7 @@ TEST (ListenTextsTest, OnlyVisibleChangesRepaintTheWholeBar)
     EXPECT_TRUE (listenDisplayChanged (base, unknown, view, view));
     EXPECT_FALSE (listenDisplayChanged (unknown, unknown, view, view));   // stays unknown: nothing to show
 
-    for (auto change : { +[] (ListenState& s) { s.bSelected = ! s.bSelected; }, +[] (ListenState& s) { s.state = 1; },
+    for (auto change : { +[] (ListenState& s) { s.bSelected = ! s.bSelected; }, +[] (ListenState& s) { s.state = ListenStatus::loading; },
                          +[] (ListenState& s) { s.hostPlaying = ! s.hostPlaying; }, +[] (ListenState& s) { s.ended = true; },
                          +[] (ListenState& s) { s.gainLimited = true; } })
     {
@@ -118,14 +118,14 @@ TEST (ListenTextsTest, HintRowExplainsWhyBCannotPlay)
     EXPECT_EQ (hintRowText (true, s, true), utf8 ("Click the waveform where the region should end \xc2\xb7 Esc cancels"));
     EXPECT_EQ (hintRowText (true, s, false), utf8 ("click to play from there \xc2\xb7 drag to add a region \xc2\xb7 "));
 
-    s.state = listenFileMissing;
+    s.state = ListenStatus::fileMissing;
     s.sourcePath = "/Music/Mixes/night drive.flac";
     EXPECT_EQ (hintRowText (true, s, true), "The audio file isn't where it was analysed: night drive.flac");
     s.sourcePath = "night drive.flac";     // a stored path need not be absolute
     EXPECT_EQ (hintRowText (true, s, true), "The audio file isn't where it was analysed: night drive.flac");
-    s.state = listenUnreadable;
+    s.state = ListenStatus::unreadable;
     EXPECT_EQ (hintRowText (true, s, false), "This audio file can't be played");
-    s.state = listenCapture;
+    s.state = ListenStatus::capture;
     EXPECT_EQ (hintRowText (true, s, false), "Captured references keep only their analysis, so there's no audio to play");
 }
 

@@ -76,7 +76,7 @@ TEST (EditorModelDefaults, ModelWithoutPlayerBehavesSensibly)
     EXPECT_EQ (model.getNewScopeFrame(), nullptr);
 
     const auto listen = model.getListenState();
-    EXPECT_EQ (listen.state, 0);
+    EXPECT_EQ (listen.state, ListenStatus::idle);
     EXPECT_TRUE (listen.sourcePath.isEmpty());
     EXPECT_FALSE (listen.bSelected || listen.hostPlaying || listen.ended || listen.gainLimited);
     EXPECT_EQ (listen.position, -1.0);

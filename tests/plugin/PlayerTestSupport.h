@@ -135,7 +135,7 @@ struct AudioDriver
     std::vector<double> positions;
 };
 
-inline bool waitForState (const ReferencePlayer& player, int wanted)
+inline bool waitForState (const ReferencePlayer& player, ReferencePlayer::State wanted)
 {
     return waitUntil ([&] { return player.getState() == wanted; });
 }

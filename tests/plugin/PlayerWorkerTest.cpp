@@ -39,7 +39,7 @@ TEST (PlayerSourcePaths, PipesDevicesAndFoldersAreRefusedWithoutBlocking)
     const auto song = temp.file ("song.wav");
     ASSERT_TRUE (writeIndexFile (song, rate48, 0.5));
 
-    struct Case { juce::File file; int state; };
+    struct Case { juce::File file; ReferencePlayer::State state; };
     const Case cases[] = {
         { fifo, ReferencePlayer::unreadable },
         { folder, ReferencePlayer::fileMissing },
@@ -55,7 +55,7 @@ TEST (PlayerSourcePaths, PipesDevicesAndFoldersAreRefusedWithoutBlocking)
         for (const auto& c : cases)
         {
             player.load (c.file, {});
-            EXPECT_TRUE (waitForState (player, c.state)) << c.file.getFileName() << " gave " << player.getState();
+            EXPECT_TRUE (waitForState (player, c.state)) << c.file.getFileName() << " gave " << (int) player.getState();
         }
 
         player.prepare (44100.0);   // replaces the worker: it must end on its own

@@ -327,7 +327,7 @@ TEST_F (PlayerFixture, StatesOfMissingUnreadableReadyAndIdle)
     auto empty = temp.file ("empty.wav");
     ASSERT_TRUE (writeIndexFile (empty, rate48, 0.0));
 
-    struct Case { juce::File file; int state; };
+    struct Case { juce::File file; ReferencePlayer::State state; };
     const Case cases[] = {
         { juce::File(), ReferencePlayer::fileMissing },
         { temp.file ("gone.wav"), ReferencePlayer::fileMissing },
@@ -339,7 +339,7 @@ TEST_F (PlayerFixture, StatesOfMissingUnreadableReadyAndIdle)
     for (const auto& c : cases)
     {
         player.load (c.file, {});
-        EXPECT_TRUE (waitForState (player, c.state)) << c.file.getFullPathName() << " gave " << player.getState();
+        EXPECT_TRUE (waitForState (player, c.state)) << c.file.getFullPathName() << " gave " << (int) player.getState();
     }
 
     player.clear();

@@ -32,11 +32,12 @@ TEST (MainViewRefresh, ABSwitchIsAvailableOnlyWhenReady)
     ListenState s;
     s.bSelected = true;
 
-    s.state = 2;
+    s.state = ListenStatus::ready;
     EXPECT_TRUE (abSwitchStateFor (s).available);
     EXPECT_TRUE (abSwitchStateFor (s).selected);
 
-    for (int state : { 0, 1, 3, 4, 5 })
+    for (auto state : { ListenStatus::idle, ListenStatus::loading, ListenStatus::fileMissing,
+                        ListenStatus::unreadable, ListenStatus::capture })
     {
         s.state = state;
         EXPECT_FALSE (abSwitchStateFor (s).available);

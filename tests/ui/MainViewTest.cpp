@@ -254,14 +254,14 @@ TEST_F (MainViewFixture, SmallABSwitchFollowsTheListenStateWhileTheBarIsHidden)
 {
     model.view.listenBar = false;
     auto& v = build();
-    model.listen.state = 2;
+    model.listen.state = ListenStatus::ready;
     model.listen.bSelected = true;
 
     v.timerCallback();
     EXPECT_TRUE (v.toolbar.abSwitch.bAvailable);
     EXPECT_TRUE (v.toolbar.abSwitch.bSelected);
 
-    model.listen.state = 1;
+    model.listen.state = ListenStatus::loading;
     v.timerCallback();
     EXPECT_FALSE (v.toolbar.abSwitch.bAvailable);
     EXPECT_FALSE (v.toolbar.abSwitch.bSelected);

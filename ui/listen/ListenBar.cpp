@@ -1,9 +1,9 @@
 #include "ListenBar.h"
 
 #include "ListenTexts.h"
+#include "RegionChips.h"
 #include "RegionMenus.h"
 #include "RegionPopover.h"
-#include "WaveformImage.h"
 #include "ui/shell/Fonts.h"
 #include "ui/shell/SymbolText.h"
 #include "ui/shell/Theme.h"
@@ -16,17 +16,14 @@ namespace quenlis
 
 namespace
 {
-    constexpr float dragThreshold = 3.0f;           // px a press moves before it drags
     constexpr float hoverRepaintDistance = 0.5f;    // px the pointer moves before the hover line follows
     constexpr double playheadRepaintSeconds = 0.0001;
     constexpr float wheelScrollStep = 120.0f;       // px per unit of wheel delta
-    constexpr int labelStripHeight = 13;            // px above the waveform image for the region labels
     constexpr int menuItemHeight = 28;              // px
     constexpr int regionMenuWidth = 240, addMenuWidth = 250;   // px
 
     const juce::Colour barBackground { 0x5a10131e };
     const juce::Colour knobColour { 0xffcfd6e2 };
-    const juce::Colour handleGrip { 0xff14183a };
 
     juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
 
@@ -36,22 +33,6 @@ namespace
         g.fillRoundedRectangle (x, y, 28.0f, 15.0f, 7.5f);
         g.setColour (knobColour);
         g.fillEllipse ((on ? x + 15.0f : x + 2.0f), y + 2.0f, 11.0f, 11.0f);
-    }
-
-    void strokeDashed (juce::Graphics& g, const juce::Path& path, float width, float on, float off)
-    {
-        juce::Path dashed;
-        const float dashes[] { on, off };
-        juce::PathStrokeType (width).createDashedStroke (dashed, path, dashes, 2);
-        g.fillPath (dashed);
-    }
-
-    juce::Path linePath (float x0, float y0, float x1, float y1)
-    {
-        juce::Path p;
-        p.startNewSubPath (x0, y0);
-        p.lineTo (x1, y1);
-        return p;
     }
 }
 
@@ -101,19 +82,9 @@ double ListenBar::duration() const noexcept
     return std::max (curve->durationSeconds, 0.0);
 }
 
-WaveformMapping ListenBar::mapping() const noexcept
-{
-    return { (float) layout.waveformArea.getX(), (float) layout.waveformArea.getWidth(), duration() };
-}
-
-bool ListenBar::waveformPresent() const noexcept
-{
-    return curve != nullptr && duration() > 0.0;
-}
-
 bool ListenBar::buttonShown() const noexcept
 {
-    return curve != nullptr && listen.state != listenCapture;
+    return curve != nullptr && listen.state != ListenStatus::capture;
 }
 
 ChipLayout ListenBar::chips() const noexcept
@@ -128,7 +99,7 @@ juce::String ListenBar::selectedId() const
 
 RegionHit ListenBar::regionHitAt (float x) const
 {
-    return quenlis::regionHitAt (regions, mapping(), x);
+    return lane.hitAt (x);
 }
 
 //==============================================================================
@@ -136,6 +107,7 @@ void ListenBar::setReference (std::shared_ptr<const ReferenceCurve> newCurve)
 {
     const bool same = curve != nullptr && newCurve != nullptr && curve->id == newCurve->id;
     curve = std::move (newCurve);
+    lane.setDuration (duration());
 
     if (! same)
     {
@@ -143,12 +115,10 @@ void ListenBar::setReference (std::shared_ptr<const ReferenceCurve> newCurve)
         // regions over into the new one's file.
         cancelPendingStart();
         popover.reset();
-        dragMode = noDrag;
-        dragIndex = -1;
-        dragging = false;
+        lane.cancelGestures();
     }
 
-    if (dragMode == noDrag && popover == nullptr)
+    if (lane.getDragMode() == RegionLane::noDrag && popover == nullptr)
         regions = curve != nullptr ? curve->regions : std::vector<ReferenceCurve::Region>();
 
     updateCompareControl();
@@ -222,7 +192,7 @@ void ListenBar::refresh()
 
     const bool changed = listenDisplayChanged (listen, newListen, view, newView);
     const bool regionChanged = view.listenRegion != newView.listenRegion;
-    const bool missingChanged = (listen.state == listenFileMissing) != (newListen.state == listenFileMissing);
+    const bool missingChanged = (listen.state == ListenStatus::fileMissing) != (newListen.state == ListenStatus::fileMissing);
     const double oldPosition = listen.position;
 
     listen = newListen;
@@ -234,7 +204,7 @@ void ListenBar::refresh()
     if (missingChanged)
         resized();
 
-    const bool ready = listen.state == listenReady;
+    const bool ready = listen.state == ListenStatus::ready;
     const bool bShown = listen.bSelected && ready;
 
     if (abSwitch.bSelected != bShown || abSwitch.bAvailable != ready)
@@ -280,27 +250,17 @@ void ListenBar::updateCompareControl()
 
 void ListenBar::resized()
 {
-    layout = computeListenLayout (getWidth(), getHeight(), listen.state == listenFileMissing);
+    layout = computeListenLayout (getWidth(), getHeight(), listen.state == ListenStatus::fileMissing);
     abSwitch.setBounds (layout.abSwitch);
     compareTo.setVisible (layout.compareVisible);
     compareTo.setBounds (layout.compareControl);
+    lane.setLayout (layout);
     rebuildWaveformImage();
 }
 
 void ListenBar::rebuildWaveformImage()
 {
-    levels = waveformLevels (curve.get());
-
-    WaveformPicture picture;
-    picture.width = (float) layout.waveformArea.getWidth();
-    picture.height = (float) std::max (layout.waveformArea.getHeight() - labelStripHeight, 0);
-    picture.duration = duration();
-    picture.levels = &levels;
-    picture.regions = &regions;
-    picture.selected = view.listenRegion.isEmpty() ? -1 : findRegionIndex (regions, view.listenRegion);
-
-    waveformImage = renderWaveformImage (picture, waveformScale);
-    ++waveformRenders;
+    lane.renderWaveform (curve.get(), view.listenRegion.isEmpty() ? -1 : findRegionIndex (regions, view.listenRegion));
 }
 
 juce::String ListenBar::getTooltip()
@@ -312,14 +272,14 @@ juce::String ListenBar::getTooltip()
 
 void ListenBar::cancelPendingStart()
 {
-    pendingStart = -1.0;
+    lane.setPendingStart (-1.0);
     setWantsKeyboardFocus (false);
 }
 
 bool ListenBar::keyPressed (const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::escapeKey && key.getModifiers() == juce::ModifierKeys()
-        && pendingStart >= 0.0)
+        && lane.getPendingStart() >= 0.0)
     {
         cancelPendingStart();
         repaint();
@@ -344,15 +304,15 @@ void ListenBar::mouseMove (const juce::MouseEvent& e)
     else if (buttonShown() && layout.actionButton.contains (p))
     {
         part = hoverButton;
-        const bool locates = listen.state == listenFileMissing || listen.state == listenUnreadable;
+        const bool locates = listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable;
         tip = locates ? listenTooltips::locate : listenTooltips::restart;
     }
-    else if (waveformPresent() && layout.waveformArea.toFloat().contains (p))
+    else if (lane.present() && lane.contains (p))
     {
         part = hoverWaveform;
-        const auto s = mapping().timeAt (p.x);
-        hint = waveformHoverHint (regions, regionHitAt (p.x), s, pendingStart >= 0.0,
-                                  listen.state == listenReady, selectedId());
+        const auto s = lane.mapping().timeAt (p.x);
+        hint = waveformHoverHint (regions, regionHitAt (p.x), s, lane.getPendingStart() >= 0.0,
+                                  listen.state == ListenStatus::ready, selectedId());
     }
     else if (layout.chipStrip.toFloat().contains (p))
     {
@@ -368,11 +328,11 @@ void ListenBar::mouseMove (const juce::MouseEvent& e)
         }
     }
 
-    if (part == hoverPart && index == hoverIndex && hint == hoverHint)
+    if (part == hoverPart && index == hoverIndex && hint == lane.getHoverHint())
     {
-        if (part == hoverWaveform && std::abs (p.x - hoverX) > hoverRepaintDistance)
+        if (part == hoverWaveform && std::abs (p.x - lane.getHoverX()) > hoverRepaintDistance)
         {
-            hoverX = p.x;
+            lane.setHover (p.x, hint);
             repaint();
         }
     }
@@ -380,8 +340,7 @@ void ListenBar::mouseMove (const juce::MouseEvent& e)
     {
         hoverPart = part;
         hoverIndex = index;
-        hoverHint = hint;
-        hoverX = part == hoverWaveform ? p.x : -1.0f;
+        lane.setHover (part == hoverWaveform ? p.x : -1.0f, hint);
         repaint();
     }
 
@@ -392,8 +351,7 @@ void ListenBar::mouseExit (const juce::MouseEvent&)
 {
     hoverPart = hoverNothing;
     hoverIndex = -1;
-    hoverX = -1.0f;
-    hoverHint = {};
+    lane.setHover (-1.0f, {});
     repaint();
 }
 
@@ -402,21 +360,8 @@ juce::MouseCursor ListenBar::getMouseCursor()
     if (hoverPart == hoverPill || hoverPart == hoverButton || hoverPart == hoverChips)
         return juce::MouseCursor::PointingHandCursor;
 
-    if (hoverPart == hoverWaveform && hoverX >= 0.0f && waveformPresent())
-    {
-        if (dragMode == edgeDrag)
-            return juce::MouseCursor::LeftRightResizeCursor;
-
-        if (dragMode == moveDrag)
-            return juce::MouseCursor::DraggingHandCursor;
-
-        const auto hit = regionHitAt (hoverX);
-
-        if (hit.index < 0)
-            return juce::MouseCursor::CrosshairCursor;
-
-        return hit.edge != 0 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::DraggingHandCursor;
-    }
+    if (hoverPart == hoverWaveform && lane.getHoverX() >= 0.0f && lane.present())
+        return lane.cursor();
 
     return juce::MouseCursor::NormalCursor;
 }
@@ -426,96 +371,26 @@ void ListenBar::mouseDown (const juce::MouseEvent& e)
     if (popover != nullptr)
         popover->close();
 
-    const auto p = e.position;
-    dragging = false;
-    pressX = p.x;
-    dragMode = noDrag;
+    const bool waited = lane.getPendingStart() >= 0.0;
+    const auto action = lane.press (e.position, e.mods.isRightButtonDown() || e.mods.isCtrlDown());
 
-    if (! layout.waveformArea.toFloat().contains (p) || ! waveformPresent()
-        || e.mods.isRightButtonDown() || e.mods.isCtrlDown())
-        return;
-
-    const auto map = mapping();
-    const double s = map.timeAt (p.x);
-
-    if (pendingStart >= 0.0)
-    {
-        const double lo = std::min (s, pendingStart), hi = std::max (s, pendingStart);
+    if (waited && lane.getPendingStart() < 0.0)
         cancelPendingStart();
 
-        if (hi - lo >= minimumRegionSeconds)
-            addRegion ({ {}, {}, lo, hi, true });
-
-        repaint();
-        return;
-    }
-
-    const auto hit = regionHitAt (p.x);
-    pressTime = s;
-    dragIndex = hit.index;
-
-    if (hit.index < 0)
-        dragMode = newRangeDrag;
-    else if (hit.edge != 0)
-    {
-        dragMode = edgeDrag;
-        dragEdge = hit.edge;
-    }
-    else
-        dragMode = moveDrag;
-
-    if (dragIndex >= 0 && dragIndex < (int) regions.size())
-    {
-        dragOrigStart = regions[(size_t) dragIndex].start;
-        dragOrigEnd = regions[(size_t) dragIndex].end;
-    }
-
-    dragAnchor = dragCurrent = s;
+    perform (action);
 }
 
 void ListenBar::mouseDrag (const juce::MouseEvent& e)
 {
-    if (dragMode == noDrag)
+    const auto action = lane.drag (e.position);
+
+    if (! action.redraw)
         return;
 
-    const auto p = e.position;
-
-    if (std::abs (p.x - pressX) > dragThreshold)
-        dragging = true;
-
-    if (! dragging)
-        return;
-
-    hoverX = p.x;
     hoverPart = hoverWaveform;
-    const double s = mapping().timeAt (p.x);
 
-    if (dragMode == newRangeDrag)
-    {
-        dragCurrent = s;
-        hoverHint = {};
-    }
-    else if (dragIndex >= 0 && dragIndex < (int) regions.size())
-    {
-        auto& r = regions[(size_t) dragIndex];
-
-        if (dragMode == edgeDrag)
-        {
-            if (dragEdge < 0)
-                dragStartEdge (r, s);
-            else
-                dragEndEdge (r, s);
-
-            hoverHint = edgeDragHint (r, dragEdge, s);
-        }
-        else
-        {
-            dragRegion (r, s, pressTime, dragOrigStart, dragOrigEnd, duration());
-            hoverHint = regionLabel (r);
-        }
-
+    if (action.regionsMoved)
         rebuildWaveformImage();
-    }
 
     repaint();
 }
@@ -524,50 +399,11 @@ void ListenBar::mouseUp (const juce::MouseEvent& e)
 {
     const auto p = e.position;
     const bool secondary = e.mods.isRightButtonDown() || e.mods.isCtrlDown() || e.mods.isPopupMenu();
+    const bool ready = listen.state == ListenStatus::ready;
 
-    if (dragMode != noDrag)
+    if (lane.getDragMode() != RegionLane::noDrag)
     {
-        const int mode = dragMode;
-        dragMode = noDrag;
-        hoverHint = {};
-
-        if (mode == newRangeDrag)
-        {
-            const double lo = std::min (dragAnchor, dragCurrent), hi = std::max (dragAnchor, dragCurrent);
-
-            if (dragging && hi - lo >= minimumRegionSeconds)
-                addRegion ({ {}, {}, lo, hi, true });
-
-            if (! dragging && ! secondary && listen.state == listenReady)
-                playFrom (pressTime);
-
-            repaint();
-            return;
-        }
-
-        if (dragIndex >= 0 && dragIndex < (int) regions.size())
-        {
-            const auto id = regions[(size_t) dragIndex].id;
-            const bool range = ! regions[(size_t) dragIndex].isStartPoint();
-
-            if (! dragging)
-            {
-                if (id == selectedId() && range && listen.state == listenReady)
-                    playFrom (pressTime);
-                else
-                    selectRegion (id);
-            }
-            else
-            {
-                commitRegions();
-
-                if (id == selectedId())
-                    selectRegion (id);
-            }
-        }
-
-        dragIndex = -1;
-        repaint();
+        perform (lane.release (p, secondary, selectedId(), ready));
         return;
     }
 
@@ -580,12 +416,9 @@ void ListenBar::mouseUp (const juce::MouseEvent& e)
             if (chip >= 0 && chip < (int) regions.size())
                 showRegionMenu (chip, p.toInt());
         }
-        else if (layout.waveformArea.toFloat().contains (p))
+        else
         {
-            const auto hit = regionHitAt (p.x);
-
-            if (hit.index >= 0)
-                showRegionMenu (hit.index, p.toInt());
+            perform (lane.release (p, secondary, selectedId(), ready));
         }
 
         return;
@@ -595,7 +428,7 @@ void ListenBar::mouseUp (const juce::MouseEvent& e)
         toggleMatchLevel();
     else if (buttonShown() && layout.actionButton.contains (p))
     {
-        if (listen.state == listenFileMissing || listen.state == listenUnreadable)
+        if (listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable)
             locateFile();
         else
             model.restartPlayback();
@@ -620,6 +453,29 @@ void ListenBar::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWhee
 
     chipScroll = std::clamp (chipScroll - wheelScrollStep * (wheel.deltaX + wheel.deltaY), 0.0f, layoutOfChips.maxScroll());
     repaint (layout.chipStrip.getIntersection (getLocalBounds()));
+}
+
+void ListenBar::perform (const LaneAction& action)
+{
+    switch (action.kind)
+    {
+        case LaneAction::none:          break;
+        case LaneAction::playAt:        playFrom (action.seconds); break;
+        case LaneAction::select:        selectRegion (action.regionId); break;
+        case LaneAction::addRegion:     addRegion (action.region); break;
+        case LaneAction::regionMenu:    showRegionMenu (action.index, action.position); break;
+
+        case LaneAction::commit:
+            commitRegions();
+
+            if (action.regionId.isNotEmpty())
+                selectRegion (action.regionId);
+
+            break;
+    }
+
+    if (action.redraw)
+        repaint();
 }
 
 void ListenBar::toggleMatchLevel()
@@ -749,7 +605,7 @@ void ListenBar::runAddMenuAction (int action, double position)
     }
     else if (action == (int) AddMenuAction::regionFromPlayhead)
     {
-        pendingStart = t;
+        lane.setPendingStart (t);
         repaint();
 
         // The bar takes the keys while a range waits for its end, so that Escape can cancel it.
@@ -811,10 +667,10 @@ void ListenBar::paint (juce::Graphics& g)
 
     const float physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    if (physicalScale > waveformScale)
+    if (physicalScale > lane.getScale())
     {
         // A denser display than the image was drawn for: draw it again at that density.
-        waveformScale = physicalScale;
+        lane.setScale (physicalScale);
         rebuildWaveformImage();
     }
 
@@ -828,19 +684,10 @@ void ListenBar::paint (juce::Graphics& g)
     if (buttonShown())
         paintActionButton (g);
 
-    paintRegionLabels (g);
-
-    const auto& wa = layout.waveformArea;
-    const float top = (float) wa.getY() + (float) labelStripHeight;
-    const float drawH = (float) std::max (wa.getHeight() - labelStripHeight, 0);
-
-    if (waveformImage.isValid())
-        g.drawImage (waveformImage, juce::Rectangle<float> ((float) wa.getX(), top, (float) wa.getWidth(), drawH));
-
-    paintPointerDecorations (g);
-    paintPlayhead (g);
+    lane.paint (g, tooltipSpots, selectedId(), listen, hoverPart == hoverWaveform);
     paintHintRow (g);
-    paintChips (g);
+    paintRegionChips (g, chips(), regions, view.listenRegion.isEmpty() ? -1 : findRegionIndex (regions, view.listenRegion),
+                      hoverPart == hoverChips ? hoverIndex : -1, tooltipSpots);
 
     if (layout.compareRow.getWidth() > 0 && layout.compareRow.getHeight() > 0)
     {
@@ -849,7 +696,7 @@ void ListenBar::paint (juce::Graphics& g)
         g.drawText ("COMPARE TO", layout.compareRow.toFloat(), juce::Justification::centredLeft, false);
     }
 
-    paintBubbles (g);
+    lane.paintBubbles (g);
 }
 
 void ListenBar::paintMatchPill (juce::Graphics& g)
@@ -902,7 +749,7 @@ void ListenBar::paintTitleRow (juce::Graphics& g)
                              curve != nullptr ? curve->name : juce::String(), { x, y, std::max (nw, 0.0f), h });
 
     const float gap = std::min (room - nw, 10.0f);
-    g.setColour (listen.bSelected && listen.state == listenReady ? juce::Colours::white : Theme::textSecondary);
+    g.setColour (listen.bSelected && listen.state == ListenStatus::ready ? juce::Colours::white : Theme::textSecondary);
     g.setFont (Fonts::font (600, 11.0f));
     drawSymbolText (g, statusText, juce::Rectangle<float> (x + nw + gap, y, std::max (room - nw - gap, 0.0f), h));
 }
@@ -916,7 +763,7 @@ void ListenBar::paintActionButton (juce::Graphics& g)
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), h / 2.0f, 1.0f);
 
     const float cx = x + 10.0f, cw = std::max (w - 20.0f, 0.0f);
-    const bool locates = listen.state == listenFileMissing || listen.state == listenUnreadable;
+    const bool locates = listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable;
     juce::Rectangle<float> textArea (cx, y, cw, h);
 
     g.setColour (Theme::textPrimary);
@@ -937,105 +784,6 @@ void ListenBar::paintActionButton (juce::Graphics& g)
                 juce::Justification::centredLeft, false);
 }
 
-void ListenBar::paintRegionLabels (juce::Graphics& g)
-{
-    const auto& wa = layout.waveformArea;
-    const auto font = Fonts::font (700, 9.0f);
-    const auto sel = selectedId();
-    const auto labels = placeRegionLabels (regions, mapping(), [&font] (const juce::String& text) { return textWidth (font, text); });
-
-    g.setFont (font);
-
-    for (const auto& label : labels)
-    {
-        const juce::Rectangle<float> box (label.x, (float) wa.getY(), label.width, 12.0f);
-        g.setColour (sel.isNotEmpty() && regions[(size_t) label.index].id == sel ? Theme::lilac : Theme::textMuted);
-        g.drawText (label.text, box, juce::Justification::centredLeft, false);
-
-        if (label.text != label.fullText)
-        {
-            const auto clipped = box.getIntersection (wa.toFloat());
-
-            if (! clipped.isEmpty())
-                tooltipSpots.push_back ({ clipped, label.fullText });
-        }
-    }
-}
-
-void ListenBar::paintPointerDecorations (juce::Graphics& g)
-{
-    const auto& wa = layout.waveformArea;
-    const auto map = mapping();
-    const float top = (float) wa.getY() + (float) labelStripHeight;
-    const float drawH = (float) std::max (wa.getHeight() - labelStripHeight, 0);
-
-    if (dragMode == newRangeDrag && dragging)
-    {
-        const float xlo = map.xOf (std::min (dragAnchor, dragCurrent)), xhi = map.xOf (std::max (dragAnchor, dragCurrent));
-        g.setColour (juce::Colour (0x29ffffff));
-        g.fillRect (juce::Rectangle<float> (xlo, top, xhi - xlo, drawH));
-
-        juce::Path outline;
-        outline.startNewSubPath (xlo + 0.5f, top + 0.5f);
-        outline.lineTo (xhi - 0.5f, top + 0.5f);
-        outline.lineTo (xhi - 0.5f, top + drawH - 0.5f);
-        outline.lineTo (xlo + 0.5f, top + drawH - 0.5f);
-        outline.closeSubPath();
-        g.setColour (juce::Colours::white);
-        strokeDashed (g, outline, 1.5f, 4.0f, 3.0f);
-        return;
-    }
-
-    if (dragMode != noDrag || hoverPart != hoverWaveform || hoverX < 0.0f)
-        return;
-
-    const auto hit = regionHitAt (hoverX);
-
-    if (hit.index >= 0 && hit.edge != 0)
-    {
-        const auto& r = regions[(size_t) hit.index];
-        const float ex = map.xOf (hit.edge > 0 ? r.end : r.start);
-        const float mid = top + drawH / 2.0f;
-
-        g.setColour (juce::Colours::white);
-        g.fillRect (juce::Rectangle<float> (ex - 1.5f, top, 3.0f, drawH));
-        g.fillRoundedRectangle (ex - 4.0f, mid - 9.0f, 8.0f, 18.0f, 3.0f);
-        g.setColour (handleGrip);
-        g.fillRect (juce::Rectangle<float> (ex - 1.5f, mid - 5.0f, 1.0f, 10.0f));
-        g.fillRect (juce::Rectangle<float> (ex + 0.5f, mid - 5.0f, 1.0f, 10.0f));
-    }
-    else if (hit.index < 0)
-    {
-        g.setColour (juce::Colour (0xb2ffffff));
-        strokeDashed (g, linePath (hoverX, top, hoverX, top + drawH), 1.0f, 3.0f, 3.0f);
-    }
-}
-
-void ListenBar::paintPlayhead (juce::Graphics& g)
-{
-    if (listen.position < 0.0 || ! (duration() > 0.0) || listen.state != listenReady)
-        return;
-
-    const auto& wa = layout.waveformArea;
-    const float top = (float) wa.getY() + (float) labelStripHeight;
-    const float drawH = (float) std::max (wa.getHeight() - labelStripHeight, 0);
-    const float px = mapping().xOf (listen.position);
-
-    if (listen.bSelected)
-    {
-        g.setColour (juce::Colours::white);
-        g.fillRect (juce::Rectangle<float> (px - 1.0f, top, 2.0f, drawH));
-        juce::Path head;
-        head.addTriangle (px - 5.0f, top, px + 5.0f, top, px, top + 6.0f);
-        g.fillPath (head);
-    }
-    else
-    {
-        g.setColour (juce::Colour (0x8cffffff));
-        strokeDashed (g, linePath (px, top, px, top + drawH), 1.5f, 3.0f, 3.0f);
-    }
-}
-
 void ListenBar::paintHintRow (juce::Graphics& g)
 {
     const auto row = layout.hintRow.toFloat();
@@ -1049,7 +797,7 @@ void ListenBar::paintHintRow (juce::Graphics& g)
     g.drawText ("0:00", row, juce::Justification::centredLeft, false);
     g.drawText (durationText, row, juce::Justification::centredRight, false);
 
-    const auto fit = fitHint (hintRowText (curve != nullptr, listen, pendingStart >= 0.0), w, widthOf (durationText), widthOf);
+    const auto fit = fitHint (hintRowText (curve != nullptr, listen, lane.getPendingStart() >= 0.0), w, widthOf (durationText), widthOf);
 
     if (fit.hint.isEmpty())
         return;
@@ -1076,149 +824,6 @@ void ListenBar::paintHintRow (juce::Graphics& g)
     g.setFont (font);
     g.drawText (keyCapText.trimStart(), juce::Rectangle<float> (x0 + w1 + cw + gap, y, std::max (rem - cw - gap, 0.0f), h),
                 juce::Justification::centredLeft, false);
-}
-
-void ListenBar::paintChips (juce::Graphics& g)
-{
-    const auto& strip = layout.chipStrip;
-
-    if (strip.getWidth() <= 0 || strip.getHeight() <= 0)
-        return;
-
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (strip);
-
-    const auto chipLayout = chips();
-    const float cwid = chipLayout.chipWidth();
-    const int n = (int) regions.size();
-    const int sel = view.listenRegion.isEmpty() ? -1 : findRegionIndex (regions, view.listenRegion);
-    const float sy = (float) strip.getY(), sh = (float) strip.getHeight();
-
-    for (int i = 0; i <= n; ++i)
-    {
-        const float cx = chipLayout.chipX (i);
-
-        if (cwid <= 0.0f || cx + cwid <= (float) strip.getX() || cx >= (float) strip.getRight())
-            continue;
-
-        const bool hovered = hoverPart == hoverChips && hoverIndex == i;
-        const bool selected = i == sel;
-        const juce::Rectangle<float> outline (cx + 0.5f, sy + 0.5f, std::max (cwid - 1.0f, 0.0f), std::max (sh - 1.0f, 0.0f));
-
-        g.setColour (selected ? Theme::lilac.withAlpha ((juce::uint8) 0x38) : juce::Colour (0x08ffffff));
-        g.fillRoundedRectangle (cx, sy, cwid, sh, 9.0f);
-
-        if (i == n)
-        {
-            juce::Path border;
-            border.addRoundedRectangle (outline, 9.0f);
-            g.setColour (hovered ? Theme::lilac : Theme::hairline.withAlpha ((juce::uint8) 0x40));
-            strokeDashed (g, border, 1.0f, 3.0f, 3.0f);
-
-            static const juce::Path plus = juce::Drawable::parseSVGPath ("M8 3v10M3 8h10");
-            g.setColour (Theme::lilac);
-            g.strokePath (plus, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
-                          juce::AffineTransform::scale (0.75f).translated (cx + (cwid - 12.0f) / 2.0f,
-                                                                           sy + (std::max (0.55f * sh, 0.0f) - 12.0f) / 2.0f));
-            g.setFont (Fonts::font (600, 11.5f));
-            g.drawText ("Add", juce::Rectangle<float> (cx, sy + sh / 2.0f, cwid, sh / 2.0f), juce::Justification::centredTop, false);
-            continue;
-        }
-
-        const auto& r = regions[(size_t) i];
-        g.setColour (selected ? Theme::lilac : hovered ? Theme::lilac.withAlpha ((juce::uint8) 0xb2) : faintOutline());
-        g.drawRoundedRectangle (outline, 9.0f, 1.0f);
-
-        const float bx = cx + 7.0f, cw = std::max (cwid - 14.0f, 0.0f), chh = sh - 12.0f;
-        float by = sy + 6.0f;
-        const float nh = std::min (std::max (chh, 0.0f), 16.0f);
-        const float mh = std::min (chh - nh, 16.0f);
-        const float lh = std::min (chh - nh - mh, 12.0f);
-
-        g.setColour (Theme::lilac);
-        g.setFont (Fonts::font (800, 13.0f));
-        g.drawText (juce::String (i + 1), juce::Rectangle<float> (bx, by, cw, nh), juce::Justification::centredLeft, false);
-        by += nh;
-
-        const auto nameFont = Fonts::font (600, 11.5f);
-        g.setColour (selected ? juce::Colours::white : Theme::textSecondary);
-        g.setFont (nameFont);
-        const juce::Rectangle<float> nameRow (bx, by, cw, std::max (mh, 0.0f));
-        g.drawText (r.name, nameRow, juce::Justification::centredLeft, true);
-
-        if (textWidth (nameFont, r.name) > cw + 0.5f)
-        {
-            const auto clipped = nameRow.getIntersection (strip.toFloat());
-
-            if (! clipped.isEmpty())
-                tooltipSpots.push_back ({ clipped, juce::String (i + 1) + " " + r.name });
-        }
-
-        by += mh;
-        g.setColour (Theme::textMuted);
-        g.setFont (Fonts::font (500, 9.5f));
-        g.drawText (regionLabel (r), juce::Rectangle<float> (bx, by, cw, std::max (lh, 0.0f)), juce::Justification::centredLeft, true);
-    }
-}
-
-void ListenBar::paintBubbles (juce::Graphics& g)
-{
-    const auto& wa = layout.waveformArea;
-    const auto& mid = layout.middleColumn;
-    const auto map = mapping();
-    const float by = (float) wa.getY() - 9.0f;
-
-    const auto place = [&mid] (float centre, float bw)
-    {
-        float bx = centre - bw / 2.0f;
-
-        if (bx < (float) mid.getX())
-            return (float) mid.getX();
-
-        return std::min ((float) mid.getX() + (float) std::max (mid.getWidth(), 0) - bw, bx);
-    };
-
-    if (dragMode == newRangeDrag && dragging)
-    {
-        const double lo = std::min (dragAnchor, dragCurrent), hi = std::max (dragAnchor, dragCurrent);
-        const auto font = Fonts::font (700, 10.5f);
-        g.setFont (font);
-
-        for (const double t : { lo, hi })
-        {
-            const auto text = formatTime (t);
-            const float bw = textWidth (font, text) + 16.0f;
-            const float bx = place (map.xOf (t), bw);
-            g.setColour (juce::Colours::white);
-            g.fillRoundedRectangle (bx, by, bw, 20.0f, 6.0f);
-            g.setColour (handleGrip);
-            g.drawText (text, juce::Rectangle<float> (bx, by, bw, 20.0f), juce::Justification::centred, false);
-        }
-
-        const float top = (float) wa.getY() + (float) labelStripHeight;
-        const float drawH = (float) std::max (wa.getHeight() - labelStripHeight, 0);
-        g.setColour (juce::Colours::white);
-        g.drawText (formatTimeSpan (lo, hi), juce::Rectangle<float> (map.xOf (lo), top, map.xOf (hi) - map.xOf (lo), drawH),
-                    juce::Justification::centred, false);
-        return;
-    }
-
-    if (hoverHint.isEmpty() || hoverX < 0.0f)
-        return;
-
-    const auto font = Fonts::font (500, 10.5f);
-    const float bw = textWidth (font, hoverHint) + 16.0f;
-    const float bx = place (hoverX, bw);
-
-    g.setColour (juce::Colour (0x59000000));
-    g.fillRoundedRectangle (bx - 1.0f, by + 2.0f, std::max (bw + 2.0f, 0.0f), 22.0f, 7.0f);
-    g.setColour (juce::Colour (0xff0f1322));
-    g.fillRoundedRectangle (bx, by, bw, 20.0f, 6.0f);
-    g.setColour (juce::Colour (0x29ffffff));
-    g.drawRoundedRectangle (bx + 0.5f, by + 0.5f, std::max (bw - 1.0f, 0.0f), 19.0f, 6.0f, 1.0f);
-    g.setColour (Theme::textSecondary);
-    g.setFont (font);
-    g.drawText (hoverHint, juce::Rectangle<float> (bx, by, bw, 20.0f), juce::Justification::centred, false);
 }
 
 } // namespace quenlis

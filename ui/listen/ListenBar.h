@@ -2,6 +2,7 @@
 
 #include "ListenLayout.h"
 #include "RegionEditing.h"
+#include "RegionLane.h"
 #include "ui/shell/ABSwitch.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/shell/EditorModel.h"
@@ -25,8 +26,9 @@ juce::File locateStartFolder (const juce::String& sourcePath);
 /** The strip at the bottom of the window from which the user hears the active reference in
     place of the mix: the A/B switch, level match, the reference's status and waveform with its
     regions and start points, the region chips and the choice whether the reference values stand
-    for the whole track or the selected region. Driven by the main view's tick through refresh;
-    no timer of its own. Message thread only. */
+    for the whole track or the selected region. The waveform's drawing and gestures are its
+    RegionLane's; the bar carries out what the lane asks of the model. Driven by the main view's
+    tick through refresh; no timer of its own. Message thread only. */
 class ListenBar : public juce::Component,
                   public juce::SettableTooltipClient
 {
@@ -34,8 +36,14 @@ public:
     /** What the pointer is over. */
     enum HoverPart { hoverNothing = 0, hoverPill, hoverButton, hoverWaveform, hoverChips };
 
-    /** The gesture that began with a press on the waveform. */
-    enum DragMode { noDrag = 0, newRangeDrag, edgeDrag, moveDrag };
+    /** The gesture that began with a press on the waveform (the lane's). */
+    enum DragMode
+    {
+        noDrag = RegionLane::noDrag,
+        newRangeDrag = RegionLane::newRangeDrag,
+        edgeDrag = RegionLane::edgeDrag,
+        moveDrag = RegionLane::moveDrag
+    };
 
     explicit ListenBar (EditorModel& model);
     ~ListenBar() override;
@@ -88,16 +96,16 @@ public:
     const EditorModel::View& getViewState() const noexcept                  { return view; }
     const ListenLayout& getLayout() const noexcept                          { return layout; }
     const juce::String& getStatusText() const noexcept                      { return statusText; }
-    const juce::String& getHoverHint() const noexcept                       { return hoverHint; }
-    const std::vector<float>& getLevels() const noexcept                    { return levels; }
-    const juce::Image& getWaveformImage() const noexcept                    { return waveformImage; }
+    const juce::String& getHoverHint() const noexcept                       { return lane.getHoverHint(); }
+    const std::vector<float>& getLevels() const noexcept                    { return lane.getLevels(); }
+    const juce::Image& getWaveformImage() const noexcept                    { return lane.getWaveformImage(); }
     RegionPopover* getPopover() const noexcept                              { return popover.get(); }
-    double getPendingStart() const noexcept                                 { return pendingStart; }
+    double getPendingStart() const noexcept                                 { return lane.getPendingStart(); }
     float getChipScroll() const noexcept                                    { return chipScroll; }
     int getHoverPart() const noexcept                                       { return hoverPart; }
     int getHoverIndex() const noexcept                                      { return hoverIndex; }
-    int getDragMode() const noexcept                                        { return dragMode; }
-    int getWaveformRenders() const noexcept                                 { return waveformRenders; }
+    int getDragMode() const noexcept                                        { return lane.getDragMode(); }
+    int getWaveformRenders() const noexcept                                 { return lane.getWaveformRenders(); }
     ABSwitch& getABSwitch() noexcept                                        { return abSwitch; }
     SegmentedControl& getCompareControl() noexcept                          { return compareTo; }
     juce::FileChooser* getLocateChooser() const noexcept                    { return locateChooser.get(); }
@@ -134,26 +142,10 @@ private:
     std::unique_ptr<juce::FileChooser> locateChooser;
     ListenLayout layout;
     juce::String statusText;
-    std::vector<float> levels;
-    juce::Image waveformImage;
-    float waveformScale = 2.0f;         // image pixels per component pixel
-    int waveformRenders = 0;
+    RegionLane lane { regions };
     float chipScroll = 0.0f;            // px
-    int dragMode = noDrag;
-    int dragIndex = -1;
-    int dragEdge = -1;
-    float pressX = 0.0f;
-    double pressTime = 0.0;             // seconds
-    double dragAnchor = 0.0, dragCurrent = 0.0;
-    double dragOrigStart = 0.0, dragOrigEnd = 0.0;
-    bool dragging = false;
-    double pendingStart = -1.0;         // seconds; < 0 when no range waits for its end
-    float hoverX = -1.0f;
-    juce::String hoverHint;
 
     double duration() const noexcept;
-    WaveformMapping mapping() const noexcept;
-    bool waveformPresent() const noexcept;
     bool buttonShown() const noexcept;
     ChipLayout chips() const noexcept;
 
@@ -164,16 +156,12 @@ private:
     void locateFile();
     void toggleMatchLevel();
     void cancelPendingStart();
+    void perform (const LaneAction& action);
 
     void paintMatchPill (juce::Graphics&);
     void paintTitleRow (juce::Graphics&);
     void paintActionButton (juce::Graphics&);
-    void paintRegionLabels (juce::Graphics&);
-    void paintPointerDecorations (juce::Graphics&);
-    void paintPlayhead (juce::Graphics&);
     void paintHintRow (juce::Graphics&);
-    void paintChips (juce::Graphics&);
-    void paintBubbles (juce::Graphics&);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ListenBar)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListenBar)

@@ -48,6 +48,8 @@ ListenLayout computeListenLayout (int W, int H, bool fileMissing)
     l.titleRow = { mid.getX(), mid.getY() + m, mid.getWidth(), 28 };
     l.waveformArea = { mid.getX(), mid.getY() + m + 32, mid.getWidth(), 54 };
     l.hintRow = { mid.getX(), mid.getY() + m + 90, mid.getWidth(), 14 };
+    l.labelStrip = l.waveformArea.withHeight (R::labelStripHeight);
+    l.waveform = l.waveformArea.withTrimmedTop (R::labelStripHeight);
 
     const float bw = (float) (fileMissing ? R::locateButtonWidth : R::buttonWidth);
     const float k = std::min ((float) mid.getWidth(), bw);

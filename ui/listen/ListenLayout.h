@@ -22,9 +22,11 @@ struct ListenLayout
     static constexpr int compareLabelWidth = 90;        // px of the "COMPARE TO" label
     static constexpr int buttonWidth = 94;              // px of "Restart"
     static constexpr int locateButtonWidth = 112;       // px of "Locate file…"
+    static constexpr int labelStripHeight = 13;         // px of the region labels above the waveform
 
     juce::Rectangle<int> leftColumn, middleColumn, rightColumn;
     juce::Rectangle<int> titleRow, waveformArea, hintRow, chipStrip, compareRow;
+    juce::Rectangle<int> labelStrip, waveform;          // the waveform area's label strip and the rest below it
     juce::Rectangle<int> abSwitch, compareControl;
     juce::Rectangle<float> matchPill, actionButton;
     bool compareVisible = false;

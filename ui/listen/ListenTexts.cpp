@@ -18,11 +18,11 @@ juce::String sourceFileName (const juce::String& sourcePath)
 juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
                                const juce::String& listenRegion)
 {
-    const int state = listen.state == listenReady && ! hasCurve ? listenIdle : listen.state;
+    const auto state = listen.state == ListenStatus::ready && ! hasCurve ? ListenStatus::idle : listen.state;
 
     switch (state)
     {
-        case listenReady:
+        case ListenStatus::ready:
         {
             if (listen.ended)
                 return "B played to the end" + labelSeparator + "Restart plays it again";
@@ -39,16 +39,18 @@ juce::String listenStatusText (const ListenState& listen, bool hasCurve, const R
             return utf8 (listen.bSelected ? "\xe2\x96\xb6 B playing" : "\xe2\x96\xb6 B tracking") + labelSeparator + position;
         }
 
-        case listenLoading:     return utf8 ("Opening the audio\xe2\x80\xa6");
-        case listenFileMissing: return "B can't play: the audio file has moved";
-        case listenCapture:     return "B isn't available for captured references";
-        default:                return {};
+        case ListenStatus::loading:     return utf8 ("Opening the audio\xe2\x80\xa6");
+        case ListenStatus::fileMissing: return "B can't play: the audio file has moved";
+        case ListenStatus::capture:     return "B isn't available for captured references";
+        case ListenStatus::idle:
+        case ListenStatus::unreadable:
+        default:                        return {};
     }
 }
 
 bool showsGainReadout (const ListenState& listen, bool matchLevel)
 {
-    return (matchLevel || listen.gainLimited) && listen.state == listenReady && std::isfinite (listen.gainDb);
+    return (matchLevel || listen.gainLimited) && listen.state == ListenStatus::ready && std::isfinite (listen.gainDb);
 }
 
 juce::String gainReadoutText (float gainDb)
@@ -74,12 +76,15 @@ juce::String hintRowText (bool hasCurve, const ListenState& listen, bool rangePe
 
     switch (listen.state)
     {
-        case listenFileMissing:
+        case ListenStatus::fileMissing:
             return "The audio file isn't where it was analysed: " + sourceFileName (listen.sourcePath);
-        case listenUnreadable:
+        case ListenStatus::unreadable:
             return "This audio file can't be played";
-        case listenCapture:
+        case ListenStatus::capture:
             return "Captured references keep only their analysis, so there's no audio to play";
+        case ListenStatus::idle:
+        case ListenStatus::loading:
+        case ListenStatus::ready:
         default:
             break;
     }

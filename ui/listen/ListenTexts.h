@@ -14,9 +14,6 @@ namespace quenlis
 /** Joins the parts of one label. */
 inline const juce::String labelSeparator { juce::CharPointer_UTF8 (" \xc2\xb7 ") };
 
-/** Listening states of ListenState::state. */
-enum ListenStateCode { listenIdle = 0, listenLoading, listenReady, listenFileMissing, listenUnreadable, listenCapture };
-
 /** The file name at the end of a stored source path, which need not be absolute. */
 juce::String sourceFileName (const juce::String& sourcePath);
 

@@ -279,7 +279,7 @@ MeterSnapshot makeTourMeterSnapshot() noexcept
 ListenState makeTourListenState()
 {
     ListenState listen;
-    listen.state = 2;
+    listen.state = ListenStatus::ready;
     listen.bSelected = false;
     listen.hostPlaying = true;
     listen.position = 74.0;         // inside the example's chorus

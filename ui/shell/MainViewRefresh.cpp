@@ -7,11 +7,6 @@
 namespace quenlis
 {
 
-namespace
-{
-    constexpr int readyState = 2;
-}
-
 juce::String soloTextFor (int soloBand, const EditorModel::View& view)
 {
     if (soloBand < 0)
@@ -25,7 +20,7 @@ juce::String soloTextFor (int soloBand, const EditorModel::View& view)
 ABSwitchState abSwitchStateFor (const ListenState& listen) noexcept
 {
     ABSwitchState s;
-    s.available = listen.state == readyState;
+    s.available = listen.state == ListenStatus::ready;
     s.selected = listen.bSelected && s.available;
     return s;
 }

@@ -199,7 +199,7 @@ TEST (TourExample, MeterReadingAndListenState)
     EXPECT_EQ (meters.blockCount, 1);
 
     const auto listen = makeTourListenState();
-    EXPECT_EQ (listen.state, 2);
+    EXPECT_EQ (listen.state, ListenStatus::ready);
     EXPECT_TRUE (listen.hostPlaying);
     EXPECT_FALSE (listen.bSelected);
     EXPECT_DOUBLE_EQ (listen.position, 74.0);

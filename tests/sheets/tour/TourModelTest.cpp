@@ -54,7 +54,7 @@ TEST (TourModel, ForwardsEverythingWhileTheExampleIsOff)
     ListeningModel inner;
     inner.metersReadable = true;
     inner.meters.integrated = -14.0f;
-    inner.listen.state = 3;
+    inner.listen.state = ListenStatus::fileMissing;
     inner.referenceId = "abc";
     TourModel model (inner);
 
@@ -63,7 +63,7 @@ TEST (TourModel, ForwardsEverythingWhileTheExampleIsOff)
     MeterSnapshot meters {};
     EXPECT_TRUE (model.getMeterSnapshot (meters));
     EXPECT_FLOAT_EQ (meters.integrated, -14.0f);
-    EXPECT_EQ (model.getListenState().state, 3);
+    EXPECT_EQ (model.getListenState().state, ListenStatus::fileMissing);
     EXPECT_EQ (model.getReferenceId(), "abc");
     EXPECT_EQ (model.getHostDescription(), "test");
 
@@ -91,7 +91,7 @@ TEST (TourModel, ExampleIgnoresListeningButKeepsTheRestLive)
     EXPECT_EQ (inner.viewsStored, 0);
 
     const auto listen = model.getListenState();
-    EXPECT_EQ (listen.state, 2);
+    EXPECT_EQ (listen.state, ListenStatus::ready);
     EXPECT_DOUBLE_EQ (listen.position, 74.0);
     EXPECT_FLOAT_EQ (listen.gainDb, -1.2f);
 

@@ -44,7 +44,7 @@ struct ListenBarGallery : ::testing::TestWithParam<float>
         harness.window.setLookAndFeel (nullptr);
     }
 
-    void listen (int state, double position, bool bSelected)
+    void listen (ListenStatus state, double position, bool bSelected)
     {
         model.listen.state = state;
         model.listen.position = position;
@@ -70,7 +70,7 @@ TEST_P (ListenBarGallery, PlayingARegionAndEditingIt)
 {
     model.view.listenRegion = "2";
     model.view.compareRegion = true;
-    listen (2, 50.0, true);
+    listen (ListenStatus::ready, 50.0, true);
     auto image = render();
     save (image, "listen-bar-playing");
 
@@ -91,7 +91,7 @@ TEST_P (ListenBarGallery, BackOnAReferenceWhoseRegionWasComparedBeforeASwitch)
     // the values are the whole track's, and the control says so.
     model.view.listenRegion = {};
     model.view.compareRegion = true;
-    listen (2, 50.0, true);
+    listen (ListenStatus::ready, 50.0, true);
     save (render(), "listen-bar-compare-after-switch");
 
     EXPECT_EQ (bar->getCompareControl().selected, 0);
@@ -100,13 +100,13 @@ TEST_P (ListenBarGallery, BackOnAReferenceWhoseRegionWasComparedBeforeASwitch)
 
 TEST_P (ListenBarGallery, WithoutAReferenceAndWithAMovedFile)
 {
-    listen (3, -1.0, false);
+    listen (ListenStatus::fileMissing, -1.0, false);
     model.listen.sourcePath = "/Music/Old place/night drive.flac";
     bar->refresh();
     save (render(), "listen-bar-file-moved");
 
     bar->setReference (nullptr);
-    listen (0, -1.0, false);
+    listen (ListenStatus::idle, -1.0, false);
     save (render(), "listen-bar-no-reference");
     bar->setSize (640, 142);
     save (render(), "listen-bar-narrow");
@@ -116,7 +116,7 @@ TEST_P (ListenBarGallery, NarrowestLayoutWithTheLevelMatched)
 {
     bar->setSize (480, 142);
     model.view.matchLevel = true;
-    listen (2, 20.0, true);
+    listen (ListenStatus::ready, 20.0, true);
     model.listen.gainDb = -4.5f;
     bar->refresh();
     save (render(), "listen-bar-narrowest-gain");
@@ -124,7 +124,7 @@ TEST_P (ListenBarGallery, NarrowestLayoutWithTheLevelMatched)
 
 TEST_P (ListenBarGallery, WaitingForTheHostToPlay)
 {
-    listen (2, 50.0, true);
+    listen (ListenStatus::ready, 50.0, true);
     model.listen.hostPlaying = false;
     bar->refresh();
     save (render(), "listen-bar-host-stopped");
