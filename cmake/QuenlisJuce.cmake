@@ -30,6 +30,29 @@ target_compile_definitions(quenlis_juce_options INTERFACE $<$<CONFIG:Debug>:JUCE
 # JUCE is never touched; a patch that no longer applies stops the configure.
 set(QUENLIS_JUCE_PATCHES ${CMAKE_CURRENT_LIST_DIR}/patches)
 
+# quenlis_copy_and_patch(<module folder> <destination parent> <patch files>)
+# Copies a framework module folder afresh into the destination and applies each patch, in the
+# order given, from inside the copy; a patch that does not apply stops the configure.
+function(quenlis_copy_and_patch original copy_parent patch_files)
+    get_filename_component(module ${original} NAME)
+    set(copy ${copy_parent}/${module})
+    find_program(QUENLIS_PATCH_PROGRAM patch REQUIRED)
+    file(REMOVE_RECURSE ${copy})
+    file(COPY ${original} DESTINATION ${copy_parent})
+    foreach(patch_file IN LISTS patch_files)
+        execute_process(
+            COMMAND ${QUENLIS_PATCH_PROGRAM} -p1 --forward --batch --no-backup-if-mismatch
+                    --fuzz=0 --reject-file=- -i ${patch_file}
+            WORKING_DIRECTORY ${copy}
+            RESULT_VARIABLE result
+            OUTPUT_VARIABLE output
+            ERROR_VARIABLE output)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "A patch does not apply to ${original}:\n${output}\nPatch: ${patch_file}")
+        endif()
+    endforeach()
+endfunction()
+
 function(quenlis_patched_module_sources module sources_var)
     file(GLOB patch_files ${QUENLIS_JUCE_PATCHES}/${module}/*.patch)
     if(NOT patch_files)
@@ -44,21 +67,7 @@ function(quenlis_patched_module_sources module sources_var)
 
     get_property(copied GLOBAL PROPERTY QUENLIS_PATCHED_${module})
     if(NOT copied)
-        find_program(QUENLIS_PATCH_PROGRAM patch REQUIRED)
-        file(REMOVE_RECURSE ${copy})
-        file(COPY ${original} DESTINATION ${copy_parent})
-        foreach(patch_file IN LISTS patch_files)
-            execute_process(
-                COMMAND ${QUENLIS_PATCH_PROGRAM} -p1 --forward --batch --no-backup-if-mismatch
-                        --fuzz=0 --reject-file=- -i ${patch_file}
-                WORKING_DIRECTORY ${copy}
-                RESULT_VARIABLE result
-                OUTPUT_VARIABLE output
-                ERROR_VARIABLE output)
-            if(NOT result EQUAL 0)
-                message(FATAL_ERROR "A patch does not apply to ${original}:\n${output}\nPatch: ${patch_file}")
-            endif()
-        endforeach()
+        quenlis_copy_and_patch(${original} ${copy_parent} "${patch_files}")
         set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
             ${patch_files} ${QUENLIS_JUCE_PATCHES}/${module})
         set_property(GLOBAL PROPERTY QUENLIS_PATCHED_${module} ON)

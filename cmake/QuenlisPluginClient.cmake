@@ -16,22 +16,7 @@ function(quenlis_patch_plugin_client plugin_target)
     set(copy_parent ${CMAKE_BINARY_DIR}/juce_patched)
     set(copy ${copy_parent}/juce_audio_plugin_client)
 
-    find_program(QUENLIS_PATCH_PROGRAM patch REQUIRED)
-    file(REMOVE_RECURSE ${copy})
-    file(COPY ${original} DESTINATION ${copy_parent})
-    foreach(patch_file IN LISTS QUENLIS_PLUGIN_CLIENT_PATCHES)
-        execute_process(
-            COMMAND ${QUENLIS_PATCH_PROGRAM} -p1 --forward --batch --no-backup-if-mismatch
-                    --fuzz=0 --reject-file=- -i ${patch_file}
-            WORKING_DIRECTORY ${copy}
-            RESULT_VARIABLE result
-            OUTPUT_VARIABLE output
-            ERROR_VARIABLE output)
-        if(NOT result EQUAL 0)
-            message(FATAL_ERROR "A plug-in client patch does not apply to ${original}:\n"
-                                "${output}\nPatch: ${patch_file}")
-        endif()
-    endforeach()
+    quenlis_copy_and_patch(${original} ${copy_parent} "${QUENLIS_PLUGIN_CLIENT_PATCHES}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
         ${QUENLIS_PLUGIN_CLIENT_PATCHES}
         ${CMAKE_CURRENT_LIST_DIR}/patches
