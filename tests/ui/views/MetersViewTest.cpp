@@ -2,7 +2,7 @@
 #include "tests/support/CurveFixtures.h"
 #include "tests/support/RecordingEditorModel.h"
 #include "tests/support/SameAddressRecords.h"
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/shell/IconButton.h"
 #include "ui/shell/SegmentedControl.h"
 #include "ui/shell/Theme.h"
