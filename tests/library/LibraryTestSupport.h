@@ -4,6 +4,7 @@
 #include "support/CurveFixtures.h"
 #include "library/LibraryService.h"
 #include "support/MessageLoopStep.h"
+#include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -14,33 +15,6 @@
 
 namespace quenlis::testing
 {
-
-/** Points HOME at a fresh temporary folder for the test's lifetime, so settings, library, Trash
-    and shared folder never touch the real home folder. */
-class TempHome : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (const char* old = std::getenv ("HOME"))
-            oldHome = old;
-
-        home = juce::File::createTempFile ("home");
-        ASSERT_TRUE (home.createDirectory());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
-    juce::File libraryRoot() const  { return home.getChildFile ("Music/Quenlis"); }
-
-    juce::File home;
-    juce::String oldHome;
-};
 
 /** Runs the message loop for a while (timers, async calls, change messages), and at least
     until every message posted before the call has been delivered, however slow the machine. */

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "../UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <ui/shell/DialogHelpers.h>
 #include <ui/shell/SlateAuroraLookAndFeel.h>

@@ -1,5 +1,5 @@
 #include "tests/support/RecordingEditorModel.h"
-#include "../UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <ui/shell/ABSwitch.h>
 #include <ui/shell/DialogHelpers.h>

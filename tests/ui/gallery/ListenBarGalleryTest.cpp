@@ -1,6 +1,6 @@
 #include "GallerySupport.h"
 #include "tests/support/CurveFixtures.h"
-#include "tests/listen/ListenTestSupport.h"
+#include "tests/ui/listen/ListenTestSupport.h"
 
 #include <ui/listen/ListenBar.h>
 #include <ui/listen/RegionMenus.h>

@@ -1,7 +1,7 @@
 #include "GallerySupport.h"
 #include "library/LibraryTestSupport.h"
-#include "tests/ui/MainViewTestSupport.h"
-#include "tests/ui/UiTestSupport.h"
+#include "tests/ui/shell/MainViewTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <library/LibraryService.h>
 #include <plugin/QuenlisProcessor.h>

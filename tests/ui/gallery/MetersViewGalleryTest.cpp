@@ -1,6 +1,7 @@
 #include "GallerySupport.h"
 #include "tests/support/CurveFixtures.h"
 #include "tests/support/RecordingEditorModel.h"
+#include "tests/support/TempHome.h"
 
 #include <engine/LoudnessMeter.h>
 #include <library/LibraryService.h>
@@ -53,12 +54,10 @@ MeterSnapshot makeSnapshot()
     return s;
 }
 
-struct MetersGallery : ::testing::TestWithParam<float>
+struct MetersGallery : testing::TempHome, ::testing::WithParamInterface<float>
 {
     static constexpr int width = 320, height = 720;
 
-    juce::String oldHome;
-    juce::File home;
     SlateAuroraLookAndFeel lnf;
     std::unique_ptr<LibraryService> service;
     test::RecordingEditorModel model;
@@ -66,10 +65,7 @@ struct MetersGallery : ::testing::TestWithParam<float>
 
     void SetUp() override
     {
-        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        home = juce::File::createTempFile ("meters-gallery-home");
-        ASSERT_TRUE (home.createDirectory());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        TempHome::SetUp();
 
         service = std::make_unique<LibraryService>();
         service->settings.streamingTargets = { { "Spotify", -14.0, -1.0 } };
@@ -87,8 +83,7 @@ struct MetersGallery : ::testing::TestWithParam<float>
         view->setLookAndFeel (nullptr);
         view.reset();
         service.reset();
-        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        TempHome::TearDown();
     }
 
     void show (const std::function<void (EditorModel::View&)>& change)

@@ -2,6 +2,7 @@
 
 #include "support/AudioTestFiles.h"
 #include "support/CurveFixtures.h"
+#include "support/TempHome.h"
 
 #include <engine/CurveFile.h>
 #include <ui/library/NewReferenceSheet.h>
@@ -16,13 +17,11 @@ namespace
 
 /** The new-reference sheet over a library in a temporary home, in its main states. The job
     body waits until cancelled, so the states shown are set on the sheet's job record. */
-class NewReferenceGallery : public ::testing::TestWithParam<float>
+class NewReferenceGallery : public testing::TempHome, public ::testing::WithParamInterface<float>
 {
 protected:
     static constexpr int width = 900, height = 640;
 
-    juce::String oldHome;
-    juce::File home;
     SlateAuroraLookAndFeel lnf;
     std::unique_ptr<LibraryService> service;
     std::unique_ptr<NewReferenceSheet> sheet;
@@ -30,10 +29,7 @@ protected:
 
     void SetUp() override
     {
-        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        home = juce::File::createTempFile ("newref-gallery-home");
-        ASSERT_TRUE (home.createDirectory());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        TempHome::SetUp();
 
         service = std::make_unique<LibraryService>();
         service->analyse = [] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
@@ -63,8 +59,7 @@ protected:
         sheet->setLookAndFeel (nullptr);
         sheet.reset();
         service.reset();
-        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        TempHome::TearDown();
     }
 
     juce::File audio (const juce::String& name, double seconds)

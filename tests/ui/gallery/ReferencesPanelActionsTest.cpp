@@ -1,4 +1,4 @@
-#include "panels/PanelTestSupport.h"
+#include "tests/ui/library/PanelTestSupport.h"
 
 #include "library/Trash.h"
 #include "support/FakeXdgOpen.h"

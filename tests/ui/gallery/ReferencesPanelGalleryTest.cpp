@@ -1,5 +1,5 @@
 #include "GallerySupport.h"
-#include "panels/PanelTestSupport.h"
+#include "tests/ui/library/PanelTestSupport.h"
 
 #include <ui/shell/SlateAuroraLookAndFeel.h>
 

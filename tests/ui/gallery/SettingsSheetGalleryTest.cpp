@@ -1,5 +1,6 @@
 #include "GallerySupport.h"
 #include "tests/support/RecordingEditorModel.h"
+#include "tests/support/TempHome.h"
 
 #include <library/LibraryService.h>
 #include <ui/sheets/SettingsSheet.h>
@@ -15,12 +16,10 @@ namespace quenlis
 namespace
 {
 
-struct SettingsGallery : ::testing::TestWithParam<float>
+struct SettingsGallery : testing::TempHome, ::testing::WithParamInterface<float>
 {
     static constexpr int width = 1000, height = 700;
 
-    juce::String oldHome;
-    juce::File home;
     SlateAuroraLookAndFeel lnf;
     std::unique_ptr<LibraryService> service;
     test::RecordingEditorModel model;
@@ -29,10 +28,7 @@ struct SettingsGallery : ::testing::TestWithParam<float>
 
     void SetUp() override
     {
-        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        home = juce::File::createTempFile ("settings-gallery-home");
-        ASSERT_TRUE (home.createDirectory());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        TempHome::SetUp();
 
         service = std::make_unique<LibraryService>();
         service->settings.protectionLimitDb = -1.0f;
@@ -53,8 +49,7 @@ struct SettingsGallery : ::testing::TestWithParam<float>
         sheet.reset();
         parent.setLookAndFeel (nullptr);
         service.reset();
-        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        TempHome::TearDown();
     }
 
     juce::Image render()                                            { return renderScaled (parent, GetParam()); }

@@ -1,7 +1,7 @@
 #include "GallerySupport.h"
 #include "tests/support/RecordingEditorModel.h"
 #include "tests/support/SameAddressRecords.h"
-#include "../UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <engine/CurveStatistics.h>
 #include <engine/HalfFloat.h>

@@ -1,4 +1,4 @@
-#include "../LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "library/LibraryTestSupport.h"
 
 #include <ui/sheets/UpdateCheck.h>

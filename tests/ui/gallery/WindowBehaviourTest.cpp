@@ -1,7 +1,7 @@
-#include "../LocalHttpServer.h"
+#include "support/LocalHttpServer.h"
 #include "library/LibraryTestSupport.h"
-#include "panels/PanelTestSupport.h"
-#include "tests/ui/MainViewTestSupport.h"
+#include "tests/ui/library/PanelTestSupport.h"
+#include "tests/ui/shell/MainViewTestSupport.h"
 
 #include <plugin/QuenlisProcessor.h>
 #include <ui/sheets/TourMarker.h>

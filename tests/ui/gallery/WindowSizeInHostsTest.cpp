@@ -1,5 +1,5 @@
 #include "library/LibraryTestSupport.h"
-#include "tests/ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <library/LibraryService.h>
 #include <plugin/QuenlisProcessor.h>

@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <ui/shell/ABSwitch.h>
 #include <ui/shell/Fonts.h>

@@ -2,7 +2,8 @@
 #include "tests/support/CurveFixtures.h"
 #include "tests/support/RecordingEditorModel.h"
 #include "tests/support/SameAddressRecords.h"
-#include "ui/UiTestSupport.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/UiTestSupport.h"
 #include "ui/shell/IconButton.h"
 #include "ui/shell/SegmentedControl.h"
 #include "ui/shell/Theme.h"
@@ -19,11 +20,9 @@ namespace
 {
 
 /** A meters view over a fake model and a library service whose home is a temporary folder. */
-class MetersViewTest : public ::testing::Test
+class MetersViewTest : public quenlis::testing::TempHome
 {
 protected:
-    juce::String oldHome;
-    juce::File home;
     std::unique_ptr<LibraryService> service;
     test::RecordingEditorModel model;
     std::unique_ptr<MetersView> view;
@@ -31,10 +30,7 @@ protected:
 
     void SetUp() override
     {
-        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        home = juce::File::createTempFile ("meters-home");
-        ASSERT_TRUE (home.createDirectory());
-        ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        TempHome::SetUp();
 
         service = std::make_unique<LibraryService>();
         service->settings.streamingTargets = { { "Spotify", -14.0, -1.0 }, { "Apple Music", -16.0, -1.0 } };
@@ -46,8 +42,7 @@ protected:
     {
         view.reset();
         service.reset();
-        ::setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        TempHome::TearDown();
     }
 
     void build()

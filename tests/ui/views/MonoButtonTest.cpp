@@ -1,4 +1,4 @@
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/views/MonoButton.h"
 #include "ui/views/RegionTag.h"
 #include "ui/shell/Theme.h"

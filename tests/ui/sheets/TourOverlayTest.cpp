@@ -1,4 +1,4 @@
-#include <ui/UiTestSupport.h>
+#include "support/UiTestSupport.h"
 #include <ui/sheets/TourOverlay.h>
 #include <ui/shell/Fonts.h>
 #include <ui/shell/SlateAuroraLookAndFeel.h>

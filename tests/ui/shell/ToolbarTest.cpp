@@ -1,5 +1,5 @@
 #include "tests/support/RecordingEditorModel.h"
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <ui/shell/Fonts.h>
 #include <ui/shell/Theme.h>

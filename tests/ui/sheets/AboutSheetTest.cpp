@@ -1,4 +1,4 @@
-#include "UiTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <ui/sheets/AboutSheet.h>
 #include <ui/shell/Fonts.h>

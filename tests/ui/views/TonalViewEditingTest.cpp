@@ -1,5 +1,5 @@
 #include "TonalTestSupport.h"
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/shell/Theme.h"
 #include "ui/views/TonalView.h"
 

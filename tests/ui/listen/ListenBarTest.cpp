@@ -1,6 +1,6 @@
 #include "ListenTestSupport.h"
 #include "tests/support/CurveFixtures.h"
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/listen/ListenBar.h"
 #include "ui/listen/ListenTexts.h"
 #include "ui/listen/RegionMenus.h"

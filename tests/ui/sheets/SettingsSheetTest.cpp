@@ -1,7 +1,7 @@
 #include "library/LibraryTestSupport.h"
 #include "support/RecordingEditorModel.h"
 
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "support/FakeXdgOpen.h"
 
 #include <ui/sheets/SettingsSheet.h>

@@ -3,7 +3,7 @@
 #include "library/LibraryTestSupport.h"
 #include "support/RecordingEditorModel.h"
 
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/library/ReferencesPanel.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 #include "tests/support/CurveFixtures.h"
-#include "tests/ui/MainViewTestSupport.h"
-#include "tests/ui/UiTestSupport.h"
+#include "tests/ui/shell/MainViewTestSupport.h"
+#include "support/UiTestSupport.h"
 
 #include <ui/sheets/TourExample.h>
 #include <ui/sheets/TourMarker.h>

@@ -1,6 +1,6 @@
 #include "TonalTestSupport.h"
 #include "tests/support/SameAddressRecords.h"
-#include "ui/UiTestSupport.h"
+#include "support/UiTestSupport.h"
 #include "ui/shell/IconButton.h"
 #include "ui/shell/SegmentedControl.h"
 #include "ui/views/TonalView.h"
