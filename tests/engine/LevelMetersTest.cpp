@@ -39,6 +39,24 @@ double referenceTruePeak (const TruePeakOversampler& tp, const std::vector<float
     return peak;
 }
 
+// Every kernel up to the widest this CPU runs.
+std::vector<TruePeakOversampler::Kernel> kernelsOfThisCpu()
+{
+    using Kernel = TruePeakOversampler::Kernel;
+    std::vector<Kernel> kernels;
+
+    for (auto k : { Kernel::sse2, Kernel::avx2, Kernel::avx512 })
+        if (k <= TruePeakOversampler::widestKernel())
+            kernels.push_back (k);
+
+    return kernels;
+}
+
+const char* kernelName (TruePeakOversampler::Kernel k)
+{
+    return k == TruePeakOversampler::Kernel::avx512 ? " avx512" : (k == TruePeakOversampler::Kernel::avx2 ? " avx2" : " sse2");
+}
+
 }
 
 TEST (TruePeakOversampler, FactorAndPhasesFollowTheRate)
@@ -62,20 +80,18 @@ TEST (TruePeakOversampler, FactorAndPhasesFollowTheRate)
     }
 }
 
-TEST (TruePeakOversampler, BothKernelsMatchTheDirectSum)
+TEST (TruePeakOversampler, EveryKernelMatchesTheDirectSum)
 {
     // Block sizes that split chunks and SIMD groups unevenly.
     const auto x = uniformNoise (3000, 7);
 
     for (double rate : { 48000.0, 96000.0 })
     {
-        for (bool wide : { false, true })
+        for (auto kernel : kernelsOfThisCpu())
         {
             TruePeakOversampler tp;
             tp.design (rate);
-            if (wide && ! tp.wideKernel)
-                continue;  // this CPU has no AVX2
-            tp.wideKernel = wide;
+            tp.kernel = kernel;
 
             float peak = 0.0f;
             size_t at = 0;
@@ -88,46 +104,59 @@ TEST (TruePeakOversampler, BothKernelsMatchTheDirectSum)
 
             TruePeakOversampler reference;
             reference.design (rate);
-            EXPECT_NEAR (peak, referenceTruePeak (reference, x), 1e-5) << rate << (wide ? " avx2" : " sse2");
+            EXPECT_NEAR (peak, referenceTruePeak (reference, x), 1e-5) << rate << kernelName (kernel);
         }
     }
 }
 
-TEST (TruePeakOversampler, TheWideKernelIsExactlyAFusedSumInTapOrder)
+TEST (TruePeakOversampler, TheFusedKernelsAreExactlyAFusedSumInTapOrder)
 {
     // Meter readings stay the same to the bit whatever way the kernel is arranged: each output is
     // the fused multiply-add of taps 0..47 in order, from zero.
     const auto x = uniformNoise (3000, 11);
-    TruePeakOversampler tp;
-    tp.design (48000.0);
+    bool ran = false;
 
-    if (! tp.wideKernel)
-        GTEST_SKIP() << "this CPU has no AVX2";
-
-    std::vector<float> padded (TruePeakOversampler::historyLength, 0.0f);
-    padded.insert (padded.end(), x.begin(), x.end());
-    size_t at = 0;
-
-    for (int n : { 1, 7, 511, 513, 1024, 3, 941 })
+    for (double rate : { 48000.0, 96000.0 })
     {
-        float expected = 0.0f;
-
-        for (size_t i = at; i < at + (size_t) n; ++i)
+        for (auto kernel : kernelsOfThisCpu())
         {
-            expected = std::max (expected, std::abs (x[i]));
+            if (kernel == TruePeakOversampler::Kernel::sse2)
+                continue;
 
-            for (int j = 0; j < tp.factor; ++j)
+            ran = true;
+            TruePeakOversampler tp;
+            tp.design (rate);
+            tp.kernel = kernel;
+
+            std::vector<float> padded (TruePeakOversampler::historyLength, 0.0f);
+            padded.insert (padded.end(), x.begin(), x.end());
+            size_t at = 0;
+
+            for (int n : { 1, 7, 511, 513, 1024, 3, 941 })
             {
-                float acc = 0.0f;
-                for (int t = 0; t < TruePeakOversampler::tapsPerPhase; ++t)
-                    acc = std::fma (tp.coefficient (t, j), padded[i + (size_t) t], acc);
-                expected = std::max (expected, std::abs (acc));
+                float expected = 0.0f;
+
+                for (size_t i = at; i < at + (size_t) n; ++i)
+                {
+                    expected = std::max (expected, std::abs (x[i]));
+
+                    for (int j = 0; j < tp.factor; ++j)
+                    {
+                        float acc = 0.0f;
+                        for (int t = 0; t < TruePeakOversampler::tapsPerPhase; ++t)
+                            acc = std::fma (tp.coefficient (t, j), padded[i + (size_t) t], acc);
+                        expected = std::max (expected, std::abs (acc));
+                    }
+                }
+
+                EXPECT_EQ (tp.blockPeak (x.data() + at, n), expected) << rate << kernelName (kernel) << " block at " << at;
+                at += (size_t) n;
             }
         }
-
-        EXPECT_EQ (tp.blockPeak (x.data() + at, n), expected) << "block at " << at;
-        at += (size_t) n;
     }
+
+    if (! ran)
+        GTEST_SKIP() << "this CPU has no AVX2";
 }
 
 TEST (TruePeakOversampler, SilenceReadsZeroOnlyOnceTheFilterHasEmptied)
@@ -141,13 +170,11 @@ TEST (TruePeakOversampler, SilenceReadsZeroOnlyOnceTheFilterHasEmptied)
             x[(size_t) (at + i)] = (i % 2 == 0 ? 0.9f : -0.9f);
     x[3999] = -0.0f;
 
-    for (bool wide : { false, true })
+    for (auto kernel : kernelsOfThisCpu())
     {
         TruePeakOversampler tp;
         tp.design (48000.0);
-        if (wide && ! tp.wideKernel)
-            continue;
-        tp.wideKernel = wide;
+        tp.kernel = kernel;
 
         TruePeakOversampler reference;
         reference.design (48000.0);
@@ -159,7 +186,7 @@ TEST (TruePeakOversampler, SilenceReadsZeroOnlyOnceTheFilterHasEmptied)
             const size_t n = std::min (x.size() - at, (size_t) (i % 3 == 0 ? 8 : (i % 3 == 1 ? 45 : 530)));
             const float peak = tp.blockPeak (x.data() + at, (int) n);
             const double expected = referenceTruePeak (reference, x, at, at + n);
-            ASSERT_NEAR (peak, expected, 1e-5) << "block at " << at << (wide ? " avx2" : " sse2");
+            ASSERT_NEAR (peak, expected, 1e-5) << "block at " << at << kernelName (kernel);
             if (expected == 0.0)
             {
                 EXPECT_EQ (peak, 0.0f) << "block at " << at;
