@@ -48,6 +48,8 @@ public:
     double loudnessRange = 0.0;
 
 private:
+    friend class LoudnessMeter;   // its one-pass loop runs the filters and closes the sub-blocks
+
     void closeSubBlock() noexcept;
     bool filtersAtRest() const noexcept;
     void clearMeasurements() noexcept;

@@ -277,6 +277,7 @@ void TruePeakOversampler::design (double sampleRate) noexcept
 
     std::fill (std::begin (history), std::end (history), 0.0f);
     trailingZeros = historyLength;
+    lastBlockNonFinite = false;
 }
 
 float TruePeakOversampler::blockPeak (const float* samples, int n) noexcept
@@ -329,6 +330,8 @@ float TruePeakOversampler::blockPeak (const float* samples, int n) noexcept
 
         std::memmove (history, history + count, sizeof (float) * historyLength);
     }
+
+    lastBlockNonFinite = nonFinite;
 
     if (nonFinite || ! std::isfinite (peak))
         return std::numeric_limits<float>::infinity();

@@ -25,6 +25,9 @@ public:
         themselves; 0 for an empty block, +inf when a sample (or the peak) is not finite. */
     float blockPeak (const float* samples, int n) noexcept;
 
+    /** True when the last blockPeak() call met a sample that is NaN or infinite. */
+    bool hadNonFinite() const noexcept { return lastBlockNonFinite; }
+
     /** The interpolator's coefficient of tap t (0 oldest, 47 newest) for phase j. */
     float coefficient (int tap, int phase) const noexcept { return coefficients[tap * maxFactor + phase]; }
 
@@ -44,6 +47,7 @@ private:
     alignas (16) float splatCoefficients[tapsPerPhase * maxFactor * 4]; // each repeated 4 times
     alignas (64) float history[historyLength + chunkLength + simdPadding];
     int trailingZeros = historyLength;   // exact zeros at the end of the history, at most 47
+    bool lastBlockNonFinite = false;
 };
 
 } // namespace quenlis
