@@ -206,8 +206,7 @@ void LoudnessMeter::runPartsInStep (const float* left, const float* right, int n
         if ((loudness.subBlockFill += run) >= loudness.subBlockLength)
         {
             loudness.closeSubBlock();
-            levelLeft.closeSubBlock();
-            levelRight.closeSubBlock();
+            LevelWindow::closeSubBlocks (levelLeft, levelRight);
             vuLeft.closeSubBlock();
             vuRight.closeSubBlock();
         }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -424,4 +425,52 @@ TEST (VuBallisticsSilence, StereoLoopWithRestingNeedlesMatchesOneChannelAtATime)
     }
 
     EXPECT_GT (restingBlocks, 2 * 48000 / 347);   // settled after each signal, not only at the start
+}
+
+// The meter closes both channels' level windows together, their ring sums side by side; every
+// ring and reading must be that of each window closing on its own, also while one channel rests
+// on a ring of zeros (and skips its sums) and the other does not.
+TEST (LevelWindow, ClosingBothChannelsTogetherMatchesClosingEachAlone)
+{
+    const double rate = 48000.0;
+    const auto noise = uniformNoise ((size_t) (6 * rate), 3, 0.5f);
+    std::vector<float> left (noise.size()), right (noise.size());
+
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        left[i] = i < (size_t) rate ? noise[i] : 0.0f;   // silent, and resting, after the first second
+        right[i] = 0.3f * (float) std::sin (0.01 * (double) i) + 0.1f * noise[i];
+    }
+
+    LoudnessMeter meter;
+    meter.prepare (rate);
+    std::array<LevelWindow, 2> alone;
+
+    for (auto& w : alone)
+        w.prepare (rate);
+
+    for (size_t at = 0; at < left.size(); at += 700)
+    {
+        const int n = (int) std::min<size_t> (700, left.size() - at);
+        meter.process (left.data() + at, right.data() + at, n, 0);
+        alone[0].process (left.data() + at, n);
+        alone[1].process (right.data() + at, n);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& a = meter.level[c];
+            const auto& b = alone[c];
+            ASSERT_EQ (a.energyRing, b.energyRing) << c << " at " << at;
+            ASSERT_EQ (a.peakRing, b.peakRing) << c << " at " << at;
+            ASSERT_EQ (a.rmsRing, b.rmsRing) << c << " at " << at;
+            ASSERT_EQ (a.ringIndex, b.ringIndex);
+            ASSERT_EQ (a.zeroSubBlocks, b.zeroSubBlocks);
+            const float readingsA[] = { a.peak, a.peakHold, a.peakMax, a.rms, a.rmsHold, a.rmsMax, a.crest };
+            const float readingsB[] = { b.peak, b.peakHold, b.peakMax, b.rms, b.rmsHold, b.rmsMax, b.crest };
+            ASSERT_EQ (0, std::memcmp (readingsA, readingsB, sizeof (readingsA))) << c << " at " << at;
+        }
+    }
+
+    EXPECT_GT (meter.level[0].zeroSubBlocks, LevelWindow::ringLength);
+    EXPECT_EQ (meter.level[1].zeroSubBlocks, 0);
 }
