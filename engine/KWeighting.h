@@ -54,6 +54,9 @@ struct KWeightingFilter
 
     double process (double x) noexcept { return highPass.process (shelf.process (x)); }
 
+    /** True while every state is exactly zero: zeros in then give zeros out. */
+    bool atRest() const noexcept { return shelf.s1 == 0.0 && shelf.s2 == 0.0 && highPass.s1 == 0.0 && highPass.s2 == 0.0; }
+
     void reset() noexcept
     {
         shelf.reset();

@@ -60,7 +60,48 @@ void LevelWindow::process (const float* samples, int n) noexcept
     }
 }
 
+/** Window statistics of one close, gathered over the rings newest first. */
+struct LevelWindow::RingSums
+{
+    double e = 0.0;                             // 300 ms mean square
+    float p5 = 0.0f, p200 = 0.0f, p300 = 0.0f;
+    double r200 = 0.0, e300 = 0.0;
+};
+
 void LevelWindow::closeSubBlock() noexcept
+{
+    if (! closeZeroSubBlock())
+    {
+        LevelWindow* const windows[] = { this };
+        closeWithSums (windows);
+    }
+}
+
+void LevelWindow::closeSubBlocks (LevelWindow& a, LevelWindow& b) noexcept
+{
+    if (&a == &b)
+    {
+        a.closeSubBlock();
+        b.closeSubBlock();
+        return;
+    }
+
+    const bool aDone = a.closeZeroSubBlock();
+    const bool bDone = b.closeZeroSubBlock();
+
+    if (! aDone && ! bDone)
+    {
+        LevelWindow* const windows[] = { &a, &b };
+        closeWithSums (windows);
+    }
+    else if (! aDone || ! bDone)
+    {
+        LevelWindow* const windows[] = { aDone ? &b : &a };
+        closeWithSums (windows);
+    }
+}
+
+bool LevelWindow::closeZeroSubBlock() noexcept
 {
     // A ring of nothing but zero sub-blocks gives the same readings as the close before it: a
     // track at rest skips the sums. Any non-zero sub-block restarts the count.
@@ -72,7 +113,7 @@ void LevelWindow::closeSubBlock() noexcept
             rmsMax = powerToDb (rmsMaxMeanSquare);
             ringIndex = (ringIndex + 1) % ringLength;
             fill = 0;
-            return;
+            return true;
         }
 
         ++zeroSubBlocks;
@@ -82,36 +123,67 @@ void LevelWindow::closeSubBlock() noexcept
         zeroSubBlocks = 0;
     }
 
-    const auto at = [this] (int age) { return (size_t) ((ringIndex - age + ringLength) % ringLength); };
+    return false;
+}
 
-    energyRing[(size_t) ringIndex] = sumSquares;
-    peakRing[(size_t) ringIndex] = subBlockPeak;
+template <std::size_t count>
+void LevelWindow::closeWithSums (LevelWindow* const (&windows)[count]) noexcept
+{
+    // Each window's sums run newest first in its own order; the windows only take turns, so each
+    // sum is what a close of that window alone gives.
+    RingSums sums[count];
+    int newest[count];
+    double recentEnergy[count] {};
 
-    double recentEnergy = 0.0;
+    for (std::size_t w = 0; w < count; ++w)
+    {
+        auto& window = *windows[w];
+        newest[w] = window.ringIndex;
+        window.energyRing[(size_t) newest[w]] = window.sumSquares;
+        window.peakRing[(size_t) newest[w]] = window.subBlockPeak;
+    }
+
+    const auto slotOf = [] (int newestSlot, int age) { const int s = newestSlot - age; return (size_t) (s < 0 ? s + ringLength : s); };
+
     for (int age = 0; age < rmsSubBlocks; ++age)
-        recentEnergy += energyRing[at (age)];
+        for (std::size_t w = 0; w < count; ++w)
+            recentEnergy[w] += windows[w]->energyRing[slotOf (newest[w], age)];
 
-    const double e = recentEnergy / (rmsSubBlocks * (double) subBlockLength);
-    rmsRing[(size_t) ringIndex] = e;
+    for (std::size_t w = 0; w < count; ++w)
+    {
+        auto& window = *windows[w];
+        sums[w].e = recentEnergy[w] / (rmsSubBlocks * (double) window.subBlockLength);
+        window.rmsRing[(size_t) newest[w]] = sums[w].e;
+    }
 
     // Newest first: the short peak window, then the hold windows, then the whole ring.
-    float p5 = 0.0f, p200 = 0.0f, p300 = 0.0f;
-    double r200 = 0.0, e300 = 0.0;
-
     for (int age = 0; age < ringLength; ++age)
     {
-        const auto slot = at (age);
-        p300 = std::max (p300, peakRing[slot]);
-        e300 += energyRing[slot];
-
-        if (age < holdSubBlocks)
+        for (std::size_t w = 0; w < count; ++w)
         {
-            r200 = std::max (r200, rmsRing[slot]);
-            if (age < peakSubBlocks)
-                p5 = p300;
-            p200 = p300;
+            const auto& window = *windows[w];
+            auto& sum = sums[w];
+            const auto slot = slotOf (newest[w], age);
+            sum.p300 = std::max (sum.p300, window.peakRing[slot]);
+            sum.e300 += window.energyRing[slot];
+
+            if (age < holdSubBlocks)
+            {
+                sum.r200 = std::max (sum.r200, window.rmsRing[slot]);
+                if (age < peakSubBlocks)
+                    sum.p5 = sum.p300;
+                sum.p200 = sum.p300;
+            }
         }
     }
+
+    for (std::size_t w = 0; w < count; ++w)
+        windows[w]->finishClose (sums[w]);
+}
+
+void LevelWindow::finishClose (const RingSums& sums) noexcept
+{
+    const double e = sums.e;
 
     if (measuring)
     {
@@ -119,15 +191,15 @@ void LevelWindow::closeSubBlock() noexcept
         rmsMaxMeanSquare = std::max (rmsMaxMeanSquare, e);
     }
 
-    peak = amplitudeToDb (p5);
-    peakHold = amplitudeToDb (p200);
+    peak = amplitudeToDb (sums.p5);
+    peakHold = amplitudeToDb (sums.p200);
     peakMax = amplitudeToDb (peakMaxLinear);
     rms = powerToDb (e);
-    rmsHold = powerToDb (r200);
+    rmsHold = powerToDb (sums.r200);
     rmsMax = powerToDb (rmsMaxMeanSquare);
 
-    const double meanSquare = e300 / (ringLength * (double) subBlockLength);
-    crest = meanSquare > 0.0 ? (float) (20.0 * std::log10 ((double) p300) - 10.0 * std::log10 (meanSquare)) : 0.0f;
+    const double meanSquare = sums.e300 / (ringLength * (double) subBlockLength);
+    crest = meanSquare > 0.0 ? (float) (20.0 * std::log10 ((double) sums.p300) - 10.0 * std::log10 (meanSquare)) : 0.0f;
 
     ringIndex = (ringIndex + 1) % ringLength;
     fill = 0;

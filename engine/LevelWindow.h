@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace quenlis
 {
@@ -25,6 +26,10 @@ public:
     /** Files the current sub-block into the rings and recomputes every reading. */
     void closeSubBlock() noexcept;
 
+    /** The same as a.closeSubBlock(), then b.closeSubBlock(), with the two windows' ring sums
+        run side by side so that their chains of dependent adds overlap. */
+    static void closeSubBlocks (LevelWindow& a, LevelWindow& b) noexcept;
+
     /** Clears the peak and RMS maxima (the rings keep running). */
     void clearMaxima() noexcept;
 
@@ -45,6 +50,14 @@ public:
     float crest = 0.0f;
 
     LevelWindow() noexcept;
+
+private:
+    struct RingSums;
+    bool closeZeroSubBlock() noexcept;
+    void finishClose (const RingSums&) noexcept;
+
+    template <std::size_t count>
+    static void closeWithSums (LevelWindow* const (&windows)[count]) noexcept;
 };
 
 } // namespace quenlis

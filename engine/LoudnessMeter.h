@@ -62,6 +62,12 @@ private:
 
     void setMeasuring (bool shouldMeasure) noexcept;
     void runStages (const float* left, const float* right, int n) noexcept;
+    bool partsInStep() const noexcept;
+    void runPartsInStep (const float* left, const float* right, int n) noexcept;
+    void runPartsOneByOne (const float* left, const float* right, int n) noexcept;
+
+    template <bool weighting, bool needles>
+    void stepBothChannels (const float* left, const float* right, int n) noexcept;
 };
 
 } // namespace quenlis

@@ -48,6 +48,7 @@ void LoudnessSection::prepare (double sampleRate) noexcept
     ringIndex = 0;
     subBlockCount = 0;
     entryPhase = 0;
+    zeroSubBlocks = 0;
     momentary = shortTerm = minusInf;
     clearMeasurements();
 }
@@ -110,6 +111,7 @@ void LoudnessSection::closeSubBlock() noexcept
 {
     energyRing[(size_t) ringIndex] = subBlockEnergy;
     ringIndex = (ringIndex + 1) % ringLength;
+    zeroSubBlocks = subBlockEnergy == 0.0 ? std::min (zeroSubBlocks + 1, ringLength) : 0;
     subBlockEnergy = 0.0;
     subBlockFill = 0;
 
@@ -119,13 +121,17 @@ void LoudnessSection::closeSubBlock() noexcept
     // passes through multiples of 10.
     entryPhase = (entryPhase + 1) % entryInterval;
 
-    double momentarySum = 0.0;
-    for (int k = 1; k <= momentarySubBlocks; ++k)
-        momentarySum += energyRing[(size_t) ((ringIndex - k + ringLength) % ringLength)];
+    // A ring of nothing but zero sub-blocks sums to exactly zero: a track at rest skips the sums.
+    double momentarySum = 0.0, shortTermSum = 0.0;
 
-    double shortTermSum = 0.0;
-    for (double e : energyRing)
-        shortTermSum += e;
+    if (zeroSubBlocks < ringLength)
+    {
+        for (int k = 1; k <= momentarySubBlocks; ++k)
+            momentarySum += energyRing[(size_t) ((ringIndex - k + ringLength) % ringLength)];
+
+        for (double e : energyRing)
+            shortTermSum += e;
+    }
 
     const double m = momentarySum / (momentarySubBlocks * (double) subBlockLength);
     const double s = shortTermSum / (ringLength * (double) subBlockLength);

@@ -40,6 +40,7 @@ public:
     int ringIndex = 0;
     int subBlockCount = 0;   // complete sub-blocks since the reset; -1 after a mid-sub-block reset
     int entryPhase = 0;      // subBlockCount modulo 10, kept running after subBlockCount saturates
+    int zeroSubBlocks = 0;   // sub-blocks in a row with zero energy, counted up to the ring's length
     bool measuring = true;
     LoudnessHistogram momentaryHistogram, shortTermHistogram;
 
@@ -48,6 +49,8 @@ public:
     double loudnessRange = 0.0;
 
 private:
+    friend class LoudnessMeter;   // its one-pass loop runs the filters and closes the sub-blocks
+
     void closeSubBlock() noexcept;
     bool filtersAtRest() const noexcept;
     void clearMeasurements() noexcept;

@@ -1,4 +1,5 @@
 #include "SpectrumAnalyser.h"
+#include "DigitalSilence.h"
 #include "HalfFloat.h"
 #include "LiveSpectrumState.h"
 #include "LoudnessHistogram.h"
@@ -393,6 +394,7 @@ void SpectrumAnalyser::reset() noexcept
     queueFill = fftSize - hop;
     samplesSinceFrame = 0;
     primedSamples = 0;
+    silentRun = queueFill;      // the zeros queued above
     weightingLeft.reset();
     weightingRight.reset();
 }
@@ -505,6 +507,20 @@ void SpectrumAnalyser::analyseFrame() noexcept
     float* outLeft = fftLeft.data();
     float* outRight = fftRight.data();
     const double* squares = windowSquares.data();
+
+    // A frame of nothing but digital silence that met the weighting at rest: its energies are
+    // exact zeros, so are its frame energy and every band power, as computing them would give.
+    if (skipSilentFrames && silentRun >= fftSize)
+    {
+        frameEnergy = 0.0;
+
+        for (auto& row : bandPower)
+            row.fill (0.0f);
+
+        advanceFrameQueues();
+        return;
+    }
+
     double energy[4] {};
 
     // Four partial sums in a fixed order: the adder's latency is hidden, results stay the same
@@ -620,14 +636,27 @@ void SpectrumAnalyser::feedFrames (const float* left, const float* right, int n,
         float* qr = frameRight.data() + queueBase + queueFill;
         double* qe = frameEnergyQueue.data() + queueBase + queueFill;
 
-        for (int j = 0; j < run; ++j)
+        // Zeros into the weighting at rest give zero energies and leave it at rest.
+        if (skipSilentFrames && weightingLeft.atRest() && weightingRight.atRest() && isDigitalSilence (left + i, right + i, run))
         {
-            const float l = left[i + j], r = right[i + j];
-            ql[j] = l;
-            qr[j] = r;
-            const double yl = weightingLeft.process ((double) l);
-            const double yr = weightingRight.process ((double) r);
-            qe[j] = yl * yl + yr * yr;
+            std::copy (left + i, left + i + run, ql);
+            std::copy (right + i, right + i + run, qr);
+            std::fill (qe, qe + run, 0.0);
+            silentRun = std::min (silentRun + run, fftSize);
+        }
+        else
+        {
+            for (int j = 0; j < run; ++j)
+            {
+                const float l = left[i + j], r = right[i + j];
+                ql[j] = l;
+                qr[j] = r;
+                const double yl = weightingLeft.process ((double) l);
+                const double yr = weightingRight.process ((double) r);
+                qe[j] = yl * yl + yr * yr;
+            }
+
+            silentRun = 0;
         }
 
         queueFill += run;

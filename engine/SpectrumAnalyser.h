@@ -144,8 +144,8 @@ public:
     /** Computes the last frame from the newest 8192 queued samples and advances the queues. */
     void analyseFrame() noexcept;
 
-    /** Off, every frame of digital silence runs the full transform too; the results are the
-        same either way, so only comparisons turn it off. */
+    /** Off, digital silence runs through the weighting and every frame of it through the full
+        transform too; the results are the same either way, so only comparisons turn it off. */
     void setSkipsSilentFrames (bool skip) noexcept      { skipSilentFrames = skip; }
 
 private:
@@ -193,6 +193,7 @@ private:
     int queueFill = 0;
     int samplesSinceFrame = 0;
     int primedSamples = 0;
+    int silentRun = 0;          // newest queued samples that are digital silence with zero energy (capped at fftSize)
     double windowPowerSum = 0.0;
 
     // K-weighting at 48 kHz

@@ -98,10 +98,12 @@ int SpectrumWorker::useTimeSlice()
     if (n == 0)
         return emptySliceMs;
 
+    // Written back whether or not they change, so the loop runs in vectors.
     for (int i = 0; i < n; ++i)
     {
-        if (! std::isfinite (chunkLeft[(size_t) i]))   chunkLeft[(size_t) i] = 0.0f;
-        if (! std::isfinite (chunkRight[(size_t) i]))  chunkRight[(size_t) i] = 0.0f;
+        const float l = chunkLeft[(size_t) i], r = chunkRight[(size_t) i];
+        chunkLeft[(size_t) i] = std::isfinite (l) ? l : 0.0f;
+        chunkRight[(size_t) i] = std::isfinite (r) ? r : 0.0f;
     }
 
     if (wantSpectrum)

@@ -118,11 +118,120 @@ namespace
         return std::max (std::max (out[0], out[1]), std::max (out[2], out[3]));
     }
 
-    bool cpuHasAvx2Fma() noexcept
+    // The AVX2 kernel with sixteen samples to a vector and four vectors sharing each broadcast
+    // coefficient: the same fused sums in the same order, in half the instructions per output.
+    template <int Lanes>
+    __attribute__ ((target ("avx512f")))
+    float polyphasePeakAvx512 (const float* hist, int n, const float* coefficients) noexcept
     {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        constexpr int group = 4;
+        constexpr int vectors = 4;
+        constexpr int width = 16;
+        static_assert (Lanes % group == 0);
+
+        // The last pass of a full chunk reads up to the end of the padding.
+        constexpr int step = vectors * width;
+        static_assert ((TruePeakOversampler::chunkLength - 1) / step * step + step + taps - 1
+                       <= TruePeakOversampler::historyLength + TruePeakOversampler::chunkLength + TruePeakOversampler::simdPadding);
+
+        const __m512 index = _mm512_setr_ps (0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f,
+                                             8.0f, 9.0f, 10.0f, 11.0f, 12.0f, 13.0f, 14.0f, 15.0f);
+        __m512 peak = _mm512_setzero_ps();
+
+        for (int i = 0; i < n; i += step)
+        {
+            __m512 m[vectors];
+            for (int v = 0; v < vectors; ++v)
+                m[v] = _mm512_setzero_ps();
+
+            for (int j0 = 0; j0 < Lanes; j0 += group)
+            {
+                __m512 acc[vectors][group];
+                for (int v = 0; v < vectors; ++v)
+                    for (int j = 0; j < group; ++j)
+                        acc[v][j] = _mm512_setzero_ps();
+
+                for (int t = 0; t < taps; ++t)
+                {
+                    __m512 x[vectors];
+                    for (int v = 0; v < vectors; ++v)
+                        x[v] = _mm512_loadu_ps (hist + i + v * width + t);
+
+                    const float* c = coefficients + t * lanesStride + j0;
+
+                    for (int j = 0; j < group; ++j)
+                    {
+                        const __m512 k = _mm512_set1_ps (c[j]);
+                        for (int v = 0; v < vectors; ++v)
+                            acc[v][j] = _mm512_fmadd_ps (k, x[v], acc[v][j]);
+                    }
+                }
+
+                for (int v = 0; v < vectors; ++v)
+                    for (int j = 0; j < group; ++j)
+                        m[v] = _mm512_max_ps (_mm512_abs_ps (acc[v][j]), m[v]);
+            }
+
+            // Outputs past the end of the chunk are computed from padding: leave them out.
+            for (int v = 0; v < vectors; ++v)
+            {
+                const auto live = _mm512_cmp_ps_mask (index, _mm512_set1_ps ((float) (n - i - v * width)), _CMP_LT_OQ);
+                peak = _mm512_max_ps (_mm512_maskz_mov_ps (live, m[v]), peak);
+            }
+        }
+
+        alignas (64) float out[width];
+        _mm512_store_ps (out, peak);
+        return *std::max_element (std::begin (out), std::end (out));
     }
+
+    // Copies n samples to out; returns the largest |x| and sets nonFinite when a sample is NaN or
+    // infinite. A NaN leaves the peak unchanged, as std::max (peak, |x|) does.
+    float copyWithPeak (const float* in, float* out, int n, bool& nonFinite) noexcept
+    {
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 infinity = _mm_set1_ps (std::numeric_limits<float>::infinity());
+        __m128 peak = _mm_setzero_ps(), bad = _mm_setzero_ps();
+        int i = 0;
+
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128 x = _mm_loadu_ps (in + i);
+            _mm_storeu_ps (out + i, x);
+            const __m128 a = _mm_and_ps (x, absMask);
+            peak = _mm_max_ps (a, peak);
+            bad = _mm_or_ps (bad, _mm_cmpnlt_ps (a, infinity));   // true for infinity and NaN
+        }
+
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, peak);
+        float result = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+        bool anyBad = _mm_movemask_ps (bad) != 0;
+
+        for (; i < n; ++i)
+        {
+            const float x = in[i];
+            out[i] = x;
+            anyBad |= ! std::isfinite (x);
+            result = std::max (result, std::abs (x));
+        }
+
+        nonFinite = anyBad;
+        return result;
+    }
+}
+
+TruePeakOversampler::Kernel TruePeakOversampler::widestKernel() noexcept
+{
+    __builtin_cpu_init();
+
+    if (__builtin_cpu_supports ("avx512f"))
+        return Kernel::avx512;
+
+    if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+        return Kernel::avx2;
+
+    return Kernel::sse2;
 }
 
 TruePeakOversampler::TruePeakOversampler() noexcept
@@ -133,7 +242,7 @@ TruePeakOversampler::TruePeakOversampler() noexcept
 void TruePeakOversampler::design (double sampleRate) noexcept
 {
     factor = sampleRate < highRate ? maxFactor : highRateFactor;
-    wideKernel = cpuHasAvx2Fma();
+    kernel = widestKernel();
 
     const int length = taps * factor;
     const double half = length / 2.0;
@@ -168,6 +277,7 @@ void TruePeakOversampler::design (double sampleRate) noexcept
 
     std::fill (std::begin (history), std::end (history), 0.0f);
     trailingZeros = historyLength;
+    lastBlockNonFinite = false;
 }
 
 float TruePeakOversampler::blockPeak (const float* samples, int n) noexcept
@@ -179,16 +289,8 @@ float TruePeakOversampler::blockPeak (const float* samples, int n) noexcept
     for (int start = 0; start < n; start += chunkLength)
     {
         const int count = std::min (chunkLength, n - start);
-        float chunkPeak = 0.0f;
         bool chunkNonFinite = false;
-
-        for (int i = 0; i < count; ++i)
-        {
-            const float x = samples[start + i];
-            chunk[i] = x;
-            chunkNonFinite |= ! std::isfinite (x);
-            chunkPeak = std::max (chunkPeak, std::abs (x));
-        }
+        const float chunkPeak = copyWithPeak (samples + start, chunk, count, chunkNonFinite);
 
         nonFinite |= chunkNonFinite;
         peak = std::max (peak, chunkPeak);
@@ -200,12 +302,17 @@ float TruePeakOversampler::blockPeak (const float* samples, int n) noexcept
         {
             float filtered;
 
-            if (wideKernel)
-                filtered = factor == maxFactor ? polyphasePeakAvx2<maxFactor> (history, count, coefficients)
-                                               : polyphasePeakAvx2<highRateFactor> (history, count, coefficients);
+            const bool full = factor == maxFactor;
+
+            if (kernel == Kernel::avx512)
+                filtered = full ? polyphasePeakAvx512<maxFactor> (history, count, coefficients)
+                                : polyphasePeakAvx512<highRateFactor> (history, count, coefficients);
+            else if (kernel == Kernel::avx2)
+                filtered = full ? polyphasePeakAvx2<maxFactor> (history, count, coefficients)
+                                : polyphasePeakAvx2<highRateFactor> (history, count, coefficients);
             else
-                filtered = factor == maxFactor ? polyphasePeakSse2<maxFactor> (history, count, splatCoefficients)
-                                               : polyphasePeakSse2<highRateFactor> (history, count, splatCoefficients);
+                filtered = full ? polyphasePeakSse2<maxFactor> (history, count, splatCoefficients)
+                                : polyphasePeakSse2<highRateFactor> (history, count, splatCoefficients);
 
             peak = std::max (peak, filtered);
         }
@@ -223,6 +330,8 @@ float TruePeakOversampler::blockPeak (const float* samples, int n) noexcept
 
         std::memmove (history, history + count, sizeof (float) * historyLength);
     }
+
+    lastBlockNonFinite = nonFinite;
 
     if (nonFinite || ! std::isfinite (peak))
         return std::numeric_limits<float>::infinity();

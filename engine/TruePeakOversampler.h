@@ -4,8 +4,9 @@ namespace quenlis
 {
 
 /** The true peak of one channel, block by block: a polyphase interpolator at 8x (4x from 96 kHz
-    up) with 48 taps per phase. The filter runs in SIMD (SSE2, or AVX2 with FMA where the CPU has
-    it). Fixed arrays only: real-time safe after design(). Used by one meter on its thread. */
+    up) with 48 taps per phase. The filter runs in SIMD: SSE2, or where the CPU has them AVX2 or
+    AVX-512 with fused multiply-adds, whose sums are the same to the bit. Fixed arrays only:
+    real-time safe after design(). Used by one meter on its thread. */
 class TruePeakOversampler
 {
 public:
@@ -24,19 +25,29 @@ public:
         themselves; 0 for an empty block, +inf when a sample (or the peak) is not finite. */
     float blockPeak (const float* samples, int n) noexcept;
 
+    /** True when the last blockPeak() call met a sample that is NaN or infinite. */
+    bool hadNonFinite() const noexcept { return lastBlockNonFinite; }
+
     /** The interpolator's coefficient of tap t (0 oldest, 47 newest) for phase j. */
     float coefficient (int tap, int phase) const noexcept { return coefficients[tap * maxFactor + phase]; }
 
     int factor = 8;
 
-    /** True when the AVX2 kernel runs; design() sets it from the CPU, tests may clear it. */
-    bool wideKernel = false;
+    /** The filter's SIMD kernels, narrowest first. The fused ones give identical sums. */
+    enum class Kernel { sse2, avx2, avx512 };
+
+    /** The widest kernel this CPU runs. */
+    static Kernel widestKernel() noexcept;
+
+    /** The kernel that runs; design() sets the widest, tests and benchmarks may pick a narrower. */
+    Kernel kernel = Kernel::sse2;
 
 private:
     alignas (32) float coefficients[tapsPerPhase * maxFactor];   // tap-major: t * 8 + phase
     alignas (16) float splatCoefficients[tapsPerPhase * maxFactor * 4]; // each repeated 4 times
-    alignas (32) float history[historyLength + chunkLength + simdPadding];
+    alignas (64) float history[historyLength + chunkLength + simdPadding];
     int trailingZeros = historyLength;   // exact zeros at the end of the history, at most 47
+    bool lastBlockNonFinite = false;
 };
 
 } // namespace quenlis

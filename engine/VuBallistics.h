@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace quenlis
 {
@@ -48,8 +50,56 @@ public:
     //  Readings in dB.
     float vu, vuLongTerm, vuMax, vuPeak, vuPeakMax;
 
+    /** The needle's per-sample state, held in registers while a run of samples is processed. */
+    struct RunState
+    {
+        double needle, velocity, peakEnvelope, vuPeakLevel;
+        double peakDecay, peakAttack;
+
+        // One explicit-Euler step of the needle written as a linear map of (velocity, needle, |x|):
+        // both new values depend on the old ones through a single multiply and add, which halves
+        // the sample-to-sample dependency chain.
+        double vv, vr, vn, nn, nv, nr;
+
+        explicit RunState (const VuBallistics& v) noexcept
+            : needle (v.needle), velocity (v.velocity), peakEnvelope (v.peakEnvelope), vuPeakLevel (v.vuPeakLevel),
+              peakDecay (v.peakDecay), peakAttack (v.peakAttack)
+        {
+            const double stiffness = v.omega * v.omega;
+            vv = 1.0 - v.dt * 2.0 * damping * v.omega;
+            vr = v.dt * stiffness * sineRmsScale;
+            vn = v.dt * stiffness;
+            nn = 1.0 - v.dt * vn;
+            nv = v.dt * vv;
+            nr = v.dt * vr;
+        }
+
+        void storeTo (VuBallistics& v) const noexcept
+        {
+            v.needle = needle;
+            v.velocity = velocity;
+            v.peakEnvelope = peakEnvelope;
+            v.vuPeakLevel = vuPeakLevel;
+        }
+
+        inline void advance (float x) noexcept
+        {
+            const double r = std::abs ((double) x);
+            const double newVelocity = vv * velocity + vr * r - vn * needle;
+            needle = nn * needle + nv * velocity + nr * r;
+            velocity = newVelocity;
+            peakEnvelope = std::max (peakEnvelope * peakDecay, r);
+
+            if (peakEnvelope > vuPeakLevel)
+                vuPeakLevel += (peakEnvelope - vuPeakLevel) * peakAttack;
+            else
+                vuPeakLevel = peakEnvelope;
+        }
+    };
+
 private:
-    struct RunState;
+    friend class LoudnessMeter;   // its one-pass loop steps the needles and closes their sub-blocks
+
     void closeSubBlock() noexcept;
     void clearNonFiniteState() noexcept;
     bool isAtRest() const noexcept { return needle == 0.0 && velocity == 0.0 && peakEnvelope == 0.0 && vuPeakLevel == 0.0; }

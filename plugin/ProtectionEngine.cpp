@@ -6,12 +6,45 @@
 #include <cmath>
 #include <limits>
 
+#include <emmintrin.h>
+
 namespace quenlis
 {
 
 namespace
 {
     bool isFinite (float x) noexcept  { return std::isfinite (x); }
+}
+
+int ProtectionEngine::zeroOverLimit (float* samples, int n, float lim) noexcept
+{
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 lim4 = _mm_set1_ps (lim);
+    int zeroed = 0, i = 0;
+
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (samples + i);
+        const __m128 under = _mm_cmple_ps (_mm_and_ps (x, absMask), lim4);   // false for NaN
+        const int kept = _mm_movemask_ps (under);
+
+        if (kept != 0xf)
+        {
+            _mm_storeu_ps (samples + i, _mm_and_ps (x, under));
+            zeroed += 4 - __builtin_popcount ((unsigned) kept);
+        }
+    }
+
+    for (; i < n; ++i)
+    {
+        if (! (std::abs (samples[i]) <= lim))
+        {
+            samples[i] = 0.0f;
+            ++zeroed;
+        }
+    }
+
+    return zeroed;
 }
 
 int ProtectionEngine::lookaheadSamplesFor (bool on, double ms, double rate) noexcept
@@ -192,40 +225,7 @@ void ProtectionEngine::processLookahead (float* left, float* right, int n, bool 
     // not needed, nothing trips, the gain stays at 1 and out comes the delayed input. The same
     // steps as the loop below without its branches, up to the first sample that needs them.
     if (state == armed && holdSamples == 0 && gain == 1.0f && samplesSinceLoud >= TruePeakDetector::numTaps)
-    {
-        const float quiet = std::min (safeLevel, lim);
-        int w = writeIndex, r = recentIndex;
-
-        for (; i < n; ++i)
-        {
-            const float x = left[i], y = right[i];
-            float dx = delayLeft[(size_t) w], dy = delayRight[(size_t) w];
-
-            if (monoHere)
-                dx = dy = (dx + dy) * 0.5f;
-
-            if (! (std::abs (x) <= quiet && std::abs (y) <= quiet && std::abs (dx) <= lim && std::abs (dy) <= lim))
-                break;
-
-            recentLeft[r] = x;
-            recentRight[r] = y;
-            r = (r + 1) & (TruePeakDetector::numTaps - 1);
-            delayLeft[(size_t) w] = x;
-            delayRight[(size_t) w] = y;
-
-            if (++w >= lookaheadSamples)
-                w = 0;
-
-            left[i] = dx;
-            right[i] = dy;
-        }
-
-        writeIndex = w;
-        recentIndex = r;
-
-        if (i > 0)
-            detectorsCurrent = false;
-    }
+        i = passQuietStretch (left, right, n, monoHere);
 
     for (; i < n; ++i)
     {
@@ -296,6 +296,98 @@ void ProtectionEngine::processLookahead (float* left, float* right, int n, bool 
         left[i] = outX;
         right[i] = outY;
     }
+}
+
+int ProtectionEngine::passQuietStretch (float* left, float* right, int n, bool monoHere) noexcept
+{
+    const float lim = limitLinear;
+    const float quiet = std::min (safeLevel, lim);
+    const int firstWrite = writeIndex;
+    int w = writeIndex, i = 0;
+
+    const auto passes = [&] (float x, float y, float& dx, float& dy)
+    {
+        if (monoHere)
+            dx = dy = (dx + dy) * 0.5f;
+
+        return std::abs (x) <= quiet && std::abs (y) <= quiet && std::abs (dx) <= lim && std::abs (dy) <= lim;
+    };
+
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 quiet4 = _mm_set1_ps (quiet), lim4 = _mm_set1_ps (lim), half = _mm_set1_ps (0.5f);
+
+    // Runs that end where the delay line wraps; four samples at a time while all four pass (a
+    // NaN fails), then one at a time up to the first that does not.
+    for (bool stopped = false; i < n && ! stopped;)
+    {
+        const int span = std::min (n - i, lookaheadSamples - w);
+        float* delayL = delayLeft.data() + w;
+        float* delayR = delayRight.data() + w;
+        int k = 0;
+
+        for (; k + 4 <= span; k += 4)
+        {
+            const __m128 x = _mm_loadu_ps (left + i + k), y = _mm_loadu_ps (right + i + k);
+            __m128 dx = _mm_loadu_ps (delayL + k), dy = _mm_loadu_ps (delayR + k);
+
+            if (monoHere)
+                dx = dy = _mm_mul_ps (_mm_add_ps (dx, dy), half);
+
+            const __m128 inputsQuiet = _mm_and_ps (_mm_cmple_ps (_mm_and_ps (x, absMask), quiet4), _mm_cmple_ps (_mm_and_ps (y, absMask), quiet4));
+            const __m128 outputsUnder = _mm_and_ps (_mm_cmple_ps (_mm_and_ps (dx, absMask), lim4), _mm_cmple_ps (_mm_and_ps (dy, absMask), lim4));
+
+            if (_mm_movemask_ps (_mm_and_ps (inputsQuiet, outputsUnder)) != 0xf)
+                break;
+
+            _mm_storeu_ps (delayL + k, x);
+            _mm_storeu_ps (delayR + k, y);
+            _mm_storeu_ps (left + i + k, dx);
+            _mm_storeu_ps (right + i + k, dy);
+        }
+
+        for (; k < span; ++k)
+        {
+            const float x = left[i + k], y = right[i + k];
+            float dx = delayL[k], dy = delayR[k];
+
+            if (! passes (x, y, dx, dy))
+            {
+                stopped = true;
+                break;
+            }
+
+            delayL[k] = x;
+            delayR[k] = y;
+            left[i + k] = dx;
+            right[i + k] = dy;
+        }
+
+        i += k;
+        w += k;
+
+        if (w >= lookaheadSamples)
+            w = 0;
+    }
+
+    // The detectors' recent inputs: the last 16 that went into the delay line, which is longer.
+    constexpr int taps = TruePeakDetector::numTaps;
+    static_assert (minLookaheadSamples > taps);
+
+    for (int p = std::max (0, i - taps); p < i; ++p)
+    {
+        const auto slot = (size_t) ((firstWrite + p) % lookaheadSamples);
+        const int r = (recentIndex + p) & (taps - 1);
+        recentLeft[r] = delayLeft[slot];
+        recentRight[r] = delayRight[slot];
+    }
+
+    recentIndex = (recentIndex + i) & (taps - 1);
+    writeIndex = w;
+
+    if (i > 0)
+        detectorsCurrent = false;
+
+    return i;
 }
 
 void ProtectionEngine::processDirect (float* left, float* right, int n, bool monoHere) noexcept

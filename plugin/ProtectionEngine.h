@@ -34,6 +34,10 @@ public:
     static constexpr double recoverySeconds = 0.05;     // re-arm gain ramp
     static constexpr float truePeakTolerance = 1.0001f;
 
+    /** Sets each of n samples that lies over lim in magnitude, or is not a number, to 0; returns
+        how many were. */
+    static int zeroOverLimit (float* samples, int n, float lim) noexcept;
+
     /** Delay of the lookahead at a rate: 0 when off, else 1..5 ms but at least 17 samples. */
     static int lookaheadSamplesFor (bool on, double ms, double sampleRate) noexcept;
 
@@ -91,6 +95,7 @@ private:
     void trip (float peak, int sampleIndex) noexcept;
     void clearDelay() noexcept;
     void processLookahead (float* left, float* right, int n, bool monoHere) noexcept;
+    int passQuietStretch (float* left, float* right, int n, bool monoHere) noexcept;
     void processDirect (float* left, float* right, int n, bool monoHere) noexcept;
     float truePeak (float x, float y) noexcept;
     void clearDetectors() noexcept;

@@ -313,18 +313,7 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         int clamped = 0;
 
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            float* data = buffer.getWritePointer (ch);
-
-            for (int i = 0; i < n; ++i)
-            {
-                if (! (std::abs (data[i]) <= lim))
-                {
-                    data[i] = 0.0f;
-                    ++clamped;
-                }
-            }
-        }
+            clamped += ProtectionEngine::zeroOverLimit (buffer.getWritePointer (ch), n, lim);
 
         if (clamped > 0)
             addClampedSamples (clamped);

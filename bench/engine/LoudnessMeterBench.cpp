@@ -34,7 +34,7 @@ void BM_LoudnessMeterProcess (benchmark::State& state)
 
     if (state.range (1) == 0)
         for (auto& tp : meter->truePeak)
-            tp.wideKernel = false;
+            tp.kernel = TruePeakOversampler::Kernel::sse2;
 
     const auto left = uniformNoise (blockFrames * 64, 1, 0.5f), right = uniformNoise (blockFrames * 64, 2, 0.5f);
     size_t offset = 0;
@@ -51,14 +51,23 @@ void BM_LoudnessMeterProcess (benchmark::State& state)
 
 BENCHMARK (BM_LoudnessMeterProcess)->ArgsProduct ({ { 44100, 48000 }, { 1, 0 } });
 
-// The meter's true-peak part alone, both channels; args: sample rate, kernel as above.
+// The meter's true-peak part alone, both channels; args: sample rate, kernel (0 SSE2, 1 AVX2,
+// 2 AVX-512).
 void BM_TruePeakOversamplerStereo (benchmark::State& state)
 {
     const auto rate = (double) state.range (0);
+    const auto kernel = (TruePeakOversampler::Kernel) state.range (1);
+
+    if (kernel > TruePeakOversampler::widestKernel())
+    {
+        state.SkipWithError ("this CPU does not run that kernel");
+        return;
+    }
+
     TruePeakOversampler left, right;
     left.design (rate);
     right.design (rate);
-    left.wideKernel = right.wideKernel = left.wideKernel && state.range (1) == 1;
+    left.kernel = right.kernel = kernel;
     const auto l = uniformNoise (blockFrames, 6, 0.5f), r = uniformNoise (blockFrames, 7, 0.5f);
 
     for (auto _ : state)
@@ -67,7 +76,7 @@ void BM_TruePeakOversamplerStereo (benchmark::State& state)
     reportLoad (state, rate, blockFrames);
 }
 
-BENCHMARK (BM_TruePeakOversamplerStereo)->ArgsProduct ({ { 48000 }, { 1, 0 } });
+BENCHMARK (BM_TruePeakOversamplerStereo)->ArgsProduct ({ { 48000 }, { 0, 1, 2 } });
 
 void BM_TruePeakDetectorStereo (benchmark::State& state)
 {

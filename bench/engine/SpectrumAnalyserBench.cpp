@@ -109,6 +109,35 @@ void BM_WorkerSlicesPerSecond (benchmark::State& state)
 }
 BENCHMARK (BM_WorkerSlicesPerSecond)->Arg (1)->Arg (3)->Unit (benchmark::kMillisecond);
 
+// A second of a host at rest with the editor open: 48 kHz digital silence in blocks of 512, a
+// slice after each block and an empty one between, as the analysis thread calls them.
+void BM_WorkerSilentSecond (benchmark::State& state)
+{
+    SpectrumWorker worker;
+    worker.prepare (48000.0);
+    AnalysisThread::getShared()->removeTimeSliceClient (&worker);
+    worker.analysisWanted = true;
+    worker.spectrumWanted = true;
+    worker.scopeWanted = true;
+    worker.useTimeSlice();
+    const std::vector<float> silence (512, 0.0f);
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i + 512 <= 48000; i += 512)
+        {
+            worker.feed.push (silence.data(), silence.data(), 512);
+            worker.useTimeSlice();
+            worker.useTimeSlice();
+            benchmark::DoNotOptimize (worker.spectrumFrames.takeNew());
+            benchmark::DoNotOptimize (worker.scopeFrames.takeNew());
+        }
+    }
+
+    state.counters["cpu_pct"] = benchmark::Counter ((double) state.iterations() / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_WorkerSilentSecond)->Unit (benchmark::kMicrosecond);
+
 // Playthrough percentiles over a long history (600 windows = 10 min, 10800 = 3 hours).
 // Rebuild: the first frame in Playthrough mode sorts every cell. PerSecond: the steady state,
 // one new window per frame.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -39,6 +40,24 @@ double referenceTruePeak (const TruePeakOversampler& tp, const std::vector<float
     return peak;
 }
 
+// Every kernel up to the widest this CPU runs.
+std::vector<TruePeakOversampler::Kernel> kernelsOfThisCpu()
+{
+    using Kernel = TruePeakOversampler::Kernel;
+    std::vector<Kernel> kernels;
+
+    for (auto k : { Kernel::sse2, Kernel::avx2, Kernel::avx512 })
+        if (k <= TruePeakOversampler::widestKernel())
+            kernels.push_back (k);
+
+    return kernels;
+}
+
+const char* kernelName (TruePeakOversampler::Kernel k)
+{
+    return k == TruePeakOversampler::Kernel::avx512 ? " avx512" : (k == TruePeakOversampler::Kernel::avx2 ? " avx2" : " sse2");
+}
+
 }
 
 TEST (TruePeakOversampler, FactorAndPhasesFollowTheRate)
@@ -62,20 +81,18 @@ TEST (TruePeakOversampler, FactorAndPhasesFollowTheRate)
     }
 }
 
-TEST (TruePeakOversampler, BothKernelsMatchTheDirectSum)
+TEST (TruePeakOversampler, EveryKernelMatchesTheDirectSum)
 {
     // Block sizes that split chunks and SIMD groups unevenly.
     const auto x = uniformNoise (3000, 7);
 
     for (double rate : { 48000.0, 96000.0 })
     {
-        for (bool wide : { false, true })
+        for (auto kernel : kernelsOfThisCpu())
         {
             TruePeakOversampler tp;
             tp.design (rate);
-            if (wide && ! tp.wideKernel)
-                continue;  // this CPU has no AVX2
-            tp.wideKernel = wide;
+            tp.kernel = kernel;
 
             float peak = 0.0f;
             size_t at = 0;
@@ -88,46 +105,59 @@ TEST (TruePeakOversampler, BothKernelsMatchTheDirectSum)
 
             TruePeakOversampler reference;
             reference.design (rate);
-            EXPECT_NEAR (peak, referenceTruePeak (reference, x), 1e-5) << rate << (wide ? " avx2" : " sse2");
+            EXPECT_NEAR (peak, referenceTruePeak (reference, x), 1e-5) << rate << kernelName (kernel);
         }
     }
 }
 
-TEST (TruePeakOversampler, TheWideKernelIsExactlyAFusedSumInTapOrder)
+TEST (TruePeakOversampler, TheFusedKernelsAreExactlyAFusedSumInTapOrder)
 {
     // Meter readings stay the same to the bit whatever way the kernel is arranged: each output is
     // the fused multiply-add of taps 0..47 in order, from zero.
     const auto x = uniformNoise (3000, 11);
-    TruePeakOversampler tp;
-    tp.design (48000.0);
+    bool ran = false;
 
-    if (! tp.wideKernel)
-        GTEST_SKIP() << "this CPU has no AVX2";
-
-    std::vector<float> padded (TruePeakOversampler::historyLength, 0.0f);
-    padded.insert (padded.end(), x.begin(), x.end());
-    size_t at = 0;
-
-    for (int n : { 1, 7, 511, 513, 1024, 3, 941 })
+    for (double rate : { 48000.0, 96000.0 })
     {
-        float expected = 0.0f;
-
-        for (size_t i = at; i < at + (size_t) n; ++i)
+        for (auto kernel : kernelsOfThisCpu())
         {
-            expected = std::max (expected, std::abs (x[i]));
+            if (kernel == TruePeakOversampler::Kernel::sse2)
+                continue;
 
-            for (int j = 0; j < tp.factor; ++j)
+            ran = true;
+            TruePeakOversampler tp;
+            tp.design (rate);
+            tp.kernel = kernel;
+
+            std::vector<float> padded (TruePeakOversampler::historyLength, 0.0f);
+            padded.insert (padded.end(), x.begin(), x.end());
+            size_t at = 0;
+
+            for (int n : { 1, 7, 511, 513, 1024, 3, 941 })
             {
-                float acc = 0.0f;
-                for (int t = 0; t < TruePeakOversampler::tapsPerPhase; ++t)
-                    acc = std::fma (tp.coefficient (t, j), padded[i + (size_t) t], acc);
-                expected = std::max (expected, std::abs (acc));
+                float expected = 0.0f;
+
+                for (size_t i = at; i < at + (size_t) n; ++i)
+                {
+                    expected = std::max (expected, std::abs (x[i]));
+
+                    for (int j = 0; j < tp.factor; ++j)
+                    {
+                        float acc = 0.0f;
+                        for (int t = 0; t < TruePeakOversampler::tapsPerPhase; ++t)
+                            acc = std::fma (tp.coefficient (t, j), padded[i + (size_t) t], acc);
+                        expected = std::max (expected, std::abs (acc));
+                    }
+                }
+
+                EXPECT_EQ (tp.blockPeak (x.data() + at, n), expected) << rate << kernelName (kernel) << " block at " << at;
+                at += (size_t) n;
             }
         }
-
-        EXPECT_EQ (tp.blockPeak (x.data() + at, n), expected) << "block at " << at;
-        at += (size_t) n;
     }
+
+    if (! ran)
+        GTEST_SKIP() << "this CPU has no AVX2";
 }
 
 TEST (TruePeakOversampler, SilenceReadsZeroOnlyOnceTheFilterHasEmptied)
@@ -141,13 +171,11 @@ TEST (TruePeakOversampler, SilenceReadsZeroOnlyOnceTheFilterHasEmptied)
             x[(size_t) (at + i)] = (i % 2 == 0 ? 0.9f : -0.9f);
     x[3999] = -0.0f;
 
-    for (bool wide : { false, true })
+    for (auto kernel : kernelsOfThisCpu())
     {
         TruePeakOversampler tp;
         tp.design (48000.0);
-        if (wide && ! tp.wideKernel)
-            continue;
-        tp.wideKernel = wide;
+        tp.kernel = kernel;
 
         TruePeakOversampler reference;
         reference.design (48000.0);
@@ -159,7 +187,7 @@ TEST (TruePeakOversampler, SilenceReadsZeroOnlyOnceTheFilterHasEmptied)
             const size_t n = std::min (x.size() - at, (size_t) (i % 3 == 0 ? 8 : (i % 3 == 1 ? 45 : 530)));
             const float peak = tp.blockPeak (x.data() + at, (int) n);
             const double expected = referenceTruePeak (reference, x, at, at + n);
-            ASSERT_NEAR (peak, expected, 1e-5) << "block at " << at << (wide ? " avx2" : " sse2");
+            ASSERT_NEAR (peak, expected, 1e-5) << "block at " << at << kernelName (kernel);
             if (expected == 0.0)
             {
                 EXPECT_EQ (peak, 0.0f) << "block at " << at;
@@ -397,4 +425,52 @@ TEST (VuBallisticsSilence, StereoLoopWithRestingNeedlesMatchesOneChannelAtATime)
     }
 
     EXPECT_GT (restingBlocks, 2 * 48000 / 347);   // settled after each signal, not only at the start
+}
+
+// The meter closes both channels' level windows together, their ring sums side by side; every
+// ring and reading must be that of each window closing on its own, also while one channel rests
+// on a ring of zeros (and skips its sums) and the other does not.
+TEST (LevelWindow, ClosingBothChannelsTogetherMatchesClosingEachAlone)
+{
+    const double rate = 48000.0;
+    const auto noise = uniformNoise ((size_t) (6 * rate), 3, 0.5f);
+    std::vector<float> left (noise.size()), right (noise.size());
+
+    for (size_t i = 0; i < noise.size(); ++i)
+    {
+        left[i] = i < (size_t) rate ? noise[i] : 0.0f;   // silent, and resting, after the first second
+        right[i] = 0.3f * (float) std::sin (0.01 * (double) i) + 0.1f * noise[i];
+    }
+
+    LoudnessMeter meter;
+    meter.prepare (rate);
+    std::array<LevelWindow, 2> alone;
+
+    for (auto& w : alone)
+        w.prepare (rate);
+
+    for (size_t at = 0; at < left.size(); at += 700)
+    {
+        const int n = (int) std::min<size_t> (700, left.size() - at);
+        meter.process (left.data() + at, right.data() + at, n, 0);
+        alone[0].process (left.data() + at, n);
+        alone[1].process (right.data() + at, n);
+
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto& a = meter.level[c];
+            const auto& b = alone[c];
+            ASSERT_EQ (a.energyRing, b.energyRing) << c << " at " << at;
+            ASSERT_EQ (a.peakRing, b.peakRing) << c << " at " << at;
+            ASSERT_EQ (a.rmsRing, b.rmsRing) << c << " at " << at;
+            ASSERT_EQ (a.ringIndex, b.ringIndex);
+            ASSERT_EQ (a.zeroSubBlocks, b.zeroSubBlocks);
+            const float readingsA[] = { a.peak, a.peakHold, a.peakMax, a.rms, a.rmsHold, a.rmsMax, a.crest };
+            const float readingsB[] = { b.peak, b.peakHold, b.peakMax, b.rms, b.rmsHold, b.rmsMax, b.crest };
+            ASSERT_EQ (0, std::memcmp (readingsA, readingsB, sizeof (readingsA))) << c << " at " << at;
+        }
+    }
+
+    EXPECT_GT (meter.level[0].zeroSubBlocks, LevelWindow::ringLength);
+    EXPECT_EQ (meter.level[1].zeroSubBlocks, 0);
 }

@@ -305,7 +305,7 @@ TEST (LoudnessSectionSilence, SkippingRestingFiltersMatchesThePlainRecurrence)
     double energy = 0.0;
     int fill = 0, ringIndex = 0;
     std::array<double, LoudnessSection::ringLength> ring {};
-    bool wentToRest = false;
+    bool wentToRest = false, skippedSums = false;
     const int total = (int) left.size();
 
     for (int start = 0; start < total; start += 333)
@@ -331,10 +331,22 @@ TEST (LoudnessSectionSilence, SkippingRestingFiltersMatchesThePlainRecurrence)
         ASSERT_EQ (section.subBlockEnergy, energy) << start;
         ASSERT_EQ (section.energyRing, ring) << start;
         ASSERT_EQ (section.ringIndex, ringIndex);
+
+        // A ring of zeros skips its sums: the readings must be those of the plain sums.
+        double momentarySum = 0.0, shortTermSum = 0.0;
+        for (int k = 1; k <= LoudnessSection::momentarySubBlocks; ++k)
+            momentarySum += ring[(size_t) ((ringIndex - k + LoudnessSection::ringLength) % LoudnessSection::ringLength)];
+        for (double e : ring)
+            shortTermSum += e;
+
+        ASSERT_EQ (section.momentary, loudnessOfEnergy (momentarySum / (LoudnessSection::momentarySubBlocks * (double) section.subBlockLength))) << start;
+        ASSERT_EQ (section.shortTerm, loudnessOfEnergy (shortTermSum / (LoudnessSection::ringLength * (double) section.subBlockLength))) << start;
+        skippedSums |= section.zeroSubBlocks >= LoudnessSection::ringLength;
         wentToRest |= plain[0].highPass.s1 == 0.0 && plain[1].highPass.s1 == 0.0 && plain[0].shelf.s1 == 0.0;
     }
 
     EXPECT_TRUE (wentToRest);
+    EXPECT_TRUE (skippedSums);
     EXPECT_GT (section.subBlockEnergy + section.energyRing[0], 0.0);
 
    #if defined (__SSE__)

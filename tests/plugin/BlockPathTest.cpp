@@ -534,6 +534,129 @@ TEST (ProtectionEngineKernel, TripsAtTheSameSampleAsAnExactDetector)
     EXPECT_EQ (tripAt, expectedTrip / 64 * 64);
 }
 
+// The quiet stretches run four samples at a time up to where the delay line wraps: whatever the
+// block sizes, the output, the trip and the detectors' view of the recent samples must be those
+// of blocks of one sample, which never take four at a time. The signal rests far under the
+// limit, nears it (the detectors must take over), rests again, and then trips on a peak between
+// samples.
+TEST (ProtectionEngineKernel, QuietStretchesGiveTheSameOutputInAnyBlockSizes)
+{
+    const int total = 12000;
+    std::vector<float> left (total), right (total);
+
+    for (int i = 0; i < total; ++i)
+    {
+        const float level = i < 3000 ? 0.1f : (i < 3100 ? 0.8f : (i < 11000 ? 0.2f : 1.2f));
+        left[(size_t) i] = level * (float) std::sin (juce::MathConstants<double>::halfPi * i + juce::MathConstants<double>::pi / 4.0);
+        right[(size_t) i] = -0.5f * left[(size_t) i];
+    }
+
+    for (const bool mono : { false, true })
+    {
+        for (const double ms : { 1.0, 2.3 })
+        {
+            std::vector<float> expectedLeft, expectedRight;
+            int expectedState = 0;
+            float expectedPeak = 0.0f;
+
+            for (const int blockSize : { 1, 3, 4, 47, 64, 512, 4096 })
+            {
+                ProtectionEngine engine;
+                engine.prepare (48000.0, true, ms);
+                engine.setLimitDb (0.0f);
+                engine.applyArming (true);
+                auto l = left, r = right;
+
+                for (int at = 0; at < total; at += blockSize)
+                    engine.process (l.data() + at, r.data() + at, std::min (blockSize, total - at), mono);
+
+                if (blockSize == 1)
+                {
+                    ASSERT_EQ (engine.state, ProtectionEngine::tripped);
+                    expectedLeft = l;
+                    expectedRight = r;
+                    expectedState = engine.state;
+                    expectedPeak = engine.tripPeak;
+                    continue;
+                }
+
+                EXPECT_EQ (l, expectedLeft) << blockSize << " mono " << mono;
+                EXPECT_EQ (r, expectedRight) << blockSize << " mono " << mono;
+
+                EXPECT_EQ (engine.state, expectedState) << blockSize;
+                EXPECT_EQ (engine.tripPeak, expectedPeak) << blockSize;
+            }
+        }
+    }
+}
+
+// A quiet stretch hands the detectors the samples it let through: an inter-sample overload that
+// starts right after it trips at the sample, and with the peak, that detectors running on every
+// sample give, wherever the stretch ends in the block and in the delay line.
+TEST (ProtectionEngineKernel, TheDetectorsSeeTheQuietStretchBeforeAnOverload)
+{
+    for (const int start : { 1000, 1001, 1002, 1003, 1037, 1050 })
+    {
+        std::mt19937 random (5);
+        std::uniform_real_distribution<float> noise (-0.2f, 0.2f);
+        std::vector<float> left (4096), right (4096), peaks (4096);
+        TruePeakDetector exactL, exactR;
+        int expectedTrip = -1;
+
+        for (int i = 0; i < (int) left.size(); ++i)
+        {
+            const auto at = (size_t) i;
+            left[at] = i < start ? noise (random) : 1.2f * (float) std::sin (juce::MathConstants<double>::halfPi * i + juce::MathConstants<double>::pi / 4.0);
+            right[at] = -0.5f * left[at];
+            const float tp = std::max (exactL.process (left[at]), exactR.process (right[at]));
+            peaks[at] = std::max ({ std::abs (tp), std::abs (left[at]), std::abs (right[at]) });
+
+            if (expectedTrip < 0 && ! (1.0f >= std::abs (left[at]) && 1.0f >= tp / ProtectionEngine::truePeakTolerance))
+                expectedTrip = i;
+        }
+
+        ASSERT_GE (expectedTrip, start);
+
+        for (const int blockSize : { 64, 512 })
+        {
+            ProtectionEngine engine;
+            engine.prepare (48000.0, true, 1.0);
+            engine.setLimitDb (0.0f);
+            engine.applyArming (true);
+            auto l = left, r = right;
+            int at = 0;
+
+            for (; at < (int) l.size() && engine.state != ProtectionEngine::tripped; at += blockSize)
+            {
+                engine.blockHostTime = at / 48000.0;
+                engine.process (l.data() + at, r.data() + at, blockSize, false);
+            }
+
+            // Once tripped, the peak keeps rising to the end of that block.
+            const float expectedPeak = *std::max_element (peaks.begin() + expectedTrip, peaks.begin() + at);
+            ASSERT_EQ (engine.state, ProtectionEngine::tripped) << start;
+            EXPECT_EQ (std::lround (engine.tripHostTime * 48000.0), expectedTrip) << start << " in blocks of " << blockSize;
+            EXPECT_EQ (engine.tripPeak, expectedPeak) << start << " in blocks of " << blockSize;
+        }
+    }
+}
+
+TEST (ProtectionEngineKernel, ZeroOverLimitCountsAndZeroesOnlyWhatIsOver)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case { std::vector<float> in; std::vector<float> out; int zeroed; };
+
+    for (const auto& c : { Case { {}, {}, 0 },
+                           Case { { 0.5f, -1.0f, 1.0f }, { 0.5f, -1.0f, 1.0f }, 0 },
+                           Case { { 1.5f, 0.1f, -2.0f, nan, 0.3f }, { 0.0f, 0.1f, 0.0f, 0.0f, 0.3f }, 3 },
+                           Case { { 0.1f, 0.2f, 0.3f, 0.4f, -inf, 0.6f, 0.7f, 1.0001f, 0.9f }, { 0.1f, 0.2f, 0.3f, 0.4f, 0.0f, 0.6f, 0.7f, 0.0f, 0.9f }, 2 } })
+    {
+        auto samples = c.in;
+        EXPECT_EQ (ProtectionEngine::zeroOverLimit (samples.data(), (int) samples.size(), 1.0f), c.zeroed);
+        EXPECT_EQ (samples, c.out);
+    }
+}
+
 } // namespace
 
 TEST_F (WithReference, SamplesThatAreNotNumbersInTheReferencePlayAsSilenceWithoutATrip)
