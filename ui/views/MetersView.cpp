@@ -72,6 +72,7 @@ MetersView::MetersView (EditorModel& editorModel)
       vblank (this, [this] { displayRefresh (clock()); })
 {
     staticLayer.sparse = true;   // only the scales and labels: the rest of the view is the meters drawn each pass
+    composedLayer.opaque = true;
     monoButton.setComponentID ("MetersMono");
 
     showReferenceToggle.onClick = [this]
@@ -406,14 +407,50 @@ void MetersView::paint (juce::Graphics& g)
 
     const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto key = currentLayerKey (s);
+
+    if (paintsBackdrop)
+    {
+        // The static layer blended over the backdrop once, not at every frame: the composed
+        // image holds the same pixels the two drawn one over the other give.
+        if (! staticLayer.isCurrent (key, s))
+            composedLayer.invalidate();
+
+        const int windowHeight = getParentComponent() != nullptr ? getParentHeight() : getHeight();
+        composedLayer.draw (g, { getY(), windowHeight, getWidth(), getHeight() }, getLocalBounds(),
+                            [this, &key, windowHeight] (juce::Graphics& lg)
+        {
+            lg.setGradientFill (windowBackdrop ((float) getY(), (float) windowHeight));
+            lg.fillAll();
+            drawStaticLayer (lg, key);
+        });
+    }
+    else
+    {
+        drawStaticLayer (g, key);
+    }
+
+    paintMeters (g);
+}
+
+void MetersView::drawStaticLayer (juce::Graphics& g, const MetersLayerKey& key)
+{
     staticLayer.draw (g, key, getLocalBounds(), [this] (juce::Graphics& layer)
     {
         paintingStaticLayer = true;
         paintMeters (layer);
         paintingStaticLayer = false;
     });
+}
 
-    paintMeters (g);
+void MetersView::setPaintsBackdrop (bool shouldPaint)
+{
+    if (shouldPaint == paintsBackdrop)
+        return;
+
+    paintsBackdrop = shouldPaint;
+    composedLayer.invalidate();
+    setOpaque (shouldPaint);
+    repaint();
 }
 
 void MetersView::paintMeters (juce::Graphics& g)

@@ -85,6 +85,11 @@ public:
     /** Where the integrated-loudness readout is drawn; a click in it resets the meters. */
     juce::Rectangle<int> integratedBox;
 
+    /** Has the view paint the window's backdrop under its scales and labels itself, as one
+        opaque image: set by the main view, which then paints nothing under the meters at each
+        display frame. Off, the view is transparent where it draws nothing. */
+    void setPaintsBackdrop (bool shouldPaint);
+
     /** How often the static layer was drawn. */
     int getStaticLayerRenders() const noexcept                 { return staticLayer.renders; }
 
@@ -112,6 +117,8 @@ private:
     StereoScope scope;
 
     CachedLayer<MetersLayerKey> staticLayer;
+    bool paintsBackdrop = false;
+    CachedLayer<juce::Rectangle<int>> composedLayer;    // backdrop and static layer; keyed by top, window height, size
     juce::TextLayout summaryLayout;
     juce::String summaryLayoutKey;
     bool paintingStaticLayer = false;
@@ -125,6 +132,7 @@ private:
     juce::Rectangle<int> scopeRepaintArea() const;
 
     MetersLayerKey currentLayerKey (float pixelScale) const;
+    void drawStaticLayer (juce::Graphics&, const MetersLayerKey&);
     MetersPassValues passValues() const;
     void paintMeters (juce::Graphics&);
     void paintReadouts (juce::Graphics&, const MetersPassValues&);
