@@ -508,11 +508,31 @@ void TonalView::paintSpectrum (juce::Graphics& g)
         backgroundLayer.invalidate();
     }
 
-    backgroundLayer.draw (g, key, layout.contentArea, [this] (juce::Graphics& lg)
+    const auto paintBackground = [this] (juce::Graphics& lg)
     {
         drawBackdrop (lg);
         paintBackgroundLayer (lg);
-    });
+    };
+
+    {
+        // A frame repaints the strips its curve crossed: many rectangles, which the renderer cuts
+        // out of an image's area line by line. Made one edge table first, the clip is met once
+        // per line. An edge table covers the last column of the clip's bounds by 255/256 only:
+        // that column is drawn through the rectangles.
+        const juce::Graphics::ScopedSaveState saved (g);
+        const auto lastColumn = g.getClipBounds().removeFromRight (1);
+        juce::Path area;
+        area.addRectangle (layout.contentArea.withRight (std::min (layout.contentArea.getRight(), lastColumn.getX())));
+
+        if (g.reduceClipRegion (area))
+            backgroundLayer.draw (g, key, layout.contentArea, paintBackground);
+
+        g.restoreState();
+        g.saveState();
+
+        if (g.reduceClipRegion (layout.contentArea.getIntersection (lastColumn)))
+            backgroundLayer.draw (g, key, layout.contentArea, paintBackground);
+    }
 
     {
         juce::Graphics::ScopedSaveState saved (g);
