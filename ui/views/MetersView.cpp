@@ -117,7 +117,24 @@ const Settings& MetersView::settings() const
 
 std::vector<ScaleOption> MetersView::scaleOptions() const
 {
-    return quenlis::scaleOptions (settings().streamingTargets);
+    return cachedScaleOptions();
+}
+
+const std::vector<ScaleOption>& MetersView::cachedScaleOptions() const
+{
+    const auto& targets = settings().streamingTargets;
+    const auto same = [] (const StreamingTarget& a, const StreamingTarget& b)
+    {
+        return a.name == b.name && a.loudness == b.loudness && a.truePeak == b.truePeak;
+    };
+
+    if (scaleList.empty() || ! std::equal (targets.begin(), targets.end(), scaleListTargets.begin(), scaleListTargets.end(), same))
+    {
+        scaleList = quenlis::scaleOptions (targets);
+        scaleListTargets = targets;
+    }
+
+    return scaleList;
 }
 
 ScaleOption MetersView::currentScale() const
@@ -125,7 +142,7 @@ ScaleOption MetersView::currentScale() const
     if (paintedScale.has_value())
         return *paintedScale;
 
-    return quenlis::currentScale (scaleOptions(), view.meterScale);
+    return quenlis::currentScale (cachedScaleOptions(), view.meterScale);
 }
 
 void MetersView::syncFromSettings()

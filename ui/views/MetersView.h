@@ -124,6 +124,12 @@ private:
     bool paintingStaticLayer = false;
     std::optional<ScaleOption> paintedScale;    // the scale while a paint runs: asked for several times
 
+    // The scale list and the streaming targets it was built from: formatting the targets' texts
+    // at every display frame cost more than comparing them.
+    mutable std::vector<StreamingTarget> scaleListTargets;
+    mutable std::vector<ScaleOption> scaleList;
+    const std::vector<ScaleOption>& cachedScaleOptions() const;
+
     const Settings& settings() const;
     bool isShowingOnFrame (double now);
     void updateView (const std::function<void (EditorModel::View&)>& change);
