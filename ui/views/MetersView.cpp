@@ -229,7 +229,17 @@ void MetersView::applySnapshot (const MeterSnapshot& snapshot)
     if (update.latestChanged)
     {
         repaintClipped (layout.levelsArea);
-        repaintClipped (join (layout.correlationArea, view.stereoCollapsed ? layout.stereoHeaderArea : layout.stereoArea));
+
+        // The scope's square changes with the scope only, whose frames repaint it.
+        if (view.stereoCollapsed)
+        {
+            repaintClipped (join (layout.correlationArea, layout.stereoHeaderArea));
+        }
+        else
+        {
+            repaintClipped (layout.correlationArea);
+            repaintClipped (layout.stereoArea.withTrimmedLeft (scopeRepaintArea().getWidth()));
+        }
     }
 }
 
