@@ -101,6 +101,7 @@ TonalView::TonalView (EditorModel& editorModel)
     backgroundLayer.opaque = true;
     backdropLayer.opaque = true;
     overlayLayer.sparse = true;
+    messageLayer.sparse = true;
 
     syncControls();
     rebuildBinMap();
@@ -596,7 +597,10 @@ void TonalView::paintSpectrum (juce::Graphics& g)
 
     if (reference == nullptr)
     {
-        drawMessage (g, model.getReferenceId().isEmpty() ? noReferenceText : missingReferenceText);
+        // Over the curve, which every frame repaints: drawn once as an image, the same pixels.
+        const juce::String text (model.getReferenceId().isEmpty() ? noReferenceText : missingReferenceText);
+        messageLayer.draw (g, { text, layout.contentArea }, layout.contentArea,
+                           [this, &text] (juce::Graphics& lg) { drawMessage (lg, text); });
         return;
     }
 
