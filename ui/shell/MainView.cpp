@@ -43,6 +43,7 @@ MainView::MainView (EditorModel& editorModel)
 
     addChildComponent (tonalView);
     addChildComponent (metersView);
+    metersView.setPaintsBackdrop (true);     // repainted at display rate: nothing painted under it
     addChildComponent (listenBarView);
 
     listenBarView.onChange = [this] { syncReferenceView(); };

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quenlis
 {
@@ -97,18 +98,46 @@ struct CachedLayer
         }
 
         // Blending the image's empty pixels costs as much as its ink: leave them out.
-        juce::RectangleList<int> clip;
+        juce::RectangleList<int> areas;
 
         for (const auto& tileArea : inked)
-            clip.add (tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer());
+            areas.add (tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer());
 
-        juce::Graphics::ScopedSaveState saved (g);
+        // At a fractional density neighbouring areas may share a pixel once rounded: one clip
+        // for all of them blends each pixel once.
+        if (scale != std::floor (scale))
+        {
+            juce::Graphics::ScopedSaveState saved (g);
 
-        if (g.reduceClipRegion (clip))
-            g.drawImageTransformed (image, placement);
+            if (g.reduceClipRegion (areas))
+                g.drawImageTransformed (image, placement);
+
+            return;
+        }
+
+        // Each area drawn on its own: clipping the image to all of them at once has the renderer
+        // cut every gap out of the painted area, line by line, which costs more than the blending.
+        const auto clipBounds = g.getClipBounds();
+
+        for (const auto& inkedArea : areas)
+        {
+            if (! inkedArea.intersects (clipBounds))
+                continue;
+
+            juce::Graphics::ScopedSaveState saved (g);
+
+            if (g.reduceClipRegion (inkedArea))
+                g.drawImageTransformed (image, placement);
+        }
     }
 
     static constexpr int inkTile = 16;  // pixels
+
+    /** Whether the next draw with this key at this pixel density reuses the image. */
+    bool isCurrent (const Key& newKey, float newScale) const noexcept
+    {
+        return ! image.isNull() && key == newKey && scale == newScale;
+    }
 
     /** Has the next draw redraw the image. */
     void invalidate() noexcept      { image = {}; }

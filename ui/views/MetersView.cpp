@@ -72,6 +72,7 @@ MetersView::MetersView (EditorModel& editorModel)
       vblank (this, [this] { displayRefresh (clock()); })
 {
     staticLayer.sparse = true;   // only the scales and labels: the rest of the view is the meters drawn each pass
+    composedLayer.opaque = true;
     monoButton.setComponentID ("MetersMono");
 
     showReferenceToggle.onClick = [this]
@@ -116,7 +117,24 @@ const Settings& MetersView::settings() const
 
 std::vector<ScaleOption> MetersView::scaleOptions() const
 {
-    return quenlis::scaleOptions (settings().streamingTargets);
+    return cachedScaleOptions();
+}
+
+const std::vector<ScaleOption>& MetersView::cachedScaleOptions() const
+{
+    const auto& targets = settings().streamingTargets;
+    const auto same = [] (const StreamingTarget& a, const StreamingTarget& b)
+    {
+        return a.name == b.name && a.loudness == b.loudness && a.truePeak == b.truePeak;
+    };
+
+    if (scaleList.empty() || ! std::equal (targets.begin(), targets.end(), scaleListTargets.begin(), scaleListTargets.end(), same))
+    {
+        scaleList = quenlis::scaleOptions (targets);
+        scaleListTargets = targets;
+    }
+
+    return scaleList;
 }
 
 ScaleOption MetersView::currentScale() const
@@ -124,7 +142,7 @@ ScaleOption MetersView::currentScale() const
     if (paintedScale.has_value())
         return *paintedScale;
 
-    return quenlis::currentScale (scaleOptions(), view.meterScale);
+    return quenlis::currentScale (cachedScaleOptions(), view.meterScale);
 }
 
 void MetersView::syncFromSettings()
@@ -211,7 +229,17 @@ void MetersView::applySnapshot (const MeterSnapshot& snapshot)
     if (update.latestChanged)
     {
         repaintClipped (layout.levelsArea);
-        repaintClipped (join (layout.correlationArea, view.stereoCollapsed ? layout.stereoHeaderArea : layout.stereoArea));
+
+        // The scope's square changes with the scope only, whose frames repaint it.
+        if (view.stereoCollapsed)
+        {
+            repaintClipped (join (layout.correlationArea, layout.stereoHeaderArea));
+        }
+        else
+        {
+            repaintClipped (layout.correlationArea);
+            repaintClipped (layout.stereoArea.withTrimmedLeft (scopeRepaintArea().getWidth()));
+        }
     }
 }
 
@@ -406,14 +434,50 @@ void MetersView::paint (juce::Graphics& g)
 
     const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto key = currentLayerKey (s);
+
+    if (paintsBackdrop)
+    {
+        // The static layer blended over the backdrop once, not at every frame: the composed
+        // image holds the same pixels the two drawn one over the other give.
+        if (! staticLayer.isCurrent (key, s))
+            composedLayer.invalidate();
+
+        const int windowHeight = getParentComponent() != nullptr ? getParentHeight() : getHeight();
+        composedLayer.draw (g, { getY(), windowHeight, getWidth(), getHeight() }, getLocalBounds(),
+                            [this, &key, windowHeight] (juce::Graphics& lg)
+        {
+            lg.setGradientFill (windowBackdrop ((float) getY(), (float) windowHeight));
+            lg.fillAll();
+            drawStaticLayer (lg, key);
+        });
+    }
+    else
+    {
+        drawStaticLayer (g, key);
+    }
+
+    paintMeters (g);
+}
+
+void MetersView::drawStaticLayer (juce::Graphics& g, const MetersLayerKey& key)
+{
     staticLayer.draw (g, key, getLocalBounds(), [this] (juce::Graphics& layer)
     {
         paintingStaticLayer = true;
         paintMeters (layer);
         paintingStaticLayer = false;
     });
+}
 
-    paintMeters (g);
+void MetersView::setPaintsBackdrop (bool shouldPaint)
+{
+    if (shouldPaint == paintsBackdrop)
+        return;
+
+    paintsBackdrop = shouldPaint;
+    composedLayer.invalidate();
+    setOpaque (shouldPaint);
+    repaint();
 }
 
 void MetersView::paintMeters (juce::Graphics& g)

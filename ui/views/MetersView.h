@@ -85,6 +85,11 @@ public:
     /** Where the integrated-loudness readout is drawn; a click in it resets the meters. */
     juce::Rectangle<int> integratedBox;
 
+    /** Has the view paint the window's backdrop under its scales and labels itself, as one
+        opaque image: set by the main view, which then paints nothing under the meters at each
+        display frame. Off, the view is transparent where it draws nothing. */
+    void setPaintsBackdrop (bool shouldPaint);
+
     /** How often the static layer was drawn. */
     int getStaticLayerRenders() const noexcept                 { return staticLayer.renders; }
 
@@ -112,10 +117,18 @@ private:
     StereoScope scope;
 
     CachedLayer<MetersLayerKey> staticLayer;
+    bool paintsBackdrop = false;
+    CachedLayer<juce::Rectangle<int>> composedLayer;    // backdrop and static layer; keyed by top, window height, size
     juce::TextLayout summaryLayout;
     juce::String summaryLayoutKey;
     bool paintingStaticLayer = false;
     std::optional<ScaleOption> paintedScale;    // the scale while a paint runs: asked for several times
+
+    // The scale list and the streaming targets it was built from: formatting the targets' texts
+    // at every display frame cost more than comparing them.
+    mutable std::vector<StreamingTarget> scaleListTargets;
+    mutable std::vector<ScaleOption> scaleList;
+    const std::vector<ScaleOption>& cachedScaleOptions() const;
 
     const Settings& settings() const;
     bool isShowingOnFrame (double now);
@@ -125,6 +138,7 @@ private:
     juce::Rectangle<int> scopeRepaintArea() const;
 
     MetersLayerKey currentLayerKey (float pixelScale) const;
+    void drawStaticLayer (juce::Graphics&, const MetersLayerKey&);
     MetersPassValues passValues() const;
     void paintMeters (juce::Graphics&);
     void paintReadouts (juce::Graphics&, const MetersPassValues&);

@@ -101,6 +101,7 @@ TonalView::TonalView (EditorModel& editorModel)
     backgroundLayer.opaque = true;
     backdropLayer.opaque = true;
     overlayLayer.sparse = true;
+    messageLayer.sparse = true;
 
     syncControls();
     rebuildBinMap();
@@ -508,11 +509,31 @@ void TonalView::paintSpectrum (juce::Graphics& g)
         backgroundLayer.invalidate();
     }
 
-    backgroundLayer.draw (g, key, layout.contentArea, [this] (juce::Graphics& lg)
+    const auto paintBackground = [this] (juce::Graphics& lg)
     {
         drawBackdrop (lg);
         paintBackgroundLayer (lg);
-    });
+    };
+
+    {
+        // A frame repaints the strips its curve crossed: many rectangles, which the renderer cuts
+        // out of an image's area line by line. Made one edge table first, the clip is met once
+        // per line. An edge table covers the last column of the clip's bounds by 255/256 only:
+        // that column is drawn through the rectangles.
+        const juce::Graphics::ScopedSaveState saved (g);
+        const auto lastColumn = g.getClipBounds().removeFromRight (1);
+        juce::Path area;
+        area.addRectangle (layout.contentArea.withRight (std::min (layout.contentArea.getRight(), lastColumn.getX())));
+
+        if (g.reduceClipRegion (area))
+            backgroundLayer.draw (g, key, layout.contentArea, paintBackground);
+
+        g.restoreState();
+        g.saveState();
+
+        if (g.reduceClipRegion (layout.contentArea.getIntersection (lastColumn)))
+            backgroundLayer.draw (g, key, layout.contentArea, paintBackground);
+    }
 
     {
         juce::Graphics::ScopedSaveState saved (g);
@@ -576,7 +597,10 @@ void TonalView::paintSpectrum (juce::Graphics& g)
 
     if (reference == nullptr)
     {
-        drawMessage (g, model.getReferenceId().isEmpty() ? noReferenceText : missingReferenceText);
+        // Over the curve, which every frame repaints: drawn once as an image, the same pixels.
+        const juce::String text (model.getReferenceId().isEmpty() ? noReferenceText : missingReferenceText);
+        messageLayer.draw (g, { text, layout.contentArea }, layout.contentArea,
+                           [this, &text] (juce::Graphics& lg) { drawMessage (lg, text); });
         return;
     }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quenlis
@@ -86,6 +87,7 @@ private:
     CachedLayer backgroundLayer, overlayLayer;
     juce::Point<int> backdropFor;   // the top in the parent and the parent's height the background layer has
     quenlis::CachedLayer<juce::Rectangle<int>> backdropLayer;   // keyed by top, parent's height, size
+    quenlis::CachedLayer<std::pair<juce::String, juce::Rectangle<int>>> messageLayer;   // the text over the plot; keyed by it and the content area
     TonalDisplayKey displayKey;
     BandCurve displayLow {}, displayMedian {}, displayHigh {};   // the reference's, shown
 
