@@ -1,4 +1,5 @@
 #include "ui/listen/RegionMenus.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using namespace quenlis;
 namespace
 {
 
-juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
+using quenlis::test::utf8;
 
 const RegionList regions { { "1", "Verse", 10.0, 40.0, true }, { "2", "Drop", 60.0, -1.0, false } };
 
