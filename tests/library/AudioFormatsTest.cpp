@@ -610,12 +610,12 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
 
         ASSERT_EQ (juce::String (static_cast<const char*> (caf.getData()) + 8, 4), "desc");
 
-        for (const double rate : { 4000.0, 5.0e6, std::numeric_limits<double>::quiet_NaN() })
+        for (const double badRate : { 4000.0, 5.0e6, std::numeric_limits<double>::quiet_NaN() })
         {
             juce::uint64 bits = 0;
-            std::memcpy (&bits, &rate, sizeof (bits));
+            std::memcpy (&bits, &badRate, sizeof (bits));
             const auto bigEndian = juce::ByteOrder::swapIfLittleEndian (bits);
-            patched (("rate" + juce::String (rate) + ".caf").toRawUTF8(), 20, &bigEndian, sizeof (bigEndian), true);
+            patched (("rate" + juce::String (badRate) + ".caf").toRawUTF8(), 20, &bigEndian, sizeof (bigEndian), true);
         }
 
         for (const juce::uint32 count : { 0u, 64u })

@@ -461,7 +461,7 @@ void ListenBar::perform (const LaneAction& action)
         case LaneAction::playAt:        playFrom (action.seconds); break;
         case LaneAction::select:        selectRegion (action.regionId); break;
         case LaneAction::addRegion:     addRegion (action.region); break;
-        case LaneAction::regionMenu:    showRegionMenu (action.index, action.position); break;
+        case LaneAction::openRegionMenu:    showRegionMenu (action.index, action.position); break;
 
         case LaneAction::commit:
             commitRegions();
