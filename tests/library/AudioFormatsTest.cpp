@@ -426,17 +426,28 @@ TEST (AudioFormats, LossyFilesLineUpWithTheAudioTheyWereMadeFrom)
             double sum = 0.0;
 
             for (int ch = 0; ch < c.source.channels; ++ch)
+            {
+                const float* d = decoded.getReadPointer (ch);
+                const float* o = original.getReadPointer (ch);
+
                 for (int i = from; i < to; ++i)
-                    sum += juce::square (static_cast<double> (decoded.getSample (ch, i + lag) - original.getSample (ch, i)));
+                    sum += juce::square (static_cast<double> (d[i + lag] - o[i]));
+            }
 
             return sum;
         };
 
         int bestLag = 0;
+        double bestMisfit = misfit (0);
 
         for (int lag = -2304; lag <= 2304; ++lag)
-            if (misfit (lag) < misfit (bestLag))
+        {
+            if (const auto m = misfit (lag); m < bestMisfit)
+            {
                 bestLag = lag;
+                bestMisfit = m;
+            }
+        }
 
         EXPECT_EQ (bestLag, 0);
         EXPECT_LT (maxDifference (decoded, original), 0.1f) << "no stretch of the file strays far from its source";
