@@ -2,6 +2,7 @@
 #include "engine/CurveStatistics.h"
 #include "engine/HalfFloat.h"
 #include "support/CurveFixtures.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@ using namespace quenlis;
 
 namespace
 {
-constexpr float nanF = std::numeric_limits<float>::quiet_NaN();
-constexpr float infF = std::numeric_limits<float>::infinity();
+using quenlis::test::nanF;
+using quenlis::test::infF;
 constexpr double infD = std::numeric_limits<double>::infinity();
 
 bool sameFloat (double a, double b)

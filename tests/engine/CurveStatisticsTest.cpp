@@ -1,5 +1,6 @@
 #include "engine/CurveStatistics.h"
 #include "engine/HalfFloat.h"
+#include "support/TestValues.h"
 
 #include <gmock/gmock.h>
 #include <juce_cryptography/juce_cryptography.h>
@@ -12,8 +13,8 @@ using namespace quenlis;
 
 namespace
 {
-constexpr float nanF = std::numeric_limits<float>::quiet_NaN();
-constexpr float infF = std::numeric_limits<float>::infinity();
+using quenlis::test::nanF;
+using quenlis::test::infF;
 
 WindowRecord filledWindow (float value)
 {

@@ -1,5 +1,6 @@
 #include "MeterTestSignals.h"
 #include "engine/WindowedSinc.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using namespace quenlis::test;
 
 namespace
 {
-constexpr float infF = std::numeric_limits<float>::infinity();
+using quenlis::test::infF;
 
 // The interpolator evaluated directly in double from its coefficients over the whole signal, or
 // over the outputs of samples [begin, end).

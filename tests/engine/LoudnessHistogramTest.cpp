@@ -1,4 +1,5 @@
 #include "engine/LoudnessHistogram.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace quenlis;
 
 namespace
 {
-constexpr double minusInf = -std::numeric_limits<double>::infinity();
+using quenlis::test::minusInf;
 
 double energyOf (double lufs) { return std::pow (10.0, (lufs - loudnessOffsetDb) / 10.0); }
 

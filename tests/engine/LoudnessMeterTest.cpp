@@ -1,4 +1,5 @@
 #include "MeterTestSignals.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace quenlis::test;
 
 namespace
 {
-constexpr double minusInf = -std::numeric_limits<double>::infinity();
+using quenlis::test::minusInf;
 constexpr int playing = LoudnessMeter::transportHasInfo | LoudnessMeter::transportPlaying;
 constexpr int stopped = LoudnessMeter::transportHasInfo;
 

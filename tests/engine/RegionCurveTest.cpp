@@ -1,6 +1,7 @@
 #include "engine/RegionCurve.h"
 #include "engine/CurveStatistics.h"
 #include "engine/HalfFloat.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace quenlis;
 
 namespace
 {
-constexpr float infF = std::numeric_limits<float>::infinity();
+using quenlis::test::infF;
 constexpr double infD = std::numeric_limits<double>::infinity();
 
 /** A track of the given length with flat series: momentary and short-term -20 LUFS, true peak

@@ -426,17 +426,28 @@ TEST (AudioFormats, LossyFilesLineUpWithTheAudioTheyWereMadeFrom)
             double sum = 0.0;
 
             for (int ch = 0; ch < c.source.channels; ++ch)
+            {
+                const float* d = decoded.getReadPointer (ch);
+                const float* o = original.getReadPointer (ch);
+
                 for (int i = from; i < to; ++i)
-                    sum += juce::square (static_cast<double> (decoded.getSample (ch, i + lag) - original.getSample (ch, i)));
+                    sum += juce::square (static_cast<double> (d[i + lag] - o[i]));
+            }
 
             return sum;
         };
 
         int bestLag = 0;
+        double bestMisfit = misfit (0);
 
         for (int lag = -2304; lag <= 2304; ++lag)
-            if (misfit (lag) < misfit (bestLag))
+        {
+            if (const auto m = misfit (lag); m < bestMisfit)
+            {
                 bestLag = lag;
+                bestMisfit = m;
+            }
+        }
 
         EXPECT_EQ (bestLag, 0);
         EXPECT_LT (maxDifference (decoded, original), 0.1f) << "no stretch of the file strays far from its source";
@@ -610,12 +621,12 @@ TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
 
         ASSERT_EQ (juce::String (static_cast<const char*> (caf.getData()) + 8, 4), "desc");
 
-        for (const double rate : { 4000.0, 5.0e6, std::numeric_limits<double>::quiet_NaN() })
+        for (const double badRate : { 4000.0, 5.0e6, std::numeric_limits<double>::quiet_NaN() })
         {
             juce::uint64 bits = 0;
-            std::memcpy (&bits, &rate, sizeof (bits));
+            std::memcpy (&bits, &badRate, sizeof (bits));
             const auto bigEndian = juce::ByteOrder::swapIfLittleEndian (bits);
-            patched (("rate" + juce::String (rate) + ".caf").toRawUTF8(), 20, &bigEndian, sizeof (bigEndian), true);
+            patched (("rate" + juce::String (badRate) + ".caf").toRawUTF8(), 20, &bigEndian, sizeof (bigEndian), true);
         }
 
         for (const juce::uint32 count : { 0u, 64u })

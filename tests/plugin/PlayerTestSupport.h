@@ -14,6 +14,8 @@
 namespace quenlis::test
 {
 
+constexpr double rate48 = 48000.0;    // Hz
+
 /** How long a test waits at most for a worker's event: a loaded machine can be slow, and the
     wait ends as soon as the event happens, so it only bounds a test that would hang. */
 inline constexpr std::chrono::seconds generousWait { 30 };

@@ -13,8 +13,6 @@ using namespace quenlis::test;
 namespace
 {
 
-constexpr double rate48 = 48000.0;
-
 // Passes the worker makes over a stretch in which nobody asks it for anything.
 std::uint64_t passesWhileLeftAlone (const ReferencePlayer& player)
 {

@@ -14,8 +14,6 @@ using namespace quenlis::test;
 namespace
 {
 
-constexpr double rate48 = 48000.0;
-
 struct PlayerFixture : ::testing::Test
 {
     TempFolder temp;

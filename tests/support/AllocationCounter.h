@@ -69,6 +69,13 @@ void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return
 void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return quenlis::test::detail::countedAllocate (size, (std::size_t) a); }
 void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return quenlis::test::detail::countedAllocate (size, (std::size_t) a); }
 
+// Every new above allocates with malloc, so free is the matching release; GCC cannot see that
+// through the replaced operators.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
@@ -79,5 +86,9 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::fr
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic pop
+#endif
 
 #endif

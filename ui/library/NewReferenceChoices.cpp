@@ -1,4 +1,5 @@
 #include "NewReferenceChoices.h"
+#include "ui/shell/TextSigns.h"
 
 #include <ui/shell/Theme.h>
 #include <ui/views/MeterFormat.h>
@@ -11,7 +12,6 @@ namespace quenlis
 namespace
 {
     const juce::String dot { juce::CharPointer_UTF8 ("\xc2\xb7") };
-    const juce::String ellipsis { juce::CharPointer_UTF8 ("\xe2\x80\xa6") };
 
     juce::String quoted (const juce::String& text)   { return "\"" + text + "\""; }
 }
@@ -165,9 +165,9 @@ NewReferenceStatus statusFor (const std::optional<JobState>& job)
                + formatMeterValue ((float) job->integrated, 1, false) + " LUFS integrated " + dot + " "
                + juce::String (job->windowsUsed) + " of " + juce::String (job->windowCount) + " windows used";
     else if (s.progress < 0.05f)
-        s.left = "Decoding audio" + ellipsis;
+        s.left = "Decoding audio" + TextSigns::ellipsis;
     else
-        s.left = "Building the curve from 3 s windows" + ellipsis;
+        s.left = "Building the curve from 3 s windows" + TextSigns::ellipsis;
 
     return s;
 }

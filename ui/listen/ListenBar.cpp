@@ -25,8 +25,6 @@ namespace
     const juce::Colour barBackground { 0x5a10131e };
     const juce::Colour knobColour { 0xffcfd6e2 };
 
-    juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
-
     void drawSwitch (juce::Graphics& g, float x, float y, bool on)
     {
         g.setColour (on ? Theme::lilac : Theme::textDim);
@@ -463,7 +461,7 @@ void ListenBar::perform (const LaneAction& action)
         case LaneAction::playAt:        playFrom (action.seconds); break;
         case LaneAction::select:        selectRegion (action.regionId); break;
         case LaneAction::addRegion:     addRegion (action.region); break;
-        case LaneAction::regionMenu:    showRegionMenu (action.index, action.position); break;
+        case LaneAction::openRegionMenu:    showRegionMenu (action.index, action.position); break;
 
         case LaneAction::commit:
             commitRegions();
@@ -780,7 +778,7 @@ void ListenBar::paintActionButton (juce::Graphics& g)
     }
 
     g.setFont (Fonts::font (600, 11.5f));
-    g.drawText (locates ? utf8 ("Locate file\xe2\x80\xa6") : juce::String ("Restart"), textArea,
+    g.drawText (locates ? juce::String::fromUTF8 ("Locate file\xe2\x80\xa6") : juce::String ("Restart"), textArea,
                 juce::Justification::centredLeft, false);
 }
 

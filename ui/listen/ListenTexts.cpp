@@ -7,7 +7,6 @@ namespace quenlis
 
 namespace
 {
-    juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
 }
 
 juce::String sourceFileName (const juce::String& sourcePath)
@@ -34,12 +33,12 @@ juce::String listenStatusText (const ListenState& listen, bool hasCurve, const R
                 position << labelSeparator << regions[(size_t) index].name;
 
             if (! listen.hostPlaying)
-                return utf8 ("\xe2\x80\x96 B - waiting on DAW playback") + labelSeparator + position;
+                return juce::String::fromUTF8 ("\xe2\x80\x96 B - waiting on DAW playback") + labelSeparator + position;
 
-            return utf8 (listen.bSelected ? "\xe2\x96\xb6 B playing" : "\xe2\x96\xb6 B tracking") + labelSeparator + position;
+            return juce::String::fromUTF8 (listen.bSelected ? "\xe2\x96\xb6 B playing" : "\xe2\x96\xb6 B tracking") + labelSeparator + position;
         }
 
-        case ListenStatus::loading:     return utf8 ("Opening the audio\xe2\x80\xa6");
+        case ListenStatus::loading:     return juce::String::fromUTF8 ("Opening the audio\xe2\x80\xa6");
         case ListenStatus::fileMissing: return "B can't play: the audio file has moved";
         case ListenStatus::capture:     return "B isn't available for captured references";
         case ListenStatus::idle:
@@ -56,7 +55,7 @@ bool showsGainReadout (const ListenState& listen, bool matchLevel)
 juce::String gainReadoutText (float gainDb)
 {
     const auto text = "B " + juce::String (gainDb >= 0.0f ? "+" : "") + juce::String (gainDb, 1) + " dB";
-    return text.replace ("-", utf8 ("\xe2\x88\x92"));
+    return text.replace ("-", juce::String::fromUTF8 ("\xe2\x88\x92"));
 }
 
 bool listenDisplayChanged (const ListenState& a, const ListenState& b,

@@ -198,7 +198,7 @@ LaneAction RegionLane::release (juce::Point<float> p, bool secondary, const juce
 
             if (hit.index >= 0)
             {
-                action.kind = LaneAction::regionMenu;
+                action.kind = LaneAction::openRegionMenu;
                 action.index = hit.index;
                 action.position = p.toInt();
             }

@@ -22,7 +22,7 @@ struct LaneAction
         select,         // select regionId
         addRegion,      // add region
         commit,         // save the regions; then select regionId again when it is not empty
-        regionMenu      // open the menu of the region at index, at position
+        openRegionMenu  // open the menu of the region at index, at position
     };
 
     Kind kind = none;

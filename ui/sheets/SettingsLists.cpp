@@ -1,4 +1,5 @@
 #include "SettingsLists.h"
+#include "ui/shell/TextSigns.h"
 
 #include <ui/views/MeterFormat.h>
 #include <ui/views/TonalOptions.h>
@@ -10,7 +11,6 @@ namespace quenlis
 
 namespace
 {
-    const juce::String minusSign = juce::String::charToString ((juce::juce_wchar) 0x2212);
 
     /** Rounds to the nearest integer, halves to the even one, whatever the rounding mode. */
     double roundHalfEven (double x)
@@ -91,17 +91,17 @@ juce::String windowSizeItemText (int percent)
 
 juce::String targetValueCharacters()
 {
-    return "-0123456789." + minusSign;
+    return "-0123456789." + TextSigns::minus;
 }
 
 juce::String targetValueText (double value)
 {
-    return juce::String (value, 1).replace ("-", minusSign);
+    return juce::String (value, 1).replace ("-", TextSigns::minus);
 }
 
 double parseTargetValue (const juce::String& text)
 {
-    const auto value = text.replace (minusSign, "-").getDoubleValue();
+    const auto value = text.replace (TextSigns::minus, "-").getDoubleValue();
 
     // A lone "-" or "-0" reads as 0, not as a negative zero shown as "−0.0".
     return std::isfinite (value) && value != 0.0 ? value : 0.0;

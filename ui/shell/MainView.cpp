@@ -16,7 +16,6 @@ namespace quenlis
 namespace
 {
     constexpr int tooltipDelayMs = 600;
-    constexpr int trippedState = 2;
 }
 
 MainView::MainView (EditorModel& editorModel)
@@ -306,11 +305,11 @@ void MainView::timerCallback()
 
     // One status per tick serves the banner and the pill, so that both show the same trip.
     const auto status = model.getProtectionStatus();
-    const bool trippedChanged = (status.state == trippedState) != (protection.state == trippedState);
+    const bool trippedChanged = (status.state == ProtectionStatus::tripped) != (protection.state == ProtectionStatus::tripped);
 
     if (trippedChanged)
         repaint();
-    else if (status.state == trippedState && protectionStatusShowsChange (protection, status))
+    else if (status.state == ProtectionStatus::tripped && protectionStatusShowsChange (protection, status))
         repaint (OverloadBanner::paintedArea (protection, getWidth(), getHeight())
                      .getUnion (OverloadBanner::paintedArea (status, getWidth(), getHeight())));
 
@@ -357,7 +356,7 @@ void MainView::refreshToolbar()
     auto& pill = toolbar.pill;
     pill.setStatus (protection);
 
-    if (pill.status.state == trippedState)
+    if (pill.status.state == ProtectionStatus::tripped)
     {
         pill.pulsePhase = advancePhase (pill.pulsePhase, pillPulseStep);
         pill.repaint();

@@ -12,7 +12,6 @@ namespace quenlis
 
 namespace
 {
-    constexpr int trippedState = 2;
     const juce::Colour shadowColour { 0x59000000 };
     constexpr juce::uint8 bannerAlpha = 0xf2;
 
@@ -59,7 +58,7 @@ juce::Font OverloadBanner::font()
 
 juce::Rectangle<int> OverloadBanner::paintedArea (const ProtectionStatus& status, int viewWidth, int viewHeight)
 {
-    if (status.state != trippedState)
+    if (status.state != ProtectionStatus::tripped)
         return {};
 
     const auto r = bounds (viewWidth, viewHeight, textWidth (font(), message (status)));
@@ -68,7 +67,7 @@ juce::Rectangle<int> OverloadBanner::paintedArea (const ProtectionStatus& status
 
 void OverloadBanner::paint (juce::Graphics& g, const ProtectionStatus& status, int viewWidth, int viewHeight)
 {
-    if (status.state != trippedState)
+    if (status.state != ProtectionStatus::tripped)
         return;
 
     const auto text = message (status);

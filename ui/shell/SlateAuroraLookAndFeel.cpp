@@ -241,7 +241,7 @@ void SlateAuroraLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton
 void SlateAuroraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,
                                                bool highlighted, bool)
 {
-    constexpr float trackW = 28.0f, trackH = 15.0f, knobSize = 11.0f;
+    constexpr float trackW = 28.0f, trackH = 15.0f, knobDiameter = 11.0f;
     const auto w = (float) button.getWidth(), h = (float) button.getHeight();
     const auto tw = std::min (w, trackW);
     const juce::Rectangle<float> track ((w - tw) + (tw - trackW) * 0.5f, (h - trackH) * 0.5f, trackW, trackH);
@@ -251,7 +251,7 @@ void SlateAuroraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleBu
     g.fillRoundedRectangle (track, 7.5f);
 
     g.setColour (knob);
-    g.fillEllipse (track.getX() + (on ? 15.0f : 2.0f), track.getY() + 2.0f, knobSize, knobSize);
+    g.fillEllipse (track.getX() + (on ? 15.0f : 2.0f), track.getY() + 2.0f, knobDiameter, knobDiameter);
 
     const auto label = highlighted ? Theme::textPrimary : Theme::textSecondary;
     g.setColour (button.isEnabled() ? label : scaleAlpha (label, 0.45f));

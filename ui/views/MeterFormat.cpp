@@ -1,4 +1,5 @@
 #include "MeterFormat.h"
+#include "ui/shell/TextSigns.h"
 
 #include <cmath>
 #include <iomanip>
@@ -10,7 +11,6 @@ namespace quenlis
 
 namespace
 {
-    const juce::String minusSign = juce::String::charToString ((juce::juce_wchar) 0x2212);
     const juce::String missingValue = juce::String::charToString ((juce::juce_wchar) 0x2013);
 
     juce::String magnitudeText (double magnitude, int decimals)
@@ -40,7 +40,7 @@ juce::String formatMeterValue (float value, int decimals, bool plus)
         return text;
 
     if (value < 0.0f)
-        return minusSign + text;
+        return TextSigns::minus + text;
 
     return plus ? "+" + text : text;
 }

@@ -3,6 +3,7 @@
 #include "TonalOptions.h"
 #include "ui/shell/Fonts.h"
 #include "ui/shell/Theme.h"
+#include "ui/shell/TextSigns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,6 @@ namespace
     constexpr double labelTopHz = 20000.0;          // what the plot's right edge is called
     constexpr float wideSpanDb = 40.0f;             // beyond this the gridlines are 12 dB apart
     constexpr float fineGridDb = 6.0f, coarseGridDb = 12.0f;
-
-    const juce::String minusSign (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
-    const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
     const juce::String delta (juce::CharPointer_UTF8 ("\xce\x94"));
 }
 
@@ -138,7 +136,7 @@ std::vector<float> levelGridlines (float shownLow, float shownHigh)
 
 juce::String levelGridLabel (float db)
 {
-    return juce::String (juce::roundToInt (db)).replace ("-", minusSign);
+    return juce::String (juce::roundToInt (db)).replace ("-", TextSigns::minus);
 }
 
 std::optional<TonalReadout> TonalReadout::at (const PlotMapping& mapping, juce::Point<float> position,
@@ -207,7 +205,7 @@ juce::String chipRangeText (float lowDb, float highDb, float width,
         if (measure (text) <= width)
             return text;
 
-    return low + ellipsis + high;
+    return low + TextSigns::ellipsis + high;
 }
 
 BandsRows BandsRows::forContent (juce::Rectangle<int> content) noexcept

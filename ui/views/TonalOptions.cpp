@@ -3,6 +3,7 @@
 #include "TonalMapping.h"
 #include "engine/CurveStatistics.h"
 #include "engine/SpectrumFrame.h"
+#include "ui/shell/TextSigns.h"
 
 #include <cmath>
 #include <cstring>
@@ -27,8 +28,6 @@ namespace
         { "2 octaves",  2.0,       TonalOption::smoothTwoOctaves },
         { "3 octaves",  3.0,       TonalOption::smoothThreeOctaves },
     };
-
-    const juce::String minusSign (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
 }
 
 double tiltForSegment (int segment) noexcept
@@ -106,7 +105,7 @@ juce::String freezeButtonTooltip (bool frozen)
 
 juce::String signedDbText (double db)
 {
-    return (db >= 0.0 ? "+" : "") + juce::String (db, 1).replace ("-", minusSign);
+    return (db >= 0.0 ? "+" : "") + juce::String (db, 1).replace ("-", TextSigns::minus);
 }
 
 juce::String tonalTooltip (const TonalTooltipState& state, juce::Point<float> position)

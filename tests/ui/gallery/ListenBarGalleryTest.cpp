@@ -16,7 +16,7 @@ namespace
 {
 
 /** A 100 s reference with a verse, a chorus and a start point. */
-std::shared_ptr<const ReferenceCurve> makeReference()
+std::shared_ptr<const ReferenceCurve> listenReference()
 {
     auto c = fixtures::makeAnalysedCurve (100.0);
     c.name = "Night Drive (Club Mix)";
@@ -35,7 +35,7 @@ struct ListenBarGallery : ::testing::TestWithParam<float>
     void SetUp() override
     {
         harness.window.setLookAndFeel (&lnf);
-        harness.build (360, makeReference());
+        harness.build (360, listenReference());
     }
 
     void TearDown() override

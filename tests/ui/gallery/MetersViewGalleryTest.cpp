@@ -21,7 +21,7 @@ namespace
 {
 
 /** A reference a little louder than the mix, with its level and stereo statistics. */
-std::shared_ptr<const ReferenceCurve> makeReference()
+std::shared_ptr<const ReferenceCurve> metersReference()
 {
     auto c = fixtures::makeAnalysedCurve (6.0);
     c.integrated = -14.0;
@@ -74,7 +74,7 @@ struct MetersGallery : testing::TempHome, ::testing::WithParamInterface<float>
         view->setLookAndFeel (&lnf);
         view->clock = [] { return 10.0; };
         view->setSize (width, height);
-        view->reference = makeReference();
+        view->reference = metersReference();
         view->applySnapshot (makeSnapshot());
     }
 

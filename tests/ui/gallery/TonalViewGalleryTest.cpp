@@ -52,7 +52,7 @@ ReferenceCurve makeReferenceCurve (float offset = 0.0f)
     return c;
 }
 
-std::shared_ptr<const ReferenceCurve> makeReference()
+std::shared_ptr<const ReferenceCurve> tonalReference()
 {
     return std::make_shared<const ReferenceCurve> (makeReferenceCurve());
 }
@@ -96,7 +96,7 @@ struct TonalGallery : ::testing::TestWithParam<float>
         view = std::make_unique<TonalView> (model);
         view->setLookAndFeel (&lnf);
         view->setSize (652, 520);
-        view->setReference (makeReference());
+        view->setReference (tonalReference());
         view->setSpectrumFrame (makeMixFrame());
         view->setCaption (juce::String (juce::CharPointer_UTF8 ("Reference: Chorus \xc2\xb7 1:04\xe2\x80\x93" "1:36")));
 

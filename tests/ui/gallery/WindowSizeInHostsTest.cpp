@@ -23,7 +23,7 @@ namespace
 
 using testing::pumpUntil;
 constexpr int naturalWidth = 1220, naturalHeight = 822;
-constexpr int generousMs = 20000;
+constexpr int windowWaitMs = 20000;
 
 /** Lets the message loop run for a while. */
 void pumpFor (int ms)
@@ -279,7 +279,7 @@ protected:
 TEST_F (Lv2HostWindow, TheCornerShrinksAndGrowsTheHostsWindowAndTheScaleIsSaved)
 {
     open (1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return allAt (1.0f) && editor->isShowing(); }, generousMs)) << sizes();
+    ASSERT_TRUE (pumpUntil ([&] { return allAt (1.0f) && editor->isShowing(); }, windowWaitMs)) << sizes();
     pumpFor (200);
 
     struct Step { const char* name; int dx; };
@@ -302,7 +302,7 @@ TEST_F (Lv2HostWindow, TheCornerShrinksAndGrowsTheHostsWindowAndTheScaleIsSaved)
 TEST_F (Lv2HostWindow, TheSettingsSheetsWindowSizeAppliesAtOnceBothWays)
 {
     open (1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return allAt (1.0f); }, generousMs)) << sizes();
+    ASSERT_TRUE (pumpUntil ([&] { return allAt (1.0f); }, windowWaitMs)) << sizes();
     auto& sheet = editor->getMainView().settingsSheet;
     sheet.open();
 
@@ -312,7 +312,7 @@ TEST_F (Lv2HostWindow, TheSettingsSheetsWindowSizeAppliesAtOnceBothWays)
         const auto scale = (float) percent / 100.0f;
         sheet.content->windowSizeBox.setSelectedId (percent, juce::sendNotificationSync);
 
-        EXPECT_TRUE (pumpUntil ([&] { return allAt (scale); }, generousMs)) << sizes();
+        EXPECT_TRUE (pumpUntil ([&] { return allAt (scale); }, windowWaitMs)) << sizes();
         pumpFor (600);                                      // nothing the host did is saved over it
         EXPECT_TRUE (allAt (scale)) << sizes();
         EXPECT_FLOAT_EQ (saved(), scale);
@@ -433,10 +433,10 @@ TEST_F (Vst3HostWindow, ASizeTheHostProposesAtOpeningIsNotTheUsersChoice)
     // A new view: once it took its size, the host gives it the size its window had before.
     editor = std::make_unique<QuenlisEditor> (*processor);
     view = std::make_unique<Vst3View> (host, *editor);
-    ASSERT_TRUE (pumpUntil ([&] { return allAt (w, h); }, generousMs)) << sizes();
+    ASSERT_TRUE (pumpUntil ([&] { return allAt (w, h); }, windowWaitMs)) << sizes();
     host.setSize (naturalWidth, naturalHeight);
 
-    EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, generousMs)) << "opened: " << sizes();
+    EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, windowWaitMs)) << "opened: " << sizes();
     pumpFor (600);
     EXPECT_TRUE (allAt (w, h)) << sizes();
     EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, savedScale);
@@ -447,7 +447,7 @@ TEST_F (Vst3HostWindow, ASizeTheHostProposesAtOpeningIsNotTheUsersChoice)
     host.setVisible (true);
     host.setSize (naturalWidth, naturalHeight);
 
-    EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, generousMs)) << "shown again: " << sizes();
+    EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, windowWaitMs)) << "shown again: " << sizes();
     pumpFor (600);
     EXPECT_TRUE (allAt (w, h)) << sizes();
     EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, savedScale);

@@ -1,6 +1,7 @@
 #include <ui/library/NewReferenceFileCheck.h>
 
 #include "support/AudioTestFiles.h"
+#include "support/TestValues.h"
 
 #include <engine/CurveStatistics.h>
 #include <library/AudioFormats.h>
@@ -12,7 +13,7 @@ namespace quenlis
 namespace
 {
 
-juce::String utf8 (const char* text)   { return juce::String (juce::CharPointer_UTF8 (text)); }
+using quenlis::test::utf8;
 
 TEST (NewReferenceFileInfo, SampleRates)
 {

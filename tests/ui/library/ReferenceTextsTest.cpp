@@ -2,6 +2,7 @@
 #include "ui/library/ReferenceLabels.h"
 #include "ui/library/ReferenceMenus.h"
 #include "ui/shell/Theme.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace quenlis;
 
 namespace
 {
-juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
+using quenlis::test::utf8;
 }
 
 TEST (ReferenceLabelsTest, Initials)

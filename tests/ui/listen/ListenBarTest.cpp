@@ -6,6 +6,7 @@
 #include "ui/listen/RegionMenus.h"
 #include "ui/listen/RegionPopover.h"
 #include "ui/shell/Fonts.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ using namespace quenlis;
 namespace
 {
 
-juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
+using quenlis::test::utf8;
 
 /** A 100 s reference with the fixture's two regions: "Intro" 0 - 12.5 s (id 1) and the start
     point "Drop" at 30 s (id 2). */

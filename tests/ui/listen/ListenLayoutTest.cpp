@@ -2,6 +2,7 @@
 #include "ui/listen/ListenTexts.h"
 #include "ui/shell/Fonts.h"
 #include "ui/shell/SegmentedControl.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -180,10 +181,10 @@ TEST (ListenLayoutTest, TheGainReadoutKeepsToItsPartOfThePill)
     EXPECT_EQ (parts.readout, juce::Rectangle<float> (127.0f, 86.0f, 77.0f, 30.0f));
 
     // Whole forms only, longest first: "B −4.5 dB" is 9 characters, "−4.5 dB" 7, "−4.5" 4.
-    const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+    using quenlis::test::minusSign;
     const std::pair<float, juce::String> fits[] = {
-        { 9.0f, "B " + minus + "4.5 dB" }, { 8.9f, minus + "4.5 dB" }, { 7.0f, minus + "4.5 dB" },
-        { 6.0f, minus + "4.5" }, { 3.9f, {} }, { 0.0f, {} }
+        { 9.0f, "B " + minusSign + "4.5 dB" }, { 8.9f, minusSign + "4.5 dB" }, { 7.0f, minusSign + "4.5 dB" },
+        { 6.0f, minusSign + "4.5" }, { 3.9f, {} }, { 0.0f, {} }
     };
 
     for (const auto& [width, text] : fits)

@@ -1,4 +1,5 @@
 #include "ui/listen/ListenTexts.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace quenlis;
 namespace
 {
 
-juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
+using quenlis::test::utf8;
 
 ListenState ready (bool hostPlaying, bool bSelected, double position = 65.4)
 {

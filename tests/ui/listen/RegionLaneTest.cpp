@@ -50,7 +50,7 @@ TEST_F (RegionLaneTest, ClicksPlaySelectOrOpenTheMenu)
         { "the selected range",              6.0, "1", true,  false, LaneAction::playAt,     "" },
         { "the selected range, not ready",   6.0, "1", false, false, LaneAction::select,     "1" },
         { "the selected start point",       30.0, "2", true,  false, LaneAction::select,     "2" },
-        { "a range, secondary",              6.0, "",  true,  true,  LaneAction::regionMenu, "" },
+        { "a range, secondary",              6.0, "",  true,  true,  LaneAction::openRegionMenu, "" },
         { "empty space, secondary",         50.0, "",  true,  true,  LaneAction::none,       "" },
     };
 
@@ -65,7 +65,7 @@ TEST_F (RegionLaneTest, ClicksPlaySelectOrOpenTheMenu)
             EXPECT_NEAR (action.seconds, c.seconds, 0.1) << c.what;
         }
 
-        if (c.kind == LaneAction::regionMenu)
+        if (c.kind == LaneAction::openRegionMenu)
         {
             EXPECT_EQ (action.index, 0) << c.what;
         }

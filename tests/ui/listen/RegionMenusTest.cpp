@@ -1,4 +1,5 @@
 #include "ui/listen/RegionMenus.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +8,9 @@ using namespace quenlis;
 namespace
 {
 
-juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
+using quenlis::test::utf8;
 
-const RegionList regions { { "1", "Verse", 10.0, 40.0, true }, { "2", "Drop", 60.0, -1.0, false } };
+const RegionList verseAndDrop { { "1", "Verse", 10.0, 40.0, true }, { "2", "Drop", 60.0, -1.0, false } };
 
 const MenuEntry* find (const std::vector<MenuEntry>& menu, const juce::String& text)
 {
@@ -34,7 +35,7 @@ juce::StringArray texts (const std::vector<MenuEntry>& menu)
 
 TEST (RegionMenusTest, ARangeOffersLoopComparisonAndBothEdges)
 {
-    const auto menu = regionMenu (regions, 0, 25.0, "1", true);
+    const auto menu = regionMenu (verseAndDrop, 0, 25.0, "1", true);
     EXPECT_EQ (texts (menu).joinIntoString ("|"),
                utf8 ("1 \xc2\xb7 Verse|Rename\xe2\x80\xa6|Loop at the end|Use for the curve|--|Set start to playhead|"
                      "Set end to playhead|--|Delete region"));
@@ -45,8 +46,8 @@ TEST (RegionMenusTest, ARangeOffersLoopComparisonAndBothEdges)
     EXPECT_EQ (find (menu, "Set start to playhead")->action, (int) RegionMenuAction::startToPlayhead);
 
     // The comparison is ticked only for the selected region.
-    EXPECT_FALSE (find (regionMenu (regions, 0, 25.0, "2", true), "Use for the curve")->ticked);
-    EXPECT_FALSE (find (regionMenu (regions, 0, 25.0, "1", false), "Use for the curve")->ticked);
+    EXPECT_FALSE (find (regionMenu (verseAndDrop, 0, 25.0, "2", true), "Use for the curve")->ticked);
+    EXPECT_FALSE (find (regionMenu (verseAndDrop, 0, 25.0, "1", false), "Use for the curve")->ticked);
 }
 
 TEST (RegionMenusTest, PlayheadItemsNeedASecondBetweenStartAndEnd)
@@ -62,21 +63,21 @@ TEST (RegionMenusTest, PlayheadItemsNeedASecondBetweenStartAndEnd)
 
     for (const auto& c : cases)
     {
-        const auto menu = regionMenu (regions, 0, c.playhead, "", false);
+        const auto menu = regionMenu (verseAndDrop, 0, c.playhead, "", false);
         EXPECT_EQ (find (menu, "Set start to playhead")->enabled, c.startEnabled) << c.playhead;
         EXPECT_EQ (find (menu, "Set end to playhead")->enabled, c.endEnabled) << c.playhead;
     }
 
-    EXPECT_EQ (find (regionMenu (regions, 0, -1.0, "", false), "Set start to playhead")->rightText, "0:00");
+    EXPECT_EQ (find (regionMenu (verseAndDrop, 0, -1.0, "", false), "Set start to playhead")->rightText, "0:00");
 }
 
 TEST (RegionMenusTest, AStartPointOffersOnlyItsStartAndDeletion)
 {
-    const auto menu = regionMenu (regions, 1, 70.0, "", false);
+    const auto menu = regionMenu (verseAndDrop, 1, 70.0, "", false);
     EXPECT_EQ (texts (menu).joinIntoString ("|"),
                utf8 ("2 \xc2\xb7 Drop|Rename\xe2\x80\xa6|--|Set start to playhead|--|Delete start point"));
     EXPECT_TRUE (find (menu, "Set start to playhead")->enabled);     // a point moves freely
-    EXPECT_TRUE (regionMenu (regions, 2, 70.0, "", false).empty());
+    EXPECT_TRUE (regionMenu (verseAndDrop, 2, 70.0, "", false).empty());
 }
 
 TEST (RegionMenusTest, TheAddMenuNeedsAPlayhead)

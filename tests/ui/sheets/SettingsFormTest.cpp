@@ -1,5 +1,6 @@
 #include <ui/sheets/SettingsForm.h>
 #include <ui/sheets/SettingsLists.h>
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ namespace quenlis
 {
 namespace
 {
-const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+using quenlis::test::minusSign;
 
 /** A record with every field away from its default. */
 Settings storedSettings()
@@ -48,8 +49,8 @@ TEST (SettingsForm, OpeningShowsTheStoredValues)
     EXPECT_EQ (form.libraryPath, "/music/refs");
     ASSERT_EQ (form.rows.size(), 1u);
     EXPECT_EQ (form.rows[0].name, "Radio");
-    EXPECT_EQ (form.rows[0].loudness, minus + "23.0");
-    EXPECT_EQ (form.rows[0].truePeak, minus + "3.0");
+    EXPECT_EQ (form.rows[0].loudness, minusSign + "23.0");
+    EXPECT_EQ (form.rows[0].truePeak, minusSign + "3.0");
 }
 
 TEST (SettingsForm, CollectingKeepsWhatTheFormDoesNotShow)
@@ -86,7 +87,7 @@ TEST (SettingsForm, CollectingControls)
     form.armed = true;
     form.rmsAes17 = true;
     form.libraryPath = "/elsewhere/Refs";
-    form.rows = { { "  Club  ", minus + "9.5", "-0.5" }, { "", "-", "." } };
+    form.rows = { { "  Club  ", minusSign + "9.5", "-0.5" }, { "", "-", "." } };
 
     auto s = collectSettings (base, form);
     EXPECT_FALSE (s.protectionLookahead);

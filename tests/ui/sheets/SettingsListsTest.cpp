@@ -1,4 +1,5 @@
 #include <ui/sheets/SettingsLists.h>
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,13 @@ namespace quenlis
 {
 namespace
 {
-const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using quenlis::test::minusSign;
+using quenlis::test::nanF;
 
 TEST (SettingsLists, LimitItemsCoverTheRangeInHalfDecibels)
 {
-    EXPECT_EQ (limitItemText (1), minus + "6.0 dBFS");
-    EXPECT_EQ (limitItemText (12), minus + "0.5 dBFS");
+    EXPECT_EQ (limitItemText (1), minusSign + "6.0 dBFS");
+    EXPECT_EQ (limitItemText (12), minusSign + "0.5 dBFS");
     EXPECT_EQ (limitItemText (13), "+0.0 dBFS");
     EXPECT_EQ (limitItemText (61), "+24.0 dBFS");
     EXPECT_FLOAT_EQ (limitForItemId (16), 1.5f);
@@ -26,7 +27,7 @@ TEST (SettingsLists, LimitItemsCoverTheRangeInHalfDecibels)
                           Case { 1.3f, 16 },        // 14.6 steps go to 15
                           Case { 0.25f, 13 },       // 12.5 steps: halves go to the even 12
                           Case { 0.75f, 15 },       // 13.5 steps go to 14
-                          Case { nan, 0 } })
+                          Case { nanF, 0 } })
         EXPECT_EQ (limitItemId (c.limitDb), c.id) << c.limitDb;
 }
 
@@ -47,13 +48,13 @@ TEST (SettingsLists, ModeItems)
 
 TEST (SettingsLists, VuCalibrationItems)
 {
-    EXPECT_EQ (vuCalibrationItemText (-20), "0 VU = " + minus + "20 dBFS");
+    EXPECT_EQ (vuCalibrationItemText (-20), "0 VU = " + minusSign + "20 dBFS");
     EXPECT_EQ (vuCalibrationItemText (0), "0 VU = 0 dBFS");
 
     EXPECT_EQ (vuCalibrationItemId (-18.0f), 82);
     EXPECT_EQ (vuCalibrationItemId (-8.0f), 92);
     EXPECT_EQ (vuCalibrationItemId (-18.5f), 81);   // away from zero; no such item
-    EXPECT_EQ (vuCalibrationItemId (nan), 0);
+    EXPECT_EQ (vuCalibrationItemId (nanF), 0);
 }
 
 TEST (SettingsLists, WindowSizeItems)
@@ -66,21 +67,21 @@ TEST (SettingsLists, WindowSizeItems)
     for (const auto c : { Case { 0.75f, 75 }, Case { 1.0f, 100 }, Case { 1.1f, 100 }, Case { 2.0f, 200 },
                           Case { 1.125f, 100 },     // 4.5 quarters: halves go to the even 4
                           Case { 1.375f, 150 },     // 5.5 quarters go to 6
-                          Case { nan, 0 } })
+                          Case { nanF, 0 } })
         EXPECT_EQ (windowSizeItemId (c.scale), c.id) << c.scale;
 }
 
 TEST (SettingsLists, TargetValueTexts)
 {
-    EXPECT_EQ (targetValueText (-14.0), minus + "14.0");
-    EXPECT_EQ (targetValueText (-1.0), minus + "1.0");
+    EXPECT_EQ (targetValueText (-14.0), minusSign + "14.0");
+    EXPECT_EQ (targetValueText (-1.0), minusSign + "1.0");
     EXPECT_EQ (targetValueText (0.0), "0.0");
     EXPECT_TRUE (targetValueCharacters().containsChar ((juce::juce_wchar) 0x2212));
 
     struct Case { juce::String text; double value; };
 
-    for (const auto& c : { Case { minus + "14", -14.0 }, Case { "-14", -14.0 }, Case { minus + "1.5", -1.5 },
-                           Case { "", 0.0 }, Case { "-", 0.0 }, Case { ".", 0.0 }, Case { minus, 0.0 },
+    for (const auto& c : { Case { minusSign + "14", -14.0 }, Case { "-14", -14.0 }, Case { minusSign + "1.5", -1.5 },
+                           Case { "", 0.0 }, Case { "-", 0.0 }, Case { ".", 0.0 }, Case { minusSign, 0.0 },
                            Case { "1.2.3", 1.2 }, Case { "7-", 7.0 }, Case { "--3", 0.0 } })
     {
         const auto value = parseTargetValue (c.text);

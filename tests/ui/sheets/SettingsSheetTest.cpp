@@ -5,6 +5,7 @@
 #include "support/FakeXdgOpen.h"
 
 #include <ui/sheets/SettingsSheet.h>
+#include "support/TestValues.h"
 
 namespace quenlis
 {
@@ -13,7 +14,7 @@ namespace
 using test::deliverPendingMessages;
 using test::mouseAt;
 
-const juce::String minus = juce::String::charToString ((juce::juce_wchar) 0x2212);
+using quenlis::test::minusSign;
 
 /** Counts what the sheet tells the processor. */
 struct SettingsModel : test::RecordingEditorModel
@@ -90,7 +91,7 @@ TEST_F (SettingsSheetTest, OpeningFillsTheFormWithoutApplying)
     EXPECT_EQ (form().libraryPath.getText(), libraryRoot().getFullPathName());
     ASSERT_EQ (form().rows.size(), 5u);
     EXPECT_EQ (form().rows[3]->name.getText(), "Amazon Music");
-    EXPECT_EQ (form().rows[3]->truePeak.getText(), minus + "2.0");
+    EXPECT_EQ (form().rows[3]->truePeak.getText(), minusSign + "2.0");
     EXPECT_EQ (model.settingsChanges, 0);
     EXPECT_FALSE (Settings::file().exists());
 
@@ -190,8 +191,8 @@ TEST_F (SettingsSheetTest, RowEditorsApplyOnReturnAndTakeOnlyNumbers)
 
     deliverPendingMessages();       // the editors' own text updates after being filled
     row.loudness.clear();
-    row.loudness.insertTextAtCaret ("ab" + minus + "12.555");
-    EXPECT_EQ (row.loudness.getText(), minus + "12.55");
+    row.loudness.insertTextAtCaret ("ab" + minusSign + "12.555");
+    EXPECT_EQ (row.loudness.getText(), minusSign + "12.55");
 
     row.name.setText ("  Spotify loud ");
     EXPECT_TRUE (row.name.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
@@ -211,13 +212,13 @@ TEST_F (SettingsSheetTest, RowEditorsApplyOnReturnAndTakeOnlyNumbers)
 TEST_F (SettingsSheetTest, RemovingARowKeepsEditsInTheOthers)
 {
     sheet->open();
-    form().rows[1]->loudness.setText (minus + "12");      // not applied yet
+    form().rows[1]->loudness.setText (minusSign + "12");      // not applied yet
     form().rows[0]->remove.triggerClick();
     deliverPendingMessages();
 
     ASSERT_EQ (form().rows.size(), 4u);
     EXPECT_EQ (form().rows[0]->name.getText(), "Apple Music");
-    EXPECT_EQ (form().rows[0]->loudness.getText(), minus + "12.0");
+    EXPECT_EQ (form().rows[0]->loudness.getText(), minusSign + "12.0");
 
     const auto targets = saved().streamingTargets;
     ASSERT_EQ (targets.size(), 4u);
@@ -253,7 +254,7 @@ TEST_F (SettingsSheetTest, AddingAndResettingTargets)
     EXPECT_EQ (targets[1].name, "New target");
     EXPECT_DOUBLE_EQ (targets[1].loudness, -14.0);
     EXPECT_DOUBLE_EQ (targets[1].truePeak, -1.0);
-    EXPECT_EQ (form().rows[1]->loudness.getText(), minus + "14.0");
+    EXPECT_EQ (form().rows[1]->loudness.getText(), minusSign + "14.0");
 
     form().limitBox.setSelectedId (1, juce::sendNotificationSync);
     form().rows[0]->name.setText ("Edited");

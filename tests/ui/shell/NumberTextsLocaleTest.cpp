@@ -4,6 +4,7 @@
 #include <ui/views/MeterFormat.h>
 #include <ui/views/TonalDrawing.h>
 #include <ui/views/TonalOptions.h>
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace quenlis
 namespace
 {
 
-juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
+using quenlis::test::utf8;
 
 /** The process runs under a comma-decimal LC_NUMERIC, as some hosts set it, for the test's
     lifetime. */

@@ -16,7 +16,7 @@ namespace
 using test::mouseAt;
 using test::RecordingEditorModel;
 
-ProtectionStatus tripped (float peak, std::int64_t timeMs)
+ProtectionStatus trippedAt (float peak, std::int64_t timeMs)
 {
     ProtectionStatus s;
     s.state = ProtectionStatus::tripped;
@@ -45,7 +45,7 @@ TEST (ProtectionTripText, LevelAndLocalTime)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (protectionTripText (tripped (c.peak, at)), juce::String (juce::CharPointer_UTF8 (c.expected))) << c.peak;
+        EXPECT_EQ (protectionTripText (trippedAt (c.peak, at)), juce::String (juce::CharPointer_UTF8 (c.expected))) << c.peak;
 }
 
 TEST (ProtectionPill, PreferredWidthByStateAndForm)
@@ -64,7 +64,7 @@ TEST (ProtectionPill, PreferredWidthByStateAndForm)
         EXPECT_EQ (pill.preferredWidth(), c.width) << c.state << " " << c.compact;
     }
 
-    pill.status = tripped (1.047f, localTimeMs (9, 0, 0));
+    pill.status = trippedAt (1.047f, localTimeMs (9, 0, 0));
     pill.compact = false;
     EXPECT_EQ (pill.preferredWidth(), 190 + (int) textWidth (Fonts::font (500, 11.0f), pill.statusText()));
 }
@@ -146,7 +146,7 @@ TEST (ProtectionPill, ClicksAskForArmingOrReset)
 TEST (ProtectionPill, RepaintsOnlyForAVisibleChange)
 {
     ProtectionPill pill;
-    auto s = tripped (1.2f, 1000);
+    auto s = trippedAt (1.2f, 1000);
     EXPECT_TRUE (pill.setStatus (s));
     EXPECT_FALSE (pill.setStatus (s));
 
@@ -250,7 +250,7 @@ TEST_F (ToolbarFixture, ControlsFollowTheModel)
 
     model.view.listenBar = false;
     model.mono = true;
-    model.protection = tripped (1.5f, 1000);
+    model.protection = trippedAt (1.5f, 1000);
     toolbar.update();
     EXPECT_TRUE (toolbar.abSwitch.isVisible());
     EXPECT_TRUE (toolbar.mono);
@@ -302,7 +302,7 @@ TEST_F (ToolbarFixture, TheLastPanelCannotBeHidden)
 
 TEST_F (ToolbarFixture, CompactAndNarrowForms)
 {
-    model.protection = tripped (1.0f, 0);
+    model.protection = trippedAt (1.0f, 0);
     toolbar.setSize (700, ToolbarLayout::height);
     toolbar.update();
 

@@ -1,5 +1,7 @@
 #include "ui/shell/Theme.h"
 #include "ui/views/LevelMeters.h"
+#include "MeterTestScales.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +12,15 @@ using namespace quenlis;
 namespace
 {
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+using quenlis::test::nanF;
+using quenlis::test::infF;
 
-ScaleOption kScale (float zero)     { return { "K-" + juce::String (juce::roundToInt (-zero)), "", "", zero, nan, nan }; }
-ScaleOption dbfsScale()             { return { "dBFS", "", "", nan, nan, nan }; }
+ScaleOption kScale (float zero)     { return { "K-" + juce::String (juce::roundToInt (-zero)), "", "", zero, nanF, nanF }; }
+using quenlis::test::dbfsScale;
 
-juce::String minus (const char* digits)
+juce::String negative (const char* digits)
 {
-    return juce::String::charToString ((juce::juce_wchar) 0x2212) + digits;
+    return quenlis::test::minusSign + digits;
 }
 
 TEST (LevelMetersTest, LevelToYPlacesTheKneeAt70PercentAndClampsBothEnds)
@@ -30,12 +32,12 @@ TEST (LevelMetersTest, LevelToYPlacesTheKneeAt70PercentAndClampsBothEnds)
 
     EXPECT_FLOAT_EQ (g.levelToY (3.0f), g.top);
     EXPECT_FLOAT_EQ (g.levelToY (12.0f), g.top);
-    EXPECT_FLOAT_EQ (g.levelToY (inf), g.top);
+    EXPECT_FLOAT_EQ (g.levelToY (infF), g.top);
     EXPECT_FLOAT_EQ (g.levelToY (-24.0f), g.top + 0.7f * g.span);
     EXPECT_FLOAT_EQ (g.levelToY (-60.0f), g.bottom);
     EXPECT_FLOAT_EQ (g.levelToY (-90.0f), g.bottom);
-    EXPECT_FLOAT_EQ (g.levelToY (-inf), g.bottom);
-    EXPECT_FLOAT_EQ (g.levelToY (nan), g.bottom);
+    EXPECT_FLOAT_EQ (g.levelToY (-infF), g.bottom);
+    EXPECT_FLOAT_EQ (g.levelToY (nanF), g.bottom);
     EXPECT_FLOAT_EQ (g.levelToY (-42.0f), g.top + 0.85f * g.span);
     EXPECT_FLOAT_EQ (g.stopPosition (-24.0f), 0.3f);
 }
@@ -44,11 +46,11 @@ TEST (LevelMetersTest, ScaleTicksFollowTheKZeroWithinTheScale)
 {
     struct Case { ScaleOption scale; size_t count; juce::String first, last; size_t hot; juce::String caption; };
 
-    for (const auto& c : { Case { kScale (-14.0f), 11, "+16", minus ("40"), 4, "K-14" },
-                           Case { kScale (-12.0f), 10, "+12", minus ("40"), 3, "K-12" },
-                           Case { kScale (-20.0f), 12, "+20", minus ("40"), 5, "K-20" },
-                           Case { dbfsScale(), 11, "+3", minus ("60"), 2, "dBFS" },
-                           Case { { "Spotify", "", "", nan, -14.0f, -1.0f }, 11, "+3", minus ("60"), 2, "dBFS" } })
+    for (const auto& c : { Case { kScale (-14.0f), 11, "+16", negative ("40"), 4, "K-14" },
+                           Case { kScale (-12.0f), 10, "+12", negative ("40"), 3, "K-12" },
+                           Case { kScale (-20.0f), 12, "+20", negative ("40"), 5, "K-20" },
+                           Case { dbfsScale(), 11, "+3", negative ("60"), 2, "dBFS" },
+                           Case { { "Spotify", "", "", nanF, -14.0f, -1.0f }, 11, "+3", negative ("60"), 2, "dBFS" } })
     {
         const auto ticks = levelScaleTicks (c.scale);
         ASSERT_EQ (ticks.size(), c.count) << c.caption;
@@ -121,14 +123,14 @@ TEST (LevelMetersTest, VuAngleSpansTheScaleAndStopsAtItsEnds)
 {
     EXPECT_FLOAT_EQ (vuAngle (-25.0f), -0.95f);
     EXPECT_FLOAT_EQ (vuAngle (-20.0f), -0.95f);
-    EXPECT_FLOAT_EQ (vuAngle (-inf), -0.95f);
+    EXPECT_FLOAT_EQ (vuAngle (-infF), -0.95f);
     EXPECT_FLOAT_EQ (vuAngle (4.0f), 0.95f);
     EXPECT_FLOAT_EQ (vuAngle (3.0f), 0.95f);
     EXPECT_NEAR (vuAngle (0.0f), 0.5907f, 1.0e-4f);
 
     EXPECT_EQ (VuScale::label (3.0f), "+3");
     EXPECT_EQ (VuScale::label (0.0f), "0");
-    EXPECT_EQ (VuScale::label (-10.0f), minus ("10"));
+    EXPECT_EQ (VuScale::label (-10.0f), negative ("10"));
     EXPECT_EQ (std::count_if (VuScale::ticks.begin(), VuScale::ticks.end(), VuScale::isLabelled), 6);
 }
 

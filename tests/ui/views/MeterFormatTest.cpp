@@ -1,4 +1,5 @@
 #include "ui/views/MeterFormat.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,9 @@ using namespace quenlis;
 namespace
 {
 
-juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
+using quenlis::test::utf8;
 
-const juce::String minus = utf8 ("\xe2\x88\x92");
+using quenlis::test::minusSign;
 
 } // namespace
 
@@ -27,8 +28,8 @@ TEST (MeterFormatTest, WritesSignsAndDecimalsAsTheReadoutsNeedThem)
         { -0.0f, 0, false, "0" },
         { 3.26f, 1, true, "+3.3" },
         { 3.26f, 1, false, "3.3" },
-        { -20.0f, 0, false, minus + "20" },
-        { -14.0f, 1, false, minus + "14.0" },
+        { -20.0f, 0, false, minusSign + "20" },
+        { -14.0f, 1, false, minusSign + "14.0" },
         { 1.25f, 2, false, "1.25" },
         { 0.05f, 1, false, "0.1" },             // printf rounds the stored 0.0500000007 up
         { 1234567.0f, 0, false, "1.23457e+06" },

@@ -1,5 +1,6 @@
 #include "engine/LoudnessMeter.h"
 #include "ui/views/MeterTiming.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace
 {
 
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+using quenlis::test::infF;
 
 MeterSnapshot snapshotWithLoudness (float momentary, int blockCount = 0, int resetCount = 0)
 {
@@ -104,8 +105,8 @@ TEST (MeterReadingsTest, TheAllZeroRecordReadsAsAMeterThatHasMeasuredNothing)
     MeterReadings readings;
     const auto update = readings.apply (MeterSnapshot {}, 1.0);
     EXPECT_TRUE (update.readoutsChanged);
-    EXPECT_EQ (readings.shown.truePeakMax, -inf);
-    EXPECT_EQ (readings.latest.left.rmsMax, -inf);
+    EXPECT_EQ (readings.shown.truePeakMax, -infF);
+    EXPECT_EQ (readings.latest.left.rmsMax, -infF);
     EXPECT_EQ (readings.peakIndicatorLeft, -150.0f);        // no peak rose to 0 dBFS
     EXPECT_EQ (readings.peakIndicatorRight, -150.0f);
 }
@@ -130,7 +131,7 @@ TEST (MeterReadingsTest, PeakIndicatorsRiseAtOnceAndFallTwentyDbASecond)
     EXPECT_NEAR (readings.peakIndicatorLeft, -26.0f, 1e-3f);
 
     MeterReadings unset;
-    unset.peakIndicatorLeft = inf;
+    unset.peakIndicatorLeft = infF;
     unset.latest.left.peak = -40.0f;
     unset.latest.right.peak = -150.0f;
     unset.peakIndicatorRight = -150.0f;
@@ -142,7 +143,7 @@ TEST (MeterReadingsTest, PeakIndicatorsRiseAtOnceAndFallTwentyDbASecond)
 TEST (VuNeedleTest, TargetsAreCalibratedAndClamped)
 {
     struct Case { float source; float expected; };
-    const Case cases[] { { -30.0f, -12.0f }, { -45.0f, -21.0f }, { -10.0f, 4.0f }, { inf, -21.0f }, { -inf, -21.0f }, { notANumber, -21.0f } };
+    const Case cases[] { { -30.0f, -12.0f }, { -45.0f, -21.0f }, { -10.0f, 4.0f }, { infF, -21.0f }, { -infF, -21.0f }, { notANumber, -21.0f } };
 
     for (const auto& c : cases)
         EXPECT_EQ (vuNeedleTarget (c.source, -18.0f), c.expected) << c.source;

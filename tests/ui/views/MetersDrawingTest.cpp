@@ -1,6 +1,8 @@
 #include "engine/LoudnessMeter.h"
 #include "ui/shell/Theme.h"
 #include "ui/views/MetersDrawing.h"
+#include "MeterTestScales.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +13,11 @@ using namespace quenlis;
 namespace
 {
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-constexpr float inf = std::numeric_limits<float>::infinity();
+using quenlis::test::nanF;
+using quenlis::test::infF;
 
-ScaleOption dbfsScale()                 { return { "dBFS", "", "", nan, nan, nan }; }
-ScaleOption spotify (float truePeak)    { return { "Spotify", "", "", nan, -14.0f, truePeak }; }
+using quenlis::test::dbfsScale;
+ScaleOption spotify (float truePeak)    { return { "Spotify", "", "", nanF, -14.0f, truePeak }; }
 
 ReferenceCurve curveAt (double integrated)
 {
@@ -34,7 +36,7 @@ TEST (MetersDrawingTest, PassValuesCompareWithTheReferenceElseTheTarget)
     EXPECT_FALSE (plain.hasRef);
     EXPECT_EQ (plain.ceiling, -1.0f);
     EXPECT_TRUE (std::isnan (plain.integratedComparison));
-    EXPECT_EQ (plain.refIntegrated, -inf);
+    EXPECT_EQ (plain.refIntegrated, -infF);
     EXPECT_EQ (plain.refLra, 0.0f);
 
     const auto target = MetersPassValues::of (nullptr, spotify (-0.5f), rmsOffsetDb (true), -18.0f);
@@ -58,14 +60,14 @@ TEST (MetersDrawingTest, GradedValueColours)
 
     for (const auto& c : { Case { -15.2f, -14.0f, Theme::yellow }, Case { -14.9f, -14.0f, Theme::green },
                            Case { -13.0f, -14.0f, Theme::green }, Case { -17.5f, -14.0f, Theme::red },
-                           Case { -15.0f, nan, Theme::textPrimary }, Case { -inf, -14.0f, Theme::textPrimary } })
+                           Case { -15.0f, nanF, Theme::textPrimary }, Case { -infF, -14.0f, Theme::textPrimary } })
         EXPECT_EQ (integratedColour (c.value, c.comparison), c.expected) << c.value << " vs " << c.comparison;
 
     EXPECT_EQ (truePeakColour (-0.9f, -1.0f), Theme::red);
     EXPECT_EQ (truePeakColour (-0.9f, -0.5f), Theme::green);
     EXPECT_EQ (truePeakColour (-1.0f, -1.0f), Theme::green);
-    EXPECT_EQ (truePeakColour (-inf, -1.0f), Theme::textPrimary);
-    EXPECT_EQ (truePeakColour (nan, -1.0f), Theme::textPrimary);
+    EXPECT_EQ (truePeakColour (-infF, -1.0f), Theme::textPrimary);
+    EXPECT_EQ (truePeakColour (nanF, -1.0f), Theme::textPrimary);
 }
 
 TEST (MetersDrawingTest, SummaryComparesWithTheReferenceThenTheTarget)
@@ -87,7 +89,7 @@ TEST (MetersDrawingTest, SummaryComparesWithTheReferenceThenTheTarget)
     EXPECT_EQ (summaryComparison (-14.0f, target, "Spotify")->text, "Spotify: 0.0 LU over target");
     EXPECT_EQ (summaryComparison (-16.0f, target, "Spotify")->text, "Spotify: 2.0 LU under target");
 
-    EXPECT_FALSE (summaryComparison (-inf, withRef, "Spotify").has_value());
+    EXPECT_FALSE (summaryComparison (-infF, withRef, "Spotify").has_value());
     EXPECT_FALSE (summaryComparison (-12.0f, MetersPassValues::of (nullptr, dbfsScale(), 0.0f, -18.0f), "dBFS").has_value());
 
     // A curve without an integrated loudness falls back to the target.
@@ -114,7 +116,7 @@ TEST (MetersDrawingTest, StereoTextsAndGeometry)
 {
     EXPECT_EQ (widthPercentText (0.834f), "83%");
     EXPECT_EQ (widthPercentText (1.7f), "170%");
-    EXPECT_EQ (widthPercentText (nan), juce::String::charToString ((juce::juce_wchar) 0x2013));
+    EXPECT_EQ (widthPercentText (nanF), juce::String::charToString ((juce::juce_wchar) 0x2013));
 
     EXPECT_FLOAT_EQ (2.0f * StereoScopeGeometry::referenceHalfWidth (0.05f), 6.4f);
     EXPECT_FLOAT_EQ (2.0f * StereoScopeGeometry::referenceHalfWidth (1.7f), 80.0f);
@@ -124,7 +126,7 @@ TEST (MetersDrawingTest, StereoTextsAndGeometry)
     EXPECT_FLOAT_EQ (bar.positionOf (-1.4f), 16.0f);
     EXPECT_FLOAT_EQ (bar.positionOf (2.0f), 216.0f);
     EXPECT_FLOAT_EQ (bar.positionOf (0.0f), 116.0f);
-    EXPECT_FLOAT_EQ (bar.positionOf (nan), 16.0f);
+    EXPECT_FLOAT_EQ (bar.positionOf (nanF), 16.0f);
     EXPECT_FLOAT_EQ (bar.unclampedPositionOf (-1.4f), 16.0f - 40.0f);
     EXPECT_FLOAT_EQ (bar.y, 108.0f);
 
@@ -171,7 +173,7 @@ TEST (MetersDrawingTest, ReadingsDerivedFromNoLevelReadAsNone)
 TEST (MetersDrawingTest, LayerKeyTreatsNaNCalibrationsAsEqual)
 {
     MetersLayerKey a;
-    a.viewCalibration = nan;
+    a.viewCalibration = nanF;
     a.scaleLabel = "Spotify";
     auto b = a;
     EXPECT_EQ (a, b);

@@ -1,5 +1,6 @@
 #include "ui/views/MetersOptions.h"
 #include "ui/views/ScaleOption.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ using namespace quenlis;
 namespace
 {
 
-juce::String utf8 (const char* text)     { return juce::String (juce::CharPointer_UTF8 (text)); }
+using quenlis::test::utf8;
 
 const std::vector<StreamingTarget> twoTargets { { "Spotify", -14.0, -1.0 }, { "Apple Music", -16.0, -1.0 } };
 

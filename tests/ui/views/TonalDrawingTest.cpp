@@ -1,6 +1,7 @@
 #include "ui/shell/Theme.h"
 #include "ui/views/TonalDrawing.h"
 #include "ui/views/TonalLayout.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using namespace quenlis;
 namespace
 {
 
-const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+using quenlis::test::minusSign;
 
 PlotMapping plot600()
 {
@@ -96,7 +97,7 @@ TEST (TonalDrawing, LevelGridFollowsTheShownSpan)
 {
     EXPECT_EQ (levelGridlines (-60.0f, -12.0f), (std::vector<float> { -60.0f, -48.0f, -36.0f, -24.0f, -12.0f }));
     EXPECT_EQ (levelGridlines (-45.0f, -20.0f), (std::vector<float> { -42.0f, -36.0f, -30.0f, -24.0f }));
-    EXPECT_EQ (levelGridLabel (-12.0f), minus + "12");
+    EXPECT_EQ (levelGridLabel (-12.0f), minusSign + "12");
     EXPECT_EQ (levelGridLabel (6.0f), "6");
     EXPECT_EQ (levelGridLabel (0.0f), "0");
 }
@@ -165,12 +166,12 @@ TEST (TonalDrawing, BandVerdicts)
 TEST (TonalDrawing, ChipRangeTextShortensStepByStep)
 {
     const auto measure = [] (const juce::String& t) { return (float) t.length(); };
-    const auto full = "range " + minus + "3.0 to +4.5";
+    const auto full = "range " + minusSign + "3.0 to +4.5";
 
     EXPECT_EQ (chipRangeText (-3.0f, 4.5f, 100.0f, measure), full);
-    EXPECT_EQ (chipRangeText (-3.0f, 4.5f, (float) full.length() - 1.0f, measure), minus + "3.0 to +4.5");
+    EXPECT_EQ (chipRangeText (-3.0f, 4.5f, (float) full.length() - 1.0f, measure), minusSign + "3.0 to +4.5");
     EXPECT_EQ (chipRangeText (-3.0f, 4.5f, 5.0f, measure),
-               minus + "3.0" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + "+4.5");
+               minusSign + "3.0" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + "+4.5");
 }
 
 TEST (TonalDrawing, BandsRowsAndGridlines)
@@ -191,8 +192,8 @@ TEST (TonalDrawing, BandsRowsAndGridlines)
 
     const auto lines = bandsGridlines();
     ASSERT_EQ (lines.size(), 5u);
-    EXPECT_EQ (lines[0].label, minus + "12");
-    EXPECT_EQ (lines[1].label, minus + "6");
+    EXPECT_EQ (lines[0].label, minusSign + "12");
+    EXPECT_EQ (lines[1].label, minusSign + "6");
     EXPECT_EQ (lines[2].label, "0");
     EXPECT_TRUE (lines[2].centre);
     EXPECT_EQ (lines[3].label, "+6");

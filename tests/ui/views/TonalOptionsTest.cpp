@@ -1,5 +1,6 @@
 #include "TonalTestSupport.h"
 #include "ui/views/TonalOptions.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace quenlis;
 
 namespace
 {
-    const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+using quenlis::test::minusSign;
 }
 
 TEST (TonalControls, TiltSegmentsAndValues)
@@ -102,9 +103,9 @@ TEST (TonalFreeze, FreezingCopiesTheRawCurrentCurveAndUnfreezingKeepsIt)
 TEST (TonalTexts, SignedDecibels)
 {
     EXPECT_EQ (signedDbText (1.26), "+1.3");
-    EXPECT_EQ (signedDbText (-2.0), minus + "2.0");
+    EXPECT_EQ (signedDbText (-2.0), minusSign + "2.0");
     EXPECT_EQ (signedDbText (0.0), "+0.0");
-    EXPECT_EQ (signedDbText (-12.04), minus + "12.0");
+    EXPECT_EQ (signedDbText (-12.04), minusSign + "12.0");
 }
 
 class TonalTooltip : public ::testing::Test
@@ -133,7 +134,7 @@ TEST_F (TonalTooltip, ChipsExplainTheirBandOnceThereIsData)
     state.hasFrame = true;
     EXPECT_EQ (tonalTooltip (state, onChip (0)),
                "Low: your mix is +1.3 dB from the reference's median in this band. The reference itself usually "
-               "stays between " + minus + "4.0 and +3.0 dB of that median.");
+               "stays between " + minusSign + "4.0 and +3.0 dB of that median.");
     EXPECT_TRUE (tonalTooltip (state, onChip (3)).startsWith ("High: your mix is +0.0 dB"));
 
     // A band without a median, the gap between chips and the space above the chips.
