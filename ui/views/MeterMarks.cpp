@@ -1,0 +1,34 @@
+#include "MeterMarks.h"
+
+#include <cstring>
+
+namespace quenlis
+{
+
+bool MeterMark::drawsSameAs (const MeterMark& other) const noexcept
+{
+    return area == other.area && std::memcmp (values.data(), other.values.data(), sizeof (values)) == 0
+        && text == other.text && colour == other.colour;
+}
+
+juce::RectangleList<int> changedMarkAreas (const std::vector<MeterMark>& before, const std::vector<MeterMark>& after)
+{
+    juce::RectangleList<int> areas;
+    const bool sameParts = before.size() == after.size();
+
+    for (size_t i = 0; i < std::max (before.size(), after.size()); ++i)
+    {
+        if (sameParts && before[i].drawsSameAs (after[i]))
+            continue;
+
+        if (i < before.size())
+            areas.add (before[i].area);
+
+        if (i < after.size())
+            areas.add (after[i].area);
+    }
+
+    return areas;
+}
+
+} // namespace quenlis
