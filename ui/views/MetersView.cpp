@@ -414,8 +414,13 @@ void MetersView::collectMarks (std::vector<MeterMark>& out) const
 
 void MetersView::setRegionInfo (const juce::String& tooltip, const juce::String& text)
 {
-    regionTag.text = text;
-    regionTag.repaint();
+    // The main view sets these at every tick: only a new text repaints the tag.
+    if (text != regionTag.text)
+    {
+        regionTag.text = text;
+        regionTag.repaint();
+    }
+
     regionTag.setTooltip (tooltip);
     regionTag.setVisible (regionTagVisible (tooltip, view.showReference, reference != nullptr));
 }

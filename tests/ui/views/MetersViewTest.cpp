@@ -177,6 +177,15 @@ TEST_F (MetersViewTest, RegionTagShowsOnlyWithATooltipAReferenceAndTheReferenceS
     EXPECT_FALSE (regionTag().isVisible());
     view->setRegionInfo ("An example reference and mix, shown during the tour", "Example");
     EXPECT_EQ (regionTag().text, "Example");
+
+    // The main view sets the tag at every tick: the same text again repaints nothing.
+    view->setVisible (true);
+    auto& screen = test::ScreenImage::attachTo (*view);
+    screen.update();
+    view->setRegionInfo ("An example reference and mix, shown during the tour", "Example");
+    EXPECT_TRUE (screen.dirty.isEmpty());
+    view->setRegionInfo ("An example reference and mix, shown during the tour", "Region");
+    EXPECT_TRUE (screen.dirty.intersectsRectangle (regionTag().getBounds()));
 }
 
 TEST_F (MetersViewTest, OnlyAClickInTheIntegratedReadoutResetsTheMeters)
