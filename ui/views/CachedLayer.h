@@ -93,7 +93,14 @@ struct CachedLayer
 
         if (! sparse)
         {
-            g.drawImageTransformed (image, placement);
+            // At a whole-number density the image's pixels land on whole pixels, so it can be
+            // drawn in parts: only the parts inside the clip, each a small area for the renderer
+            // to clip, not the whole image cut down to a frame's few repainted rectangles.
+            if (scale == std::floor (scale))
+                drawInRuns (g, placement);
+            else
+                g.drawImageTransformed (image, placement);
+
             return;
         }
 
@@ -132,6 +139,43 @@ struct CachedLayer
     }
 
     static constexpr int inkTile = 16;  // pixels
+    static constexpr int runTile = 32;  // pixels of the image: the rows and columns drawInRuns tests against the clip
+
+    /** Draws the image's rows of tiles in runs of tiles that meet the clip: every clipped pixel
+        lies in one drawn tile, so each pixel is drawn once, as a whole draw would. */
+    void drawInRuns (juce::Graphics& g, const juce::AffineTransform& placement) const
+    {
+        const auto clipBounds = g.getClipBounds();
+
+        for (int y0 = 0; y0 < image.getHeight(); y0 += runTile)
+        {
+            int runStart = -1;
+
+            const auto drawRun = [&] (int x1)
+            {
+                if (runStart < 0)
+                    return;
+
+                const auto run = juce::Rectangle<int> (runStart, y0, x1 - runStart, runTile).getIntersection (image.getBounds());
+                g.drawImageTransformed (image.getClippedImage (run),
+                                        juce::AffineTransform::translation ((float) run.getX(), (float) run.getY()).followedBy (placement));
+                runStart = -1;
+            };
+
+            for (int x0 = 0; x0 < image.getWidth(); x0 += runTile)
+            {
+                const auto tile = juce::Rectangle<int> (x0, y0, runTile, runTile).getIntersection (image.getBounds());
+                const auto shown = tile.toFloat().transformedBy (placement).getSmallestIntegerContainer();
+
+                if (shown.intersects (clipBounds) && g.clipRegionIntersects (shown))
+                    runStart = runStart < 0 ? x0 : runStart;
+                else
+                    drawRun (x0);
+            }
+
+            drawRun (image.getWidth());
+        }
+    }
 
     /** Whether the next draw with this key at this pixel density reuses the image. */
     bool isCurrent (const Key& newKey, float newScale) const noexcept
