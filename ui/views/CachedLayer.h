@@ -105,15 +105,15 @@ struct CachedLayer
         }
 
         // Blending the image's empty pixels costs as much as its ink: leave them out.
-        juce::RectangleList<int> areas;
-
-        for (const auto& tileArea : inked)
-            areas.add (tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer());
-
         // At a fractional density neighbouring areas may share a pixel once rounded: one clip
         // for all of them blends each pixel once.
         if (scale != std::floor (scale))
         {
+            juce::RectangleList<int> areas;
+
+            for (const auto& tileArea : inked)
+                areas.add (tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer());
+
             juce::Graphics::ScopedSaveState saved (g);
 
             if (g.reduceClipRegion (areas))
@@ -122,19 +122,19 @@ struct CachedLayer
             return;
         }
 
-        // Each area drawn on its own: clipping the image to all of them at once has the renderer
-        // cut every gap out of the painted area, line by line, which costs more than the blending.
+        // Each area drawn on its own, as the part of the image it holds: clipping the image to all
+        // of them at once has the renderer cut every gap out of the painted area, line by line,
+        // and so does clipping the whole image to one of them.
         const auto clipBounds = g.getClipBounds();
 
-        for (const auto& inkedArea : areas)
+        for (const auto& tileArea : inked)
         {
-            if (! inkedArea.intersects (clipBounds))
-                continue;
+            const auto inkedArea = tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer();
 
-            juce::Graphics::ScopedSaveState saved (g);
-
-            if (g.reduceClipRegion (inkedArea))
-                g.drawImageTransformed (image, placement);
+            if (inkedArea.intersects (clipBounds) && g.clipRegionIntersects (inkedArea))
+                g.drawImageTransformed (image.getClippedImage (tileArea),
+                                        juce::AffineTransform::translation ((float) tileArea.getX(), (float) tileArea.getY())
+                                            .followedBy (placement));
         }
     }
 

@@ -105,13 +105,19 @@ TEST (CachedLayerTest, TonalViewPaintsTheWindowBackdropItself)
 
 TEST (CachedLayerTest, ALayerDrawnInPartsUnderAClipLooksAsOneWholeDraw)
 {
+    enum class Kind { opaque, translucent, sparse };
     const juce::Rectangle<int> area (10, 5, 260, 180);
-    const auto paintLayer = [area] (juce::Graphics& lg)
+    auto kind = Kind::opaque;
+    const auto paintLayer = [area, &kind] (juce::Graphics& lg)
     {
-        lg.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff203040), (float) area.getY(),
-                                                            juce::Colour (0x80a0b0c0), (float) area.getBottom()));
-        lg.fillRect (area);
-        lg.setColour (Theme::textPrimary);
+        if (kind != Kind::sparse)
+        {
+            lg.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff203040), (float) area.getY(),
+                                                                juce::Colour (0x80a0b0c0), (float) area.getBottom()));
+            lg.fillRect (area);
+        }
+
+        lg.setColour (Theme::textPrimary.withAlpha (0.7f));
         lg.drawEllipse (area.toFloat().reduced (20.5f), 1.5f);
     };
 
@@ -125,15 +131,18 @@ TEST (CachedLayerTest, ALayerDrawnInPartsUnderAClipLooksAsOneWholeDraw)
     juce::Path curve;
     curve.addEllipse (60.3f, 20.7f, 150.0f, 120.0f);
 
-    for (const bool opaque : { true, false })
+    for (const auto layerKind : { Kind::opaque, Kind::translucent, Kind::sparse })
     {
+        kind = layerKind;
+
         for (const float scale : { 1.0f, 2.0f, 1.5f })
         {
             for (const bool curved : { false, true })
             {
-                SCOPED_TRACE (juce::String (scale) + (opaque ? " opaque" : " translucent") + (curved ? " curved clip" : " rectangles"));
+                SCOPED_TRACE (juce::String (scale) + " kind " + juce::String ((int) kind) + (curved ? " curved clip" : " rectangles"));
                 CachedLayer<int> layer;
-                layer.opaque = opaque;
+                layer.opaque = kind == Kind::opaque;
+                layer.sparse = kind == Kind::sparse;
 
                 const auto render = [&] (bool inParts)
                 {
