@@ -827,7 +827,7 @@ void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
         g.setColour (Theme::surface.withAlpha ((juce::uint8) 0x99));
         g.fillRoundedRectangle (square, 8.0f);
     }
-    else
+    else if (g.clipRegionIntersects (areaAround (square, shapeMargin)))    // the scope and its guides lie inside
     {
         const auto& image = scope.image;
         g.drawImageTransformed (image, juce::AffineTransform::scale (size / (float) image.getWidth(), size / (float) image.getHeight())
@@ -890,7 +890,7 @@ void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
             if (curve != nullptr)
                 drawText (g, row.ref, rowFont, Theme::lilac, { refX - 10.0f, rowY, 50.0f, StereoRows::pitch }, juce::Justification::centredRight);
         }
-        else
+        else if (g.clipRegionIntersects (areaAround (columns.mixBox (i), textMargin)))
         {
             drawText (g, row.mix, rowFont, Theme::amber, columns.mixBox (i), juce::Justification::centredRight);
         }
@@ -1067,9 +1067,12 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
                       value > LevelBarGeometry::hotPeakDb ? Theme::red : Theme::textPrimary,
                       peakTextBox (cx, top), juce::Justification::centred);
 
-        const auto clipped = (hold ? latestLevels.peakMax : latestLevels.peakHold) > 0.0f;
-        g.setColour (clipped ? Theme::red : Theme::surface);
-        g.fillRoundedRectangle (clipLampBox (cx, top), 2.0f);
+        if (g.clipRegionIntersects (areaAround (clipLampBox (cx, top), shapeMargin)))
+        {
+            const auto clipped = (hold ? latestLevels.peakMax : latestLevels.peakHold) > 0.0f;
+            g.setColour (clipped ? Theme::red : Theme::surface);
+            g.fillRoundedRectangle (clipLampBox (cx, top), 2.0f);
+        }
     }
 
     if (paintingStaticLayer && std::isfinite (scale.targetLufs))
@@ -1108,7 +1111,7 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
                 drawText (g, row.ref, Fonts::font (500, 9.5f), Theme::lilac, { x, rowY + 30.0f, 80.0f, 12.0f },
                           juce::Justification::centredLeft);
         }
-        else
+        else if (g.clipRegionIntersects (areaAround (maximaValueBox (x, rowY), textMargin)))
         {
             drawText (g, row.value, Fonts::font (500, 14.0f), Theme::textPrimary, maximaValueBox (x, rowY),
                       juce::Justification::centredLeft);
