@@ -7,7 +7,7 @@ namespace quenlis
 
 bool MeterMark::drawsSameAs (const MeterMark& other) const noexcept
 {
-    return area == other.area && std::memcmp (values.data(), other.values.data(), sizeof (values)) == 0
+    return area == other.area && spans == other.spans && extent == other.extent && std::memcmp (values.data(), other.values.data(), sizeof (values)) == 0
         && text == other.text && colour == other.colour;
 }
 
@@ -21,11 +21,15 @@ juce::RectangleList<int> changedMarkAreas (const std::vector<MeterMark>& before,
         if (sameParts && before[i].drawsSameAs (after[i]))
             continue;
 
-        if (i < before.size())
-            areas.add (before[i].area);
+        if (sameParts && before[i].spans && after[i].spans)
+        {
+            areas.add (before[i].area.getUnion (after[i].area));
+            continue;
+        }
 
-        if (i < after.size())
-            areas.add (after[i].area);
+        for (const auto* mark : { i < before.size() ? &before[i] : nullptr, i < after.size() ? &after[i] : nullptr })
+            if (mark != nullptr)
+                areas.add (mark->spans ? mark->extent : mark->area);
     }
 
     return areas;

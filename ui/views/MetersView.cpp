@@ -60,6 +60,7 @@ namespace
     // by the repaint of the ones that changed.
     constexpr float textMargin = 2.0f;      // px around a text's box that its glyphs' edges may reach
     constexpr float shapeMargin = 1.0f;     // px around a shape for its antialiased edge
+    constexpr float barEdgeReach = 1.0f;    // px above and below a bar's edge its drawing reaches: the hold markers' half height
 
     juce::Rectangle<int> areaAround (juce::Rectangle<float> box, float margin)
     {
@@ -355,15 +356,24 @@ void MetersView::collectMarks (std::vector<MeterMark>& out) const
         const auto geometry = LevelBarGeometry::in (layout.levelsArea.toFloat());
         const auto hold = view.peakHoldForever;
 
+        // Each edge of a bar: the tops of its fills and its hold markers. A fill's pixels at a
+        // height do not depend on where its top is, so a moving edge changes only the rows it
+        // passes, between its old and new place.
         for (const auto& slot : levelBarSlots (view.combinedBars))
         {
             const auto& levels = slot.right ? latest.right : latest.left;
-            add (barTrack (geometry, slot), shapeMargin,
-                 { geometry.levelToY (levels.rms + pass.rmsOffset),
-                   geometry.levelToY (slot.right ? readings.peakIndicatorRight : readings.peakIndicatorLeft),
-                   hold ? levels.peakMax : levels.peakHold,
-                   (hold ? levels.rmsMax : levels.rmsHold) + pass.rmsOffset },
-                 {}, {});
+            const auto track = barTrack (geometry, slot);
+            const float edges[] { geometry.levelToY (levels.rms + pass.rmsOffset),
+                                  geometry.levelToY (slot.right ? readings.peakIndicatorRight : readings.peakIndicatorLeft),
+                                  geometry.levelToY (hold ? levels.peakMax : levels.peakHold),
+                                  geometry.levelToY ((hold ? levels.rmsMax : levels.rmsHold) + pass.rmsOffset) };
+
+            for (const auto y : edges)
+            {
+                const auto band = track.withY (y - barEdgeReach).withHeight (2.0f * barEdgeReach).getIntersection (track);
+                out.push_back ({ areaAround (band.isEmpty() ? track : band, shapeMargin), { y }, {}, 0, true,
+                                 areaAround (track, shapeMargin) });
+            }
         }
 
         for (const auto right : { false, true })

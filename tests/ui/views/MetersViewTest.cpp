@@ -516,6 +516,7 @@ TEST_F (MetersViewTest, AFrameRepaintsWhatChangedAndTheScreenMatchesAWholePaint)
         EXPECT_FALSE (screen.dirty.isEmpty());
         EXPECT_FALSE (screen.dirty.intersectsRectangle (labels));
         EXPECT_FALSE (screen.dirty.intersectsRectangle (view->getLayout().loudnessArea));
+        EXPECT_LT ((float) screen.dirty.getBounds().getHeight(), geometry.span / 4.0f) << "only the rows the bar's top passed";
         screen.update();
         view->setVisible (false);
     }
