@@ -839,6 +839,11 @@ void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
     }
     else if (g.clipRegionIntersects (areaAround (square, shapeMargin)))    // the scope and its guides lie inside
     {
+        // Each shape is met against the clip's bounds line by line: a frame's clip spread over the
+        // view would make every guide cost as much as the whole view.
+        const juce::Graphics::ScopedSaveState scopeOnly (g);
+        g.reduceClipRegion (areaAround (square, shapeMargin));
+
         const auto& image = scope.image;
         g.drawImageTransformed (image, juce::AffineTransform::scale (size / (float) image.getWidth(), size / (float) image.getHeight())
                                            .translated (square.getX(), square.getY()));
@@ -1017,6 +1022,7 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
             continue;
 
         juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (areaAround (track, shapeMargin));     // the path below is met within the track's bounds only
         juce::Path clip;
         clip.addRoundedRectangle (track, 3.0f);
         g.reduceClipRegion (clip);
