@@ -93,20 +93,27 @@ struct CachedLayer
 
         if (! sparse)
         {
-            g.drawImageTransformed (image, placement);
+            // At a whole-number density the image's pixels land on whole pixels, so it can be
+            // drawn in parts: only the parts inside the clip, each a small area for the renderer
+            // to clip, not the whole image cut down to a frame's few repainted rectangles.
+            if (scale == std::floor (scale))
+                drawInRuns (g, placement);
+            else
+                g.drawImageTransformed (image, placement);
+
             return;
         }
 
         // Blending the image's empty pixels costs as much as its ink: leave them out.
-        juce::RectangleList<int> areas;
-
-        for (const auto& tileArea : inked)
-            areas.add (tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer());
-
         // At a fractional density neighbouring areas may share a pixel once rounded: one clip
         // for all of them blends each pixel once.
         if (scale != std::floor (scale))
         {
+            juce::RectangleList<int> areas;
+
+            for (const auto& tileArea : inked)
+                areas.add (tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer());
+
             juce::Graphics::ScopedSaveState saved (g);
 
             if (g.reduceClipRegion (areas))
@@ -115,23 +122,60 @@ struct CachedLayer
             return;
         }
 
-        // Each area drawn on its own: clipping the image to all of them at once has the renderer
-        // cut every gap out of the painted area, line by line, which costs more than the blending.
+        // Each area drawn on its own, as the part of the image it holds: clipping the image to all
+        // of them at once has the renderer cut every gap out of the painted area, line by line,
+        // and so does clipping the whole image to one of them.
         const auto clipBounds = g.getClipBounds();
 
-        for (const auto& inkedArea : areas)
+        for (const auto& tileArea : inked)
         {
-            if (! inkedArea.intersects (clipBounds))
-                continue;
+            const auto inkedArea = tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer();
 
-            juce::Graphics::ScopedSaveState saved (g);
-
-            if (g.reduceClipRegion (inkedArea))
-                g.drawImageTransformed (image, placement);
+            if (inkedArea.intersects (clipBounds) && g.clipRegionIntersects (inkedArea))
+                g.drawImageTransformed (image.getClippedImage (tileArea),
+                                        juce::AffineTransform::translation ((float) tileArea.getX(), (float) tileArea.getY())
+                                            .followedBy (placement));
         }
     }
 
     static constexpr int inkTile = 16;  // pixels
+    static constexpr int runTile = 32;  // pixels of the image: the rows and columns drawInRuns tests against the clip
+
+    /** Draws the image's rows of tiles in runs of tiles that meet the clip: every clipped pixel
+        lies in one drawn tile, so each pixel is drawn once, as a whole draw would. */
+    void drawInRuns (juce::Graphics& g, const juce::AffineTransform& placement) const
+    {
+        const auto clipBounds = g.getClipBounds();
+
+        for (int y0 = 0; y0 < image.getHeight(); y0 += runTile)
+        {
+            int runStart = -1;
+
+            const auto drawRun = [&] (int x1)
+            {
+                if (runStart < 0)
+                    return;
+
+                const auto run = juce::Rectangle<int> (runStart, y0, x1 - runStart, runTile).getIntersection (image.getBounds());
+                g.drawImageTransformed (image.getClippedImage (run),
+                                        juce::AffineTransform::translation ((float) run.getX(), (float) run.getY()).followedBy (placement));
+                runStart = -1;
+            };
+
+            for (int x0 = 0; x0 < image.getWidth(); x0 += runTile)
+            {
+                const auto tile = juce::Rectangle<int> (x0, y0, runTile, runTile).getIntersection (image.getBounds());
+                const auto shown = tile.toFloat().transformedBy (placement).getSmallestIntegerContainer();
+
+                if (shown.intersects (clipBounds) && g.clipRegionIntersects (shown))
+                    runStart = runStart < 0 ? x0 : runStart;
+                else
+                    drawRun (x0);
+            }
+
+            drawRun (image.getWidth());
+        }
+    }
 
     /** Whether the next draw with this key at this pixel density reuses the image. */
     bool isCurrent (const Key& newKey, float newScale) const noexcept

@@ -4,6 +4,8 @@
 #include "MeterTiming.h"
 #include "ui/shell/Theme.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 
 namespace quenlis
@@ -119,7 +121,14 @@ juce::String oneDecimal (double value)
     if (! std::isfinite (value))
         return formatMeterValue ((float) value, 1, false);
 
-    return juce::String (value, 1);
+    // The crest is formatted at every frame: written as a classic-locale stream writes it, but
+    // without one. The framework cuts very long texts short; those are left to it.
+    if (std::abs (value) >= 1.0e15)
+        return juce::String (value, 1);
+
+    std::array<char, 24> digits;
+    const auto end = std::to_chars (digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 1).ptr;
+    return juce::String::fromUTF8 (digits.data(), (int) (end - digits.data()));
 }
 
 MeterSnapshot readoutSnapshot (const MeterSnapshot& snapshot) noexcept

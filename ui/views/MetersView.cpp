@@ -8,6 +8,9 @@
 #include "ui/shell/Fonts.h"
 #include "ui/shell/Theme.h"
 
+#include <cstring>
+#include <iterator>
+
 namespace quenlis
 {
 
@@ -51,6 +54,82 @@ namespace
     float limitedTo (float lo, float hi, float value) noexcept
     {
         return lo <= hi ? juce::jlimit (lo, hi, value) : (lo + hi) / 2.0f;
+    }
+
+    // Where the parts drawn over the cached layer at each frame sit: shared by their drawing and
+    // by the repaint of the ones that changed.
+    constexpr float textMargin = 2.0f;      // px around a text's box that its glyphs' edges may reach
+    constexpr float shapeMargin = 1.0f;     // px around a shape for its antialiased edge
+    constexpr float barEdgeReach = 1.0f;    // px above and below a bar's edge its drawing reaches: the hold markers' half height
+
+    juce::Rectangle<int> areaAround (juce::Rectangle<float> box, float margin)
+    {
+        return box.expanded (margin).getSmallestIntegerContainer();
+    }
+
+    float channelCentre (const LevelBarGeometry& geometry, bool right) noexcept
+    {
+        return geometry.mid + (right ? LevelBarGeometry::channelOffset : -LevelBarGeometry::channelOffset);
+    }
+
+    juce::Rectangle<float> barTrack (const LevelBarGeometry& geometry, const LevelBarSlot& slot) noexcept
+    {
+        return { geometry.mid + slot.x, geometry.top, slot.width, geometry.span };
+    }
+
+    juce::Rectangle<float> peakTextBox (float cx, float top) noexcept       { return { cx - 22.0f, top - 22.0f, 44.0f, 12.0f }; }
+    juce::Rectangle<float> clipLampBox (float cx, float top) noexcept       { return { cx - 12.0f, top - 7.0f, 24.0f, 4.0f }; }
+
+    constexpr int maximaRows = 3;
+    constexpr float maximaPitch = 50.0f;    // px between the rows
+
+    float maximaRowY (const LevelBarGeometry& geometry, int row) noexcept    { return geometry.top + 4.0f + maximaPitch * (float) row; }
+    juce::Rectangle<float> maximaValueBox (float x, float rowY) noexcept    { return { x, rowY + 12.0f, 80.0f, 16.0f }; }
+
+    juce::Rectangle<float> cardValueBox (juce::Rectangle<float> card, float valueY) noexcept
+    {
+        return { card.getX(), valueY, card.getWidth(), 24.0f };
+    }
+
+    juce::Rectangle<float> correlationMarkerBox (float position, float barY) noexcept
+    {
+        return { position - 3.0f, barY - 6.0f, 6.0f, 20.0f };
+    }
+
+    /** The stereo readouts' columns beside the scope. */
+    struct StereoRows
+    {
+        static constexpr float pitch = 17.0f;   // px
+
+        float rx, rw, top, refX, mixX;
+
+        static StereoRows in (juce::Rectangle<float> area, bool hasRef) noexcept
+        {
+            const auto rx = area.getX() + 106.0f, rw = std::max (0.0f, area.getWidth() - 106.0f);
+            const auto refX = rx + rw - 40.0f;
+            return { rx, rw, area.getY() + (area.getHeight() - 65.0f) / 2.0f, refX, refX - (hasRef ? 56.0f : 0.0f) };
+        }
+
+        float rowY (int row) const noexcept                             { return top + 14.0f + pitch * (float) row; }
+        juce::Rectangle<float> mixBox (int row) const noexcept         { return { mixX - 10.0f, rowY (row), 50.0f, pitch }; }
+    };
+
+    /** Where the collapsed stereo header writes the correlation. */
+    juce::Rectangle<float> collapsedCorrelationBox (juce::Rectangle<float> header) noexcept
+    {
+        constexpr float titleShare = 64.0f, monoRoom = 84.0f;     // px
+        const auto titleX = header.getX() + 24.0f, titleWidth = std::max (0.0f, header.getWidth() - 24.0f);
+        const auto t = std::min (titleShare, titleWidth);
+        return { titleX + t, header.getY(), std::max (0.0f, titleWidth - t - monoRoom), header.getHeight() };
+    }
+
+    MeterText textOf (const juce::String& text) noexcept
+    {
+        MeterText t;
+        const auto* utf8 = text.toRawUTF8();
+        t.length = (int) std::min (std::strlen (utf8), t.chars.size());
+        std::memcpy (t.chars.data(), utf8, (size_t) t.length);
+        return t;
     }
 
     void selectSegment (SegmentedControl& control, int segment)
@@ -218,35 +297,140 @@ void MetersView::applySnapshot (const MeterSnapshot& snapshot)
 {
     const auto update = readings.apply (snapshot, clock());
 
-    const auto join = [] (juce::Rectangle<int> a, juce::Rectangle<int> b)
-    {
-        return a.isEmpty() ? b : (b.isEmpty() ? a : a.getUnion (b));
-    };
+    if (! update.latestChanged && ! update.readoutsChanged)
+        return;
 
-    if (update.readoutsChanged)
-        repaintClipped (join (layout.loudnessArea, layout.summaryArea));
-
-    if (update.latestChanged)
-    {
+    // The VU faces: the needles move over the whole face.
+    if (view.vuView)
         repaintClipped (layout.levelsArea);
 
-        // The scope's square changes with the scope only, whose frames repaint it.
-        if (view.stereoCollapsed)
+    repaintChangedParts();
+}
+
+void MetersView::repaintChangedParts()
+{
+    // A change of the cached layer's inputs (settings, reference, scale) shows everywhere.
+    if (const auto s = staticLayer.scale; ! staticLayer.isCurrent (currentLayerKey (s), s))
+        repaint();
+
+    nextMarks.clear();
+    collectMarks (nextMarks);
+
+    for (const auto& area : changedMarkAreas (marks, nextMarks))
+        repaintClipped (area);
+
+    std::swap (marks, nextMarks);
+}
+
+void MetersView::collectMarks (std::vector<MeterMark>& out) const
+{
+    const auto pass = passValues();
+    const auto& shownReadings = readings.shown;
+    const auto shown = readoutSnapshot (shownReadings);
+    const auto& latest = readings.latest;
+
+    const auto add = [&out] (juce::Rectangle<float> box, float margin, std::array<float, 4> values, const MeterText& text,
+                             juce::Colour colour)
+    {
+        out.push_back ({ areaAround (box, margin), values, text, colour.getARGB() });
+    };
+
+    // The loudness cards' values, as paintReadouts draws them.
+    const struct { float value; bool plus; juce::Colour colour; } cards[] {
+        { shownReadings.integrated, false, integratedColour (shownReadings.integrated, pass.integratedComparison) },
+        { shownReadings.shortTerm, false, Theme::textPrimary },
+        { shownReadings.momentary, false, Theme::textPrimary },
+        { shownReadings.truePeakMax, true, truePeakColour (shownReadings.truePeakMax, pass.ceiling) }
+    };
+    const auto boxes = LoudnessCards::in (layout.loudnessArea.toFloat());
+
+    for (size_t i = 0; i < boxes.size(); ++i)
+        add (cardValueBox (boxes[i], LoudnessCards::valueY (boxes[i], pass.hasRef)), textMargin, {},
+             meterValueText (cards[i].value, 1, cards[i].plus), cards[i].colour);
+
+    // The summary line: its texts follow the loudness range and the integrated loudness.
+    add (layout.summaryArea.toFloat(), 0.0f, { shown.loudnessRange, shownReadings.integrated }, {}, {});
+
+    if (! view.vuView && ! layout.levelsArea.isEmpty())
+    {
+        const auto geometry = LevelBarGeometry::in (layout.levelsArea.toFloat());
+        const auto hold = view.peakHoldForever;
+
+        // Each edge of a bar: the tops of its fills and its hold markers. A fill's pixels at a
+        // height do not depend on where its top is, so a moving edge changes only the rows it
+        // passes, between its old and new place.
+        for (const auto& slot : levelBarSlots (view.combinedBars))
         {
-            repaintClipped (join (layout.correlationArea, layout.stereoHeaderArea));
+            const auto& levels = slot.right ? latest.right : latest.left;
+            const auto track = barTrack (geometry, slot);
+            const float edges[] { geometry.levelToY (levels.rms + pass.rmsOffset),
+                                  geometry.levelToY (slot.right ? readings.peakIndicatorRight : readings.peakIndicatorLeft),
+                                  geometry.levelToY (hold ? levels.peakMax : levels.peakHold),
+                                  geometry.levelToY ((hold ? levels.rmsMax : levels.rmsHold) + pass.rmsOffset) };
+
+            for (const auto y : edges)
+            {
+                const auto band = track.withY (y - barEdgeReach).withHeight (2.0f * barEdgeReach).getIntersection (track);
+                out.push_back ({ areaAround (band.isEmpty() ? track : band, shapeMargin), { y }, {}, 0, true,
+                                 areaAround (track, shapeMargin) });
+            }
         }
-        else
+
+        for (const auto right : { false, true })
         {
-            repaintClipped (layout.correlationArea);
-            repaintClipped (layout.stereoArea.withTrimmedLeft (scopeRepaintArea().getWidth()));
+            const auto cx = channelCentre (geometry, right);
+            const auto& shownLevels = right ? shown.right : shown.left;
+            const auto& latestLevels = right ? latest.right : latest.left;
+            const auto value = hold ? shownLevels.peakMax : shownLevels.peakHold;
+            add (peakTextBox (cx, geometry.top), textMargin, {}, meterValueText (value, 1, true),
+                 value > LevelBarGeometry::hotPeakDb ? Theme::red : Theme::textPrimary);
+            add (clipLampBox (cx, geometry.top), shapeMargin,
+                 { (hold ? latestLevels.peakMax : latestLevels.peakHold) > 0.0f ? 1.0f : 0.0f }, {}, {});
         }
+
+        const MeterText maxima[maximaRows] {
+            meterValueText (std::max (shown.left.peakMax, shown.right.peakMax), 1, true),
+            meterValueText (std::max (shown.left.rmsMax, shown.right.rmsMax) + pass.rmsOffset, 1, true),
+            textOf (crestText (shown))
+        };
+
+        for (int i = 0; i < maximaRows; ++i)
+            add (maximaValueBox (layout.levelsArea.toFloat().getX() + 2.0f, maximaRowY (geometry, i)), textMargin, {}, maxima[i], {});
+    }
+
+    if (view.stereoCollapsed)
+        add (collapsedCorrelationBox (layout.stereoHeaderArea.toFloat()), textMargin, {},
+             meterValueText (shown.correlation, 2, true), {});
+
+    if (const auto area = layout.stereoArea.toFloat(); area.getWidth() > 0.0f && area.getHeight() > 0.0f)
+    {
+        const auto columns = StereoRows::in (area, pass.hasRef);
+        const MeterText rows[] {
+            meterValueText (shown.correlation, 2, true),
+            textOf (widthPercentText (shown.width)),
+            meterValueText (shown.balance, 2, true)
+        };
+
+        for (int i = 0; i < (int) std::size (rows); ++i)
+            add (columns.mixBox (i), textMargin, {}, rows[i], {});
+    }
+
+    if (const auto area = layout.correlationArea.toFloat(); area.getWidth() > 0.0f && area.getHeight() > 0.0f)
+    {
+        const auto bar = CorrelationBar::in (area);
+        add (correlationMarkerBox (bar.positionOf (latest.correlation), bar.y), shapeMargin, {}, {}, {});
     }
 }
 
 void MetersView::setRegionInfo (const juce::String& tooltip, const juce::String& text)
 {
-    regionTag.text = text;
-    regionTag.repaint();
+    // The main view sets these at every tick: only a new text repaints the tag.
+    if (text != regionTag.text)
+    {
+        regionTag.text = text;
+        regionTag.repaint();
+    }
+
     regionTag.setTooltip (tooltip);
     regionTag.setVisible (regionTagVisible (tooltip, view.showReference, reference != nullptr));
 }
@@ -372,7 +556,7 @@ void MetersView::tick()
     if (readings.fallPeakIndicators() && ! view.vuView
         && (shownLeft != LevelBarGeometry::shownLevel (readings.peakIndicatorLeft)
             || shownRight != LevelBarGeometry::shownLevel (readings.peakIndicatorRight)))
-        repaintClipped (layout.levelsArea);
+        repaintChangedParts();
 
     if (monoButton.getToggleState() != model.isMono())
         monoButton.setToggleState (model.isMono(), juce::dontSendNotification);
@@ -550,8 +734,10 @@ void MetersView::paintReadouts (juce::Graphics& g, const MetersPassValues& pass)
 
         if (! paintingStaticLayer)
         {
-            drawText (g, formatMeterValue (card.value, 1, card.plus), Fonts::font (500, 20.0f), card.colour,
-                      { x, valueY, cw, 24.0f }, juce::Justification::centred);
+            if (const auto valueBox = cardValueBox (box, valueY); g.clipRegionIntersects (areaAround (valueBox, textMargin)))
+                drawText (g, formatMeterValue (card.value, 1, card.plus), Fonts::font (500, 20.0f), card.colour,
+                          valueBox, juce::Justification::centred);
+
             continue;
         }
 
@@ -618,12 +804,8 @@ void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
         drawText (g, "STEREO", Fonts::font (600, 11.0f, 0.12f), Theme::textMuted,
                   { titleX, header.getY(), titleWidth, header.getHeight() }, juce::Justification::centredLeft);
     }
-    else if (view.stereoCollapsed)
+    else if (const auto box = collapsedCorrelationBox (header); view.stereoCollapsed && box.intersects (g.getClipBounds().toFloat()))
     {
-        constexpr float titleShare = 64.0f, monoRoom = 84.0f;     // px
-        const auto t = std::min (titleShare, titleWidth);
-        const juce::Rectangle<float> box { titleX + t, header.getY(), std::max (0.0f, titleWidth - t - monoRoom), header.getHeight() };
-
         juce::AttributedString text;
         text.setJustification (juce::Justification::centredLeft);
         text.append ("corr ", Fonts::font (500, 11.0f), Theme::textMuted);
@@ -635,12 +817,9 @@ void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
             text.append (formatMeterValue (reference->correlation.p50, 2, true), Fonts::font (500, 11.0f), Theme::lilac);
         }
 
-        if (box.intersects (g.getClipBounds().toFloat()))
-        {
-            juce::TextLayout line;
-            line.createLayout (text, box.getWidth());
-            line.draw (g, box);
-        }
+        juce::TextLayout line;
+        line.createLayout (text, box.getWidth());
+        line.draw (g, box);
     }
 
     const auto area = layout.stereoArea.toFloat();
@@ -648,7 +827,7 @@ void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
     if (area.getWidth() <= 0.0f || area.getHeight() <= 0.0f)
         return;
 
-    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const auto x = area.getX(), y = area.getY();
     const auto size = StereoScopeGeometry::size;
     const juce::Rectangle<float> square { x, y + StereoScopeGeometry::topInset, size, size };
     const auto cx = square.getCentreX(), cy = y + 50.0f;
@@ -658,8 +837,13 @@ void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
         g.setColour (Theme::surface.withAlpha ((juce::uint8) 0x99));
         g.fillRoundedRectangle (square, 8.0f);
     }
-    else
+    else if (g.clipRegionIntersects (areaAround (square, shapeMargin)))    // the scope and its guides lie inside
     {
+        // Each shape is met against the clip's bounds line by line: a frame's clip spread over the
+        // view would make every guide cost as much as the whole view.
+        const juce::Graphics::ScopedSaveState scopeOnly (g);
+        g.reduceClipRegion (areaAround (square, shapeMargin));
+
         const auto& image = scope.image;
         g.drawImageTransformed (image, juce::AffineTransform::scale (size / (float) image.getWidth(), size / (float) image.getHeight())
                                            .translated (square.getX(), square.getY()));
@@ -680,10 +864,8 @@ void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
         }
     }
 
-    const auto rx = x + 106.0f, rw = std::max (0.0f, w - 106.0f);
-    const auto top = y + (h - 65.0f) / 2.0f;
-    const auto refX = rx + rw - 40.0f;
-    const auto mixX = refX - (pass.hasRef ? 56.0f : 0.0f);
+    const auto columns = StereoRows::in (area, pass.hasRef);
+    const auto rx = columns.rx, rw = columns.rw, top = columns.top, refX = columns.refX, mixX = columns.mixX;
 
     if (paintingStaticLayer)
     {
@@ -710,23 +892,23 @@ void MetersView::paintStereo (juce::Graphics& g, const MetersPassValues& pass)
     };
 
     const auto rowFont = Fonts::font (500, 11.5f);
-    auto rowY = top + 14.0f;
 
-    for (const auto& row : rows)
+    for (int i = 0; i < (int) std::size (rows); ++i)
     {
+        const auto& row = rows[i];
+        const auto rowY = columns.rowY (i);
+
         if (paintingStaticLayer)
         {
-            drawText (g, row.label, rowFont, Theme::textMuted, { rx, rowY, rw, 17.0f }, juce::Justification::centredLeft);
+            drawText (g, row.label, rowFont, Theme::textMuted, { rx, rowY, rw, StereoRows::pitch }, juce::Justification::centredLeft);
 
             if (curve != nullptr)
-                drawText (g, row.ref, rowFont, Theme::lilac, { refX - 10.0f, rowY, 50.0f, 17.0f }, juce::Justification::centredRight);
+                drawText (g, row.ref, rowFont, Theme::lilac, { refX - 10.0f, rowY, 50.0f, StereoRows::pitch }, juce::Justification::centredRight);
         }
-        else
+        else if (g.clipRegionIntersects (areaAround (columns.mixBox (i), textMargin)))
         {
-            drawText (g, row.mix, rowFont, Theme::amber, { mixX - 10.0f, rowY, 50.0f, 17.0f }, juce::Justification::centredRight);
+            drawText (g, row.mix, rowFont, Theme::amber, columns.mixBox (i), juce::Justification::centredRight);
         }
-
-        rowY += 17.0f;
     }
 }
 
@@ -744,7 +926,7 @@ void MetersView::paintCorrelationBar (juce::Graphics& g, const MetersPassValues&
     {
         const auto p = bar.positionOf (readings.latest.correlation);
         g.setColour (Theme::amber.withAlpha ((juce::uint8) 0x59));
-        g.fillRect (juce::Rectangle<float> { p - 3.0f, bar.y - 6.0f, 6.0f, 20.0f });
+        g.fillRect (correlationMarkerBox (p, bar.y));
         g.setColour (Theme::amber);
         g.fillRect (juce::Rectangle<float> { p - 1.5f, bar.y - 5.0f, 3.0f, 18.0f });
         return;
@@ -827,7 +1009,7 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
     for (const auto& slot : levelBarSlots (view.combinedBars))
     {
         const auto bx = mid + slot.x, bw = slot.width;
-        const juce::Rectangle<float> track { bx, top, bw, geometry.span };
+        const auto track = barTrack (geometry, slot);
 
         if (paintingStaticLayer)
         {
@@ -836,7 +1018,11 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
             continue;
         }
 
+        if (! g.clipRegionIntersects (areaAround (track, shapeMargin)))
+            continue;
+
         juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (areaAround (track, shapeMargin));     // the path below is met within the track's bounds only
         juce::Path clip;
         clip.addRoundedRectangle (track, 3.0f);
         g.reduceClipRegion (clip);
@@ -879,7 +1065,7 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
 
     for (const auto right : { false, true })
     {
-        const auto cx = mid + (right ? LevelBarGeometry::channelOffset : -LevelBarGeometry::channelOffset);
+        const auto cx = channelCentre (geometry, right);
 
         if (paintingStaticLayer)
         {
@@ -891,13 +1077,18 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
         const auto& shownLevels = right ? shown.right : shown.left;
         const auto& latestLevels = right ? latest.right : latest.left;
         const auto value = hold ? shownLevels.peakMax : shownLevels.peakHold;
-        drawText (g, formatMeterValue (value, 1, true), Fonts::font (500, 10.5f),
-                  value > LevelBarGeometry::hotPeakDb ? Theme::red : Theme::textPrimary,
-                  { cx - 22.0f, top - 22.0f, 44.0f, 12.0f }, juce::Justification::centred);
 
-        const auto clipped = (hold ? latestLevels.peakMax : latestLevels.peakHold) > 0.0f;
-        g.setColour (clipped ? Theme::red : Theme::surface);
-        g.fillRoundedRectangle ({ cx - 12.0f, top - 7.0f, 24.0f, 4.0f }, 2.0f);
+        if (g.clipRegionIntersects (areaAround (peakTextBox (cx, top), textMargin)))
+            drawText (g, formatMeterValue (value, 1, true), Fonts::font (500, 10.5f),
+                      value > LevelBarGeometry::hotPeakDb ? Theme::red : Theme::textPrimary,
+                      peakTextBox (cx, top), juce::Justification::centred);
+
+        if (g.clipRegionIntersects (areaAround (clipLampBox (cx, top), shapeMargin)))
+        {
+            const auto clipped = (hold ? latestLevels.peakMax : latestLevels.peakHold) > 0.0f;
+            g.setColour (clipped ? Theme::red : Theme::surface);
+            g.fillRoundedRectangle (clipLampBox (cx, top), 2.0f);
+        }
     }
 
     if (paintingStaticLayer && std::isfinite (scale.targetLufs))
@@ -912,7 +1103,7 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
         juce::String value, ref;
     };
 
-    const MaximaRow maxima[] {
+    const MaximaRow maxima[maximaRows] {
         { "PEAK MAX", formatMeterValue (std::max (shown.left.peakMax, shown.right.peakMax), 1, true),
           "ref " + formatMeterValue (pass.refSamplePeak, 1, true) },
         { "RMS MAX", formatMeterValue (std::max (shown.left.rmsMax, shown.right.rmsMax) + pass.rmsOffset, 1, true),
@@ -921,11 +1112,11 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
           "ref " + oneDecimal ((double) pass.refSamplePeak - (double) pass.refRms90) }
     };
 
-    auto rowY = top + 4.0f;
-
-    for (const auto& row : maxima)
+    for (int i = 0; i < maximaRows; ++i)
     {
+        const auto& row = maxima[i];
         const auto x = area.getX() + 2.0f;
+        const auto rowY = maximaRowY (geometry, i);
 
         if (paintingStaticLayer)
         {
@@ -936,13 +1127,11 @@ void MetersView::paintLevels (juce::Graphics& g, juce::Rectangle<float> area)
                 drawText (g, row.ref, Fonts::font (500, 9.5f), Theme::lilac, { x, rowY + 30.0f, 80.0f, 12.0f },
                           juce::Justification::centredLeft);
         }
-        else
+        else if (g.clipRegionIntersects (areaAround (maximaValueBox (x, rowY), textMargin)))
         {
-            drawText (g, row.value, Fonts::font (500, 14.0f), Theme::textPrimary, { x, rowY + 12.0f, 80.0f, 16.0f },
+            drawText (g, row.value, Fonts::font (500, 14.0f), Theme::textPrimary, maximaValueBox (x, rowY),
                       juce::Justification::centredLeft);
         }
-
-        rowY += 50.0f;
     }
 
     if (paintingStaticLayer && pass.hasRef && std::isfinite (pass.refRms10))

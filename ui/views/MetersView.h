@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedLayer.h"
+#include "MeterMarks.h"
 #include "MeterTiming.h"
 #include "MetersDrawing.h"
 #include "MetersLayout.h"
@@ -136,6 +137,12 @@ private:
     void chooseOption (int action);
     void repaintClipped (juce::Rectangle<int> area);
     juce::Rectangle<int> scopeRepaintArea() const;
+
+    // What the last frame drew over the cached layer, part by part: a new frame repaints the
+    // parts that changed, not the scales and labels around them.
+    std::vector<MeterMark> marks, nextMarks;
+    void collectMarks (std::vector<MeterMark>& out) const;
+    void repaintChangedParts();
 
     MetersLayerKey currentLayerKey (float pixelScale) const;
     void drawStaticLayer (juce::Graphics&, const MetersLayerKey&);

@@ -99,6 +99,7 @@ TonalView::TonalView (EditorModel& editorModel)
     // Spectrum background, spares the main view painting its gradient underneath each time.
     setOpaque (true);
     backgroundLayer.opaque = true;
+    panelLayer.opaque = true;
     backdropLayer.opaque = true;
     overlayLayer.sparse = true;
     messageLayer.sparse = true;
@@ -507,11 +508,25 @@ void TonalView::paintSpectrum (juce::Graphics& g)
     {
         backdropFor = now;
         backgroundLayer.invalidate();
+        panelLayer.invalidate();
     }
 
-    const auto paintBackground = [this] (juce::Graphics& lg)
+    const auto paintBackground = [this, &key] (juce::Graphics& lg)
     {
-        drawBackdrop (lg);
+        // Easing the shown range draws this layer again at every tick; the backdrop and the panel
+        // under the gridlines stay put. At a whole-number density their image lands pixel for
+        // pixel, the same pixels drawn anew.
+        if (const auto s = lg.getInternalContext().getPhysicalPixelScaleFactor(); s == std::floor (s))
+        {
+            auto panelKey = key;
+            panelKey.shownLow = panelKey.shownHigh = 0.0f;
+            panelLayer.draw (lg, panelKey, layout.contentArea, [this] (juce::Graphics& pg) { paintPanel (pg); });
+        }
+        else
+        {
+            paintPanel (lg);
+        }
+
         paintBackgroundLayer (lg);
     };
 
@@ -630,13 +645,14 @@ void TonalView::paintSpectrum (juce::Graphics& g)
                 juce::Justification::centredLeft, false);
 }
 
-void TonalView::paintBackgroundLayer (juce::Graphics& g)
+void TonalView::paintPanel (juce::Graphics& g)
 {
+    // Nothing here may follow the shown range: the panel layer is keyed without it.
     const auto mapping = plotMapping();
     const auto& plot = layout.plotArea;
     const auto edges = bandEdges (view.crossovers);
-    const juce::Colour gridColour (0x0dffffff);
 
+    drawBackdrop (g);
     g.setColour (Theme::overlay);
     g.fillRoundedRectangle (plot, plotCorner);
 
@@ -647,6 +663,13 @@ void TonalView::paintBackgroundLayer (juce::Graphics& g)
         const float x0 = mapping.xForFrequency (edges[k]);
         g.fillRect (juce::Rectangle<float> (x0, plot.getY(), mapping.xForFrequency (edges[k + 1]) - x0, plot.getHeight()));
     }
+}
+
+void TonalView::paintBackgroundLayer (juce::Graphics& g)
+{
+    const auto mapping = plotMapping();
+    const auto& plot = layout.plotArea;
+    const juce::Colour gridColour (0x0dffffff);
 
     g.setFont (Fonts::font (500, 10.0f));
 

@@ -85,6 +85,7 @@ private:
     int cachedSoloBand = -1;
     bool soloHover = false;
     CachedLayer backgroundLayer, overlayLayer;
+    CachedLayer panelLayer;         // the backdrop and the plot's panel under the background layer; keyed without the shown range
     juce::Point<int> backdropFor;   // the top in the parent and the parent's height the background layer has
     quenlis::CachedLayer<juce::Rectangle<int>> backdropLayer;   // keyed by top, parent's height, size
     quenlis::CachedLayer<std::pair<juce::String, juce::Rectangle<int>>> messageLayer;   // the text over the plot; keyed by it and the content area
@@ -164,6 +165,7 @@ private:
     int windowHeight() const;
     void drawBackdrop (juce::Graphics&);
     void paintBackgroundLayer (juce::Graphics&);
+    void paintPanel (juce::Graphics&);
     void paintOverlayLayer (juce::Graphics&);
     void drawMessage (juce::Graphics&, const juce::String& text);
 

@@ -102,3 +102,82 @@ TEST (CachedLayerTest, TonalViewPaintsTheWindowBackdropItself)
         }
     }
 }
+
+TEST (CachedLayerTest, ALayerDrawnInPartsUnderAClipLooksAsOneWholeDraw)
+{
+    enum class Kind { opaque, translucent, sparse };
+    const juce::Rectangle<int> area (10, 5, 260, 180);
+    auto kind = Kind::opaque;
+    const auto paintLayer = [area, &kind] (juce::Graphics& lg)
+    {
+        if (kind != Kind::sparse)
+        {
+            lg.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff203040), (float) area.getY(),
+                                                                juce::Colour (0x80a0b0c0), (float) area.getBottom()));
+            lg.fillRect (area);
+        }
+
+        lg.setColour (Theme::textPrimary.withAlpha (0.7f));
+        lg.drawEllipse (area.toFloat().reduced (20.5f), 1.5f);
+    };
+
+    // Scattered rectangles as a frame's repaints leave them, and a curved clip.
+    juce::RectangleList<int> rectangles;
+
+    for (const auto& r : { juce::Rectangle<int> (12, 7, 20, 9), juce::Rectangle<int> (40, 30, 3, 150), juce::Rectangle<int> (90, 60, 77, 33),
+                           juce::Rectangle<int> (265, 100, 30, 30), juce::Rectangle<int> (150, 170, 64, 40) })
+        rectangles.add (r);
+
+    juce::Path curve;
+    curve.addEllipse (60.3f, 20.7f, 150.0f, 120.0f);
+
+    for (const auto layerKind : { Kind::opaque, Kind::translucent, Kind::sparse })
+    {
+        kind = layerKind;
+
+        for (const float scale : { 1.0f, 2.0f, 1.5f })
+        {
+            for (const bool curved : { false, true })
+            {
+                SCOPED_TRACE (juce::String (scale) + " kind " + juce::String ((int) kind) + (curved ? " curved clip" : " rectangles"));
+                CachedLayer<int> layer;
+                layer.opaque = kind == Kind::opaque;
+                layer.sparse = kind == Kind::sparse;
+
+                const auto render = [&] (bool inParts)
+                {
+                    juce::Image out (juce::Image::ARGB, juce::roundToInt (300 * scale), juce::roundToInt (200 * scale), true);
+                    juce::Graphics g (out);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    g.fillAll (juce::Colours::black);
+
+                    if (curved)
+                        g.reduceClipRegion (curve);
+                    else
+                        g.reduceClipRegion (rectangles);
+
+                    if (inParts)
+                    {
+                        layer.draw (g, 1, area, paintLayer);
+                    }
+                    else
+                    {
+                        const auto& image = layer.image;
+                        g.drawImageTransformed (image, juce::AffineTransform::scale ((float) area.getWidth() / (float) image.getWidth(),
+                                                                                     (float) area.getHeight() / (float) image.getHeight())
+                                                           .translated ((float) area.getX(), (float) area.getY()));
+                    }
+
+                    return out;
+                };
+
+                const auto actual = render (true);
+                const auto expected = render (false);
+
+                for (int y = 0; y < expected.getHeight(); ++y)
+                    for (int x = 0; x < expected.getWidth(); ++x)
+                        ASSERT_EQ (expected.getPixelAt (x, y), actual.getPixelAt (x, y)) << x << "," << y;
+            }
+        }
+    }
+}

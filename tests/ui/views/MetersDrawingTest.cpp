@@ -191,3 +191,12 @@ TEST (MetersDrawingTest, LayerKeyTreatsNaNCalibrationsAsEqual)
 }
 
 } // namespace
+
+TEST (MetersDrawingTest, OneDecimalWritesWhatTheFrameworksNumberTextWrites)
+{
+    for (const double value : { 0.0, -0.0, 0.05, -0.05, 0.25, 0.35, 9.95, -9.95, 12.345, -0.04, 999999999999999.9, 1.0e15, -3.0e300 })
+        EXPECT_EQ (oneDecimal (value), juce::String (value, 1)) << value;
+
+    for (double value = -200.0; value <= 200.0; value += 0.0371)
+        ASSERT_EQ (oneDecimal (value), juce::String (value, 1)) << value;
+}

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 
 using namespace quenlis;
 
@@ -175,6 +177,15 @@ TEST_F (MetersViewTest, RegionTagShowsOnlyWithATooltipAReferenceAndTheReferenceS
     EXPECT_FALSE (regionTag().isVisible());
     view->setRegionInfo ("An example reference and mix, shown during the tour", "Example");
     EXPECT_EQ (regionTag().text, "Example");
+
+    // The main view sets the tag at every tick: the same text again repaints nothing.
+    view->setVisible (true);
+    auto& screen = test::ScreenImage::attachTo (*view);
+    screen.update();
+    view->setRegionInfo ("An example reference and mix, shown during the tour", "Example");
+    EXPECT_TRUE (screen.dirty.isEmpty());
+    view->setRegionInfo ("An example reference and mix, shown during the tour", "Region");
+    EXPECT_TRUE (screen.dirty.intersectsRectangle (regionTag().getBounds()));
 }
 
 TEST_F (MetersViewTest, OnlyAClickInTheIntegratedReadoutResetsTheMeters)
@@ -408,4 +419,105 @@ TEST_F (MetersViewTest, TheCorrelationMarkerFollowsTheNewestValue)
 
     EXPECT_EQ (markerAt (bar.x0 + bar.width).getARGB(), Theme::amber.getARGB());
     EXPECT_NE (markerAt (bar.x0 + bar.width / 2.0f).getARGB(), Theme::amber.getARGB());
+}
+
+namespace
+{
+
+/** The view painted whole, over black as the screen image clears each area. */
+juce::Image paintWhole (MetersView& view)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, view.getWidth()), std::max (1, view.getHeight()), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    view.paintEntireComponent (g, true);
+    return image;
+}
+
+/** The first pixel where two images of one size differ, if any. */
+std::optional<juce::Point<int>> firstDifference (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return juce::Point<int> { x, y };
+
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F (MetersViewTest, AFrameRepaintsWhatChangedAndTheScreenMatchesAWholePaint)
+{
+    struct Mode { bool combined, collapsed, withReference, holdForever, backdrop; };
+    const Mode modes[] {
+        { false, false, false, false, true },
+        { true, false, true, true, true },
+        { false, true, true, false, false },
+    };
+
+    for (const auto& mode : modes)
+    {
+        build();
+        model.view.combinedBars = mode.combined;
+        model.view.stereoCollapsed = mode.collapsed;
+        model.view.peakHoldForever = mode.holdForever;
+        view->syncFromSettings();
+        view->resized();
+        view->reference = mode.withReference ? referenceAt (-14.0) : nullptr;
+        view->setPaintsBackdrop (mode.backdrop);
+        view->setVisible (true);
+        auto& screen = test::ScreenImage::attachTo (*view);
+        screen.update();
+
+        // Levels that rise and fall, a peak past full scale, loudness and stereo values that move;
+        // the readouts are held, the peak indicators fall between frames.
+        for (int frame = 0; frame < 24; ++frame)
+        {
+            auto s = quietSnapshot();
+            const auto swing = (float) (frame % 7) * 2.5f;
+            s.left.rms = -30.0f + swing;
+            s.right.rms = -26.0f + swing / 2.0f;
+            s.left.peak = frame == 5 ? 0.4f : -12.0f + swing;
+            s.right.peak = -9.0f + swing / 3.0f;
+            s.left.peakHold = s.left.peakMax = std::max (s.left.peak, -4.0f);
+            s.right.peakHold = s.right.peakMax = s.right.peak;
+            s.left.rmsHold = s.left.rmsMax = -18.0f;
+            s.right.rmsHold = s.right.rmsMax = -20.0f + (float) (frame / 8);
+            s.left.crest = s.right.crest = 10.0f + (float) frame * 0.13f;
+            s.momentary = -16.0f + swing / 4.0f;
+            s.shortTerm = -15.0f + (float) frame * 0.01f;
+            s.integrated = frame < 3 ? -std::numeric_limits<float>::infinity() : -15.4f;
+            s.loudnessRange = (float) frame * 0.05f;
+            s.truePeakMax = frame < 10 ? -2.0f : 0.6f;
+            s.correlation = std::sin ((float) frame);
+            s.width = 0.3f + (float) (frame % 3) * 0.1f;
+            s.balance = (float) (frame % 4) * 0.05f - 0.1f;
+
+            now += 0.03 + (frame % 3 == 0 ? 0.07 : 0.0);
+            view->applySnapshot (s);
+
+            if (frame % 4 == 3)
+                view->tick();
+
+            const auto& shownNow = screen.update();
+            const auto difference = firstDifference (shownNow, paintWhole (*view));
+            ASSERT_FALSE (difference.has_value()) << "frame " << frame << " at " << difference->toString()
+                                                  << " combined " << mode.combined << " collapsed " << mode.collapsed;
+        }
+
+        // A frame that moves only the bars leaves the scale's labels and the readouts' cards alone.
+        auto s = view->getReadings().latest;
+        s.left.rms += 1.0f;
+        now = view->getReadings().lastReadoutTime;             // the readouts are held
+        view->applySnapshot (s);
+        const auto geometry = LevelBarGeometry::in (view->getLayout().levelsArea.toFloat());
+        const auto labels = juce::Rectangle<float> (geometry.mid - 100.0f, geometry.top, 30.0f, geometry.span).toNearestInt();
+        EXPECT_FALSE (screen.dirty.isEmpty());
+        EXPECT_FALSE (screen.dirty.intersectsRectangle (labels));
+        EXPECT_FALSE (screen.dirty.intersectsRectangle (view->getLayout().loudnessArea));
+        EXPECT_LT ((float) screen.dirty.getBounds().getHeight(), geometry.span / 4.0f) << "only the rows the bar's top passed";
+        screen.update();
+        view->setVisible (false);
+    }
 }

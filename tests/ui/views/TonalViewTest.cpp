@@ -341,3 +341,47 @@ TEST_F (TonalViewTest, ANewFramePaintsOnlyWhereItsCurvesMoved)
 
     view->setReference (nullptr);
 }
+
+TEST_F (TonalViewTest, EasingTheRangeKeepsThePanelAndPaintsWhatAFreshViewPaints)
+{
+    const auto frameAt = [] (float levelDb) { return test::makeFlatFrame (levelDb, levelDb, levelDb); };
+    const auto backgroundOf = [] (TonalView& v)
+    {
+        juce::Image image (juce::Image::ARGB, v.getWidth(), v.getHeight(), true);
+        juce::Graphics g (image);
+        v.paintEntireComponent (g, true);
+        return v.getBackgroundLayer().image;
+    };
+
+    // Settled on a quiet mix, painted; then a louder mix widens the range, which eases over ticks.
+    view->setSpectrumFrame (frameAt (-60.0f));
+    for (int i = 0; i < 200; ++i)
+        view->tick();
+    backgroundOf (*view);
+    const auto renders = view->getBackgroundLayer().renders;
+
+    view->setSpectrumFrame (frameAt (-20.0f));
+    view->tick();
+    view->tick();
+    const auto easing = view->getRange();
+    ASSERT_NE (easing.shownHigh, easing.targetHigh) << "the range is still easing";
+    const auto eased = backgroundOf (*view);
+    EXPECT_EQ (view->getBackgroundLayer().renders, renders + 1) << "the range moved the background layer";
+
+    // A view that saw the same frames and ticks but paints only now.
+    TonalView fresh (model);
+    fresh.setSize (view->getWidth(), view->getHeight());
+    fresh.setSpectrumFrame (frameAt (-60.0f));
+    for (int i = 0; i < 200; ++i)
+        fresh.tick();
+    fresh.setSpectrumFrame (frameAt (-20.0f));
+    fresh.tick();
+    fresh.tick();
+    ASSERT_EQ (fresh.getRange().shownHigh, easing.shownHigh);
+    const auto expected = backgroundOf (fresh);
+
+    ASSERT_EQ (expected.getBounds(), eased.getBounds());
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+            ASSERT_EQ (expected.getPixelAt (x, y), eased.getPixelAt (x, y)) << x << "," << y;
+}
