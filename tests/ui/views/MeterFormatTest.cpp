@@ -76,7 +76,7 @@ TEST (MeterFormatTest, DigitsMatchAStreamsOnRoundingEdgesAndAcrossTheRange)
         for (const int decimals : { 0, 1, 2, 3 })
         {
             const auto digits = streamedMagnitude (std::abs ((double) value), decimals);
-            const auto sign = digits == streamedMagnitude (0.0, decimals) ? juce::String() : value < 0.0f ? minus : juce::String ("+");
+            const auto sign = digits == streamedMagnitude (0.0, decimals) ? juce::String() : value < 0.0f ? minusSign : juce::String ("+");
             const auto expected = sign + juce::String (digits);
 
             EXPECT_EQ (formatMeterValue (value, decimals, true), expected) << value << " " << decimals;
