@@ -1,5 +1,7 @@
 #include "SpectrumWorker.h"
 
+#include "DigitalSilence.h"
+
 #include <cmath>
 
 namespace quenlis
@@ -134,7 +136,10 @@ int SpectrumWorker::useTimeSlice()
         spectrumFrames.publish();
     }
 
-    return n == chunkSize ? 0 : partialSliceMs;
+    if (n == chunkSize)
+        return 0;
+
+    return isDigitalSilence (chunkLeft.data(), chunkRight.data(), n) ? silentSliceMs : partialSliceMs;
 }
 
 } // namespace quenlis

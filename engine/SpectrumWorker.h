@@ -27,6 +27,8 @@ public:
     static constexpr int idleSliceMs = 500;       // no analysis wanted: wake() calls sooner
     static constexpr int emptySliceMs = 10;       // nothing waiting
     static constexpr int partialSliceMs = 5;      // some data was waiting
+    static constexpr int silentSliceMs = 20;      // only digital silence was waiting: a signal
+                                                  // that starts is still seen within a 30 Hz frame
     static constexpr double scopeRate = 24000.0;  // Hz of scope points before the 768 cap
 
     SpectrumWorker();

@@ -8,6 +8,9 @@
 # does not start under Xvfb (jalv.gtk3 shows only a "Close" button), so with the editor open the
 # peer is LSP's Spectrum Analyzer x2 (lsp-plugins-lv2), whose X11 window draws there.
 #
+# Every mode also runs the floor (bench/plugin/floor): a pass-through whose X11 window draws
+# nothing. What the host spends on it is the host's own cost, under any plug-in's figure.
+#
 #   scripts/cpu-at-rest.sh               both plug-ins, editor closed and open
 #   CPU_MODES=closed scripts/cpu-at-rest.sh
 #   CPU_MODES=playing scripts/cpu-at-rest.sh   editor open, pink noise at -18 dBFS in
@@ -16,7 +19,7 @@
 #                                                 to see that each one really draws
 #
 # The plug-in runs with HOME pointed at a temporary folder: no settings, no library, no reference,
-# the guided tour already seen. Build first (scripts/build.sh release).
+# the guided tour already seen. Build first (scripts/build.sh release, which builds the floor too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +32,8 @@ period=512
 
 quenlis_uri="https://brellow.audio/plugins/quenlis"
 quenlis_bundles=${CPU_QUENLIS_LV2:-"$PWD/build/plugin/Quenlis_artefacts/Release/LV2"}   # another build to compare
+floor_bundles="$PWD/build/bench/floor"
+floor_uri="https://brellow.audio/plugins/quenlis-bench-floor"
 x42_uri="http://gareus.org/oss/lv2/meters#EBUr128"
 lsp_uri="http://lsp-plug.in/plugins/lv2/spectrum_analyzer_x2"
 shots=${CPU_SHOTS:-}
@@ -38,13 +43,15 @@ for tool in jackd jalv jalv.gtk3 jack_lsp lv2ls Xvfb ${shots:+import}; do
     command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
 done
 [ -d "$quenlis_bundles/Quenlis.lv2" ] || { echo "no LV2 bundle in $quenlis_bundles: build first" >&2; exit 1; }
+[ -d "$floor_bundles/QuenlisBenchFloor.lv2" ] || { echo "no floor bundle in $floor_bundles: build first" >&2; exit 1; }
 
-export LV2_PATH="$quenlis_bundles:/usr/lib/lv2"
+export LV2_PATH="$quenlis_bundles:$floor_bundles:/usr/lib/lv2"
 plugins=$(lv2ls)
 grep -qx "$quenlis_uri" <<<"$plugins" || { echo "lv2ls does not list $quenlis_uri" >&2; exit 1; }
 grep -qx "$x42_uri" <<<"$plugins" || { echo "lv2ls does not list $x42_uri (x42-plugins)" >&2; exit 1; }
 grep -qx "$signal_uri" <<<"$plugins" || { echo "lv2ls does not list $signal_uri (x42-plugins)" >&2; exit 1; }
 grep -qx "$lsp_uri" <<<"$plugins" || { echo "lv2ls does not list $lsp_uri (lsp-plugins-lv2)" >&2; exit 1; }
+grep -qx "$floor_uri" <<<"$plugins" || { echo "lv2ls does not list $floor_uri" >&2; exit 1; }
 [ -z "$shots" ] || mkdir -p "$shots"
 
 work=$(mktemp -d)
@@ -238,16 +245,19 @@ for round in $(seq "$rounds"); do
     for mode in $modes; do
         peer=$(peer_label "$mode")
         measure "$peer" "$mode" "$(peer_uri "$mode")" "$work/peer"
+        measure Floor "$mode" "$floor_uri" "$work/floor"
         measure Quenlis "$mode" "$quenlis_uri" "$work/quenlis"
         x=$(cut -d" " -f1 "$work/peer")
+        f=$(cut -d" " -f1 "$work/floor")
         q=$(cut -d" " -f1 "$work/quenlis")
-        summary+=("$(awk -v r="$round" -v m="$(mode_text "$mode")" -v p="$peer" -v x="$x" -v q="$q" 'BEGIN {
-            printf "round %d, %-27s  %-4s %6.2f %%   Quenlis %6.2f %%   difference %+6.2f %%   ratio %s",
-                   r, m, p, x, q, q - x, (x > 0 ? sprintf ("%.2f", q / x) : "-") }')")
+        summary+=("$(awk -v r="$round" -v m="$(mode_text "$mode")" -v p="$peer" -v x="$x" -v f="$f" -v q="$q" 'BEGIN {
+            printf "round %d, %-27s  %-4s %6.2f %%   floor %5.2f %%   Quenlis %6.2f %%   difference %+6.2f %%   ratio %s   above the floor %+5.2f %%",
+                   r, m, p, x, f, q, q - x, (x > 0 ? sprintf ("%.2f", q / x) : "-"), q - f }')")
     done
 done
 
 echo
 echo "== whole process, % of one core over ${seconds} s (jalv, JACK dummy ${rate} Hz / ${period});"
-echo "   peer: x42 EBU R128 with the editor closed, LSP Spectrum Analyzer x2 with it open"
+echo "   peer: x42 EBU R128 with the editor closed, LSP Spectrum Analyzer x2 with it open;"
+echo "   floor: a pass-through whose window draws nothing (the host's own cost)"
 printf '%s\n' "${summary[@]}"

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <thread>
+#include <vector>
 
 using namespace quenlis;
 
@@ -154,6 +156,18 @@ TEST (SpectrumWorker, SliceTimesAndBacklogSkippedOnOpening)
         EXPECT_EQ (w.useTimeSlice(), 0);
     EXPECT_EQ (w.useTimeSlice(), SpectrumWorker::partialSliceMs); // 20000 - 4 * 4096
     EXPECT_EQ (w.useTimeSlice(), SpectrumWorker::emptySliceMs);
+
+    // Digital silence (signed zeros too) waits longer, unless a whole chunk is waiting; one
+    // sample of signal, however small, keeps the short wait.
+    std::vector<float> silence (5000, 0.0f), negativeZeros (300, -0.0f);
+    m.push (silence, silence);
+    EXPECT_EQ (w.useTimeSlice(), 0);
+    EXPECT_EQ (w.useTimeSlice(), SpectrumWorker::silentSliceMs);
+    m.push (negativeZeros, silence);
+    EXPECT_EQ (w.useTimeSlice(), SpectrumWorker::silentSliceMs);
+    silence[299] = std::numeric_limits<float>::denorm_min();
+    m.push (negativeZeros, silence);
+    EXPECT_EQ (w.useTimeSlice(), SpectrumWorker::partialSliceMs);
 }
 
 TEST (SpectrumWorker, FirstFrameAfter8192ThenEveryHop)
