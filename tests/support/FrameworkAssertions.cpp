@@ -104,7 +104,9 @@ ExpectFrameworkAssertion::~ExpectFrameworkAssertion()
     expected = outer;
 
     if (assertionsCompiledIn)
+    {
         EXPECT_GT (count.load(), 0) << "expected an assertion in " << fileName;
+    }
 }
 
 bool ExpectFrameworkAssertion::matches (const juce::String& assertedFileName) const

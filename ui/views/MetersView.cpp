@@ -332,7 +332,7 @@ void MetersView::collectMarks (std::vector<MeterMark>& out) const
     const auto add = [&out] (juce::Rectangle<float> box, float margin, std::array<float, 4> values, const MeterText& text,
                              juce::Colour colour)
     {
-        out.push_back ({ areaAround (box, margin), values, text, colour.getARGB() });
+        out.push_back ({ areaAround (box, margin), values, text, colour.getARGB(), false, {} });
     };
 
     // The loudness cards' values, as paintReadouts draws them.

@@ -3,6 +3,7 @@
 #include "ui/shell/Theme.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -49,6 +50,27 @@ juce::Point<float> scopePointPosition (float mid, float side, float gain) noexce
     return { half + scaled (side) * span, half - scaled (mid) * span };
 }
 
+namespace
+{
+    constexpr int maxSquarePixels = 25;     // a 2.6 px square touches at most 4 x 4
+
+    /** Copies an area's pixels; false when it has more than the copy holds. */
+    bool copySquare (const juce::Image::BitmapData& pixels, juce::Rectangle<int> area,
+                     std::array<juce::uint32, maxSquarePixels>& copy) noexcept
+    {
+        if (area.getWidth() * area.getHeight() > maxSquarePixels)
+            return false;
+
+        size_t k = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                std::memcpy (&copy[k++], pixels.getPixelPointer (x, y), sizeof (juce::uint32));
+
+        return true;
+    }
+} // namespace
+
 bool StereoScope::addFrame (const ScopeFrame& frame)
 {
     const int count = scopePointCount (frame);
@@ -92,11 +114,33 @@ void StereoScope::drawPoints (const ScopeFrame& frame)
     g.setColour (Theme::amber.withAlpha (pointAlpha));
 
     const int stride = std::max (1, count / maxDrawnPoints);
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    juce::Point<float> previous { -1.0f, -1.0f };
+    bool previousSettled = false;
 
     for (int i = 0; i < count; i += stride)
     {
         const auto centre = scopePointPosition (frame.mid[i], frame.side[i], gain);
-        g.fillRect (juce::Rectangle<float> (pointSize, pointSize).withCentre (centre));
+        const auto square = juce::Rectangle<float> (pointSize, pointSize).withCentre (centre);
+
+        // A square drawn again where the last one went moves its pixels less each time; once a
+        // draw leaves them as they were, the rest of the run would too (silence is one long run).
+        if (centre != previous)
+        {
+            g.fillRect (square);
+            previous = centre;
+            previousSettled = false;
+        }
+        else if (! previousSettled)
+        {
+            const auto area = square.getSmallestIntegerContainer().getIntersection (image.getBounds());
+            std::array<juce::uint32, maxSquarePixels> before {};
+            previousSettled = copySquare (pixels, area, before);
+            g.fillRect (square);
+
+            std::array<juce::uint32, maxSquarePixels> after {};
+            previousSettled = previousSettled && copySquare (pixels, area, after) && before == after;
+        }
     }
 }
 

@@ -99,3 +99,49 @@ TEST (StereoScopeTest, SilenceSettlesSoTheImageStopsChanging)
     EXPECT_TRUE (scope.takeImageChange());
     EXPECT_FALSE (scope.takeImageChange());
 }
+
+TEST (StereoScopeTest, PointsDrawnAgainOnTheSameSpotGiveTheSamePictureAsDrawingEveryOne)
+{
+    // The scope stops drawing a run of coincident points once a draw leaves its pixels as they
+    // were; the picture must be the one every point drawn in turn gives, tick after tick.
+    StereoScope scope;
+    juce::Image reference (juce::Image::ARGB, StereoScope::imageSize, StereoScope::imageSize, true);
+
+    auto runs = constantFrame (700, 0.0f, 0.0f);
+    for (int i = 0; i < runs.count; ++i)
+    {
+        const int run = i / 60;                         // runs of 60 points at a few spots, one back at the first
+        runs.mid[i] = run % 3 == 0 ? 0.013f : 0.021f * (float) run;
+        runs.side[i] = run % 2 == 0 ? -0.017f : 0.005f * (float) run;
+    }
+    runs.mid[333] = 0.3f;                               // a lone point inside a run
+
+    const ScopeFrame frames[] = { constantFrame (ScopeFrame::maxPoints, 0.0f, 0.0f), runs,
+                                  constantFrame (3, 0.1f, 0.1f), constantFrame (480, 0.0f, 0.0f), runs };
+
+    for (int tick = 0; tick < 12; ++tick)
+    {
+        const auto& frame = frames[(size_t) tick % std::size (frames)];
+        const float gainBefore = scope.gain;
+        ASSERT_TRUE (scope.addFrame (frame));
+        scope.fade (true);
+
+        {
+            juce::Graphics g (reference);
+            g.setColour (Theme::amber.withAlpha (StereoScope::pointAlpha));
+            const int count = scopePointCount (frame);
+            const int stride = std::max (1, count / StereoScope::maxDrawnPoints);
+
+            for (int i = 0; i < count; i += stride)
+                g.fillRect (juce::Rectangle<float> (StereoScope::pointSize, StereoScope::pointSize)
+                                .withCentre (scopePointPosition (frame.mid[i], frame.side[i], nextScopeGain (gainBefore, scopeRms (frame)))));
+
+            g.fillAll (Theme::surface.withAlpha (StereoScope::fadeAlpha));
+        }
+
+        for (int y = 0; y < StereoScope::imageSize; ++y)
+            for (int x = 0; x < StereoScope::imageSize; ++x)
+                ASSERT_EQ (scope.image.getPixelAt (x, y).getARGB(), reference.getPixelAt (x, y).getARGB())
+                    << "tick " << tick << " at " << x << ", " << y;
+    }
+}
