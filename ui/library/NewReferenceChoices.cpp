@@ -140,7 +140,7 @@ juce::StringArray collisionLines (const juce::String& folder, const juce::String
     auto first = whoHas (folder, name);
 
     for (int keep = name.length() - 1; keep >= 0 && widthOf (first) > maxWidth; --keep)
-        first = whoHas (folder, name.substring (0, keep).trimEnd() + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")));
+        first = whoHas (folder, name.substring (0, keep).trimEnd() + TextSigns::ellipsis);
 
     juce::StringArray lines { first };
     lines.addArray (wrapToWidth (savedAs (uniqueName), maxWidth, widthOf));

@@ -1,5 +1,6 @@
 #include "ReferenceLabels.h"
 
+#include "ui/shell/TextSigns.h"
 #include "ui/shell/Theme.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ juce::String ReferenceLabels::details (double integratedLufs, double durationSec
     const auto whole = (juce::int64) seconds;
     text << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << juce::String (whole / 60) << ":"
          << juce::String (whole % 60).paddedLeft ('0', 2);
-    return text.replace ("-", juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
+    return TextSigns::withMinusSigns (text);
 }
 
 juce::String ReferenceLabels::progress (double fraction)

@@ -457,10 +457,10 @@ void ListenBar::perform (const LaneAction& action)
 {
     switch (action.kind)
     {
-        case LaneAction::none:          break;
-        case LaneAction::playAt:        playFrom (action.seconds); break;
-        case LaneAction::select:        selectRegion (action.regionId); break;
-        case LaneAction::addRegion:     addRegion (action.region); break;
+        case LaneAction::none:              break;
+        case LaneAction::playAt:            playFrom (action.seconds); break;
+        case LaneAction::select:            selectRegion (action.regionId); break;
+        case LaneAction::addRegion:         addRegion (action.region); break;
         case LaneAction::openRegionMenu:    showRegionMenu (action.index, action.position); break;
 
         case LaneAction::commit:

@@ -1,13 +1,10 @@
 #include "ListenTexts.h"
+#include "ui/shell/TextSigns.h"
 
 #include <cmath>
 
 namespace quenlis
 {
-
-namespace
-{
-}
 
 juce::String sourceFileName (const juce::String& sourcePath)
 {
@@ -55,7 +52,7 @@ bool showsGainReadout (const ListenState& listen, bool matchLevel)
 juce::String gainReadoutText (float gainDb)
 {
     const auto text = "B " + juce::String (gainDb >= 0.0f ? "+" : "") + juce::String (gainDb, 1) + " dB";
-    return text.replace ("-", juce::String::fromUTF8 ("\xe2\x88\x92"));
+    return TextSigns::withMinusSigns (text);
 }
 
 bool listenDisplayChanged (const ListenState& a, const ListenState& b,

@@ -11,7 +11,6 @@ namespace quenlis
 
 namespace
 {
-
     /** Rounds to the nearest integer, halves to the even one, whatever the rounding mode. */
     double roundHalfEven (double x)
     {
@@ -96,7 +95,7 @@ juce::String targetValueCharacters()
 
 juce::String targetValueText (double value)
 {
-    return juce::String (value, 1).replace ("-", TextSigns::minus);
+    return TextSigns::withMinusSigns (juce::String (value, 1));
 }
 
 double parseTargetValue (const juce::String& text)

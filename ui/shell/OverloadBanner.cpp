@@ -1,6 +1,7 @@
 #include "OverloadBanner.h"
 
 #include "Fonts.h"
+#include "TextSigns.h"
 #include "Theme.h"
 #include "engine/Decibels.h"
 
@@ -42,7 +43,7 @@ juce::String OverloadBanner::message (const ProtectionStatus& status)
 
 juce::String OverloadBanner::displayText (const juce::String& text)
 {
-    return text.replace ("-", juce::String::charToString ((juce::juce_wchar) 0x2212));
+    return TextSigns::withMinusSigns (text);
 }
 
 juce::Rectangle<int> OverloadBanner::bounds (int viewWidth, int viewHeight, float textWidth) noexcept

@@ -129,12 +129,8 @@ struct CachedLayer
 
         for (const auto& tileArea : inked)
         {
-            const auto inkedArea = tileArea.toFloat().transformedBy (placement).getSmallestIntegerContainer();
-
-            if (inkedArea.intersects (clipBounds) && g.clipRegionIntersects (inkedArea))
-                g.drawImageTransformed (image.getClippedImage (tileArea),
-                                        juce::AffineTransform::translation ((float) tileArea.getX(), (float) tileArea.getY())
-                                            .followedBy (placement));
+            if (meetsClip (g, clipBounds, tileArea, placement))
+                drawPart (g, tileArea, placement);
         }
     }
 
@@ -156,18 +152,15 @@ struct CachedLayer
                 if (runStart < 0)
                     return;
 
-                const auto run = juce::Rectangle<int> (runStart, y0, x1 - runStart, runTile).getIntersection (image.getBounds());
-                g.drawImageTransformed (image.getClippedImage (run),
-                                        juce::AffineTransform::translation ((float) run.getX(), (float) run.getY()).followedBy (placement));
+                drawPart (g, juce::Rectangle<int> (runStart, y0, x1 - runStart, runTile).getIntersection (image.getBounds()), placement);
                 runStart = -1;
             };
 
             for (int x0 = 0; x0 < image.getWidth(); x0 += runTile)
             {
                 const auto tile = juce::Rectangle<int> (x0, y0, runTile, runTile).getIntersection (image.getBounds());
-                const auto shown = tile.toFloat().transformedBy (placement).getSmallestIntegerContainer();
 
-                if (shown.intersects (clipBounds) && g.clipRegionIntersects (shown))
+                if (meetsClip (g, clipBounds, tile, placement))
                     runStart = runStart < 0 ? x0 : runStart;
                 else
                     drawRun (x0);
@@ -175,6 +168,21 @@ struct CachedLayer
 
             drawRun (image.getWidth());
         }
+    }
+
+    /** Whether the pixels an area of the image covers once placed meet the clip. */
+    static bool meetsClip (juce::Graphics& g, juce::Rectangle<int> clipBounds, juce::Rectangle<int> area,
+                           const juce::AffineTransform& placement)
+    {
+        const auto shown = area.toFloat().transformedBy (placement).getSmallestIntegerContainer();
+        return shown.intersects (clipBounds) && g.clipRegionIntersects (shown);
+    }
+
+    /** Draws an area of the image where it lies in the whole image once placed. */
+    void drawPart (juce::Graphics& g, juce::Rectangle<int> area, const juce::AffineTransform& placement) const
+    {
+        g.drawImageTransformed (image.getClippedImage (area),
+                                juce::AffineTransform::translation ((float) area.getX(), (float) area.getY()).followedBy (placement));
     }
 
     /** Whether the next draw with this key at this pixel density reuses the image. */

@@ -134,12 +134,10 @@ void StereoScope::drawPoints (const ScopeFrame& frame)
         else if (! previousSettled)
         {
             const auto area = square.getSmallestIntegerContainer().getIntersection (image.getBounds());
-            std::array<juce::uint32, maxSquarePixels> before {};
-            previousSettled = copySquare (pixels, area, before);
+            std::array<juce::uint32, maxSquarePixels> before {}, after {};
+            const bool copied = copySquare (pixels, area, before);
             g.fillRect (square);
-
-            std::array<juce::uint32, maxSquarePixels> after {};
-            previousSettled = previousSettled && copySquare (pixels, area, after) && before == after;
+            previousSettled = copied && copySquare (pixels, area, after) && before == after;
         }
     }
 }
