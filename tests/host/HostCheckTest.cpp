@@ -1,4 +1,7 @@
 #include "library/LibraryTestSupport.h"
+#include "support/AudioTestFiles.h"
+#include "support/CurveFixtures.h"
+#include "engine/CurveFile.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -348,6 +351,126 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostCheck,
         FormatCase { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, vst3Identifier },
         FormatCase { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, lv2Identifier }),
     [] (const ::testing::TestParamInfo<FormatCase>& param) { return std::string (param.param.name); });
+
+// An LV2 host sends the transport's position only when it changes, as Ardour does: the plug-in
+// must keep the last one. So B waits while the host has said it is stopped, and plays once the
+// host has said it rolls, though no later block carries a position.
+class HostCheckLv2Transport : public quenlis::testing::TempHome
+{
+protected:
+    // Hands the host one position, then none until the next.
+    struct OncePlayHead final : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            return std::exchange (pending, juce::Optional<PositionInfo>());
+        }
+
+        void send (bool playing, juce::int64 frame)
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            info.setTimeInSamples (frame);
+            info.setTimeInSeconds ((double) frame / rate);
+            pending = info;
+        }
+
+        static constexpr double rate = 48000.0;
+        mutable juce::Optional<PositionInfo> pending;
+    };
+
+    static constexpr int blockSize = 512;
+
+    // Runs blocks at the pace of the audio (the plug-in's own threads load the reference) until
+    // `wanted` holds for 20 blocks in a row, or seconds of audio have passed.
+    bool runUntil (juce::AudioPluginInstance& plugin, double seconds, const std::function<bool (const juce::AudioBuffer<float>&)>& wanted)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        int inARow = 0;
+
+        for (int block = 0; block < (int) (seconds * OncePlayHead::rate / blockSize); ++block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (ch, i, testSample (ch, position + i));
+
+            plugin.processBlock (buffer, midi);
+            position += blockSize;
+            inARow = wanted (buffer) ? inARow + 1 : 0;
+
+            if (inARow == 20)
+                return true;
+
+            quenlis::testing::pumpMessages (10);
+        }
+
+        return false;
+    }
+
+    juce::int64 position = 0;
+};
+
+TEST_F (HostCheckLv2Transport, BWaitsForTheTransportAHostReportedOnce)
+{
+    // A reference whose audio is a file beside the library.
+    const auto audio = home.getChildFile ("reference.wav");
+    ASSERT_TRUE (quenlis::testing::writeAudio (audio, quenlis::testing::musicLike (20.0, 48000.0), 48000.0));
+    auto curve = quenlis::fixtures::makeAnalysedCurve (20.0);
+    curve.sourcePath = audio.getFullPathName();
+    curve.sampleRate = 48000.0;
+    ASSERT_TRUE (libraryRoot().createDirectory());
+    ASSERT_TRUE (quenlis::saveCurveFile (curve, libraryRoot().getChildFile ("Night Drive.qncurve")));
+
+    juce::LV2PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, lv2Identifier (format));
+    ASSERT_FALSE (types.isEmpty());
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*types[0], OncePlayHead::rate, blockSize, error);
+    ASSERT_NE (plugin, nullptr) << error;
+
+    OncePlayHead head;
+    plugin->setPlayHead (&head);
+    plugin->setPlayConfigDetails (2, 2, OncePlayHead::rate, blockSize);
+    plugin->prepareToPlay (OncePlayHead::rate, blockSize);
+
+    // The session names the reference; B is chosen through the parameter.
+    juce::ValueTree session ("QuenlisSession");
+    session.setProperty ("schemaVersion", 4, nullptr);
+    session.setProperty ("referenceId", curve.id, nullptr);
+    session.setProperty ("referenceName", curve.name, nullptr);
+    juce::MemoryOutputStream sessionData;
+    session.writeToStream (sessionData);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto state = withSession ("LV2", saved, sessionData.getMemoryBlock());
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+
+    juce::AudioProcessorParameter* listenB = nullptr;
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (100) == "A/B")
+            listenB = parameter;
+    ASSERT_NE (listenB, nullptr);
+    listenB->setValueNotifyingHost (1.0f);
+
+    const auto silent = [] (const juce::AudioBuffer<float>& b) { return b.getMagnitude (0, blockSize) == 0.0f; };
+
+    // Stopped: once the reference is ready, B holds it and the output falls silent.
+    head.send (false, 0);
+    EXPECT_TRUE (runUntil (*plugin, 10.0, silent)) << "B played or never became ready while the host was stopped";
+
+    // Rolling from here: the reference plays, with no further position from the host.
+    head.send (true, position);
+    EXPECT_TRUE (runUntil (*plugin, 5.0, [&] (const juce::AudioBuffer<float>& b) { return b.getRMSLevel (0, 0, blockSize) > 1.0e-3f; }))
+        << "B stayed silent while the host was rolling";
+
+    // Stopped again.
+    head.send (false, position);
+    EXPECT_TRUE (runUntil (*plugin, 5.0, silent));
+
+    plugin->releaseResources();
+}
 
 // A VST3 host keeps the component's chunk: the plug-in's session, then the framework's trailer
 // (a zero, its private data, the private data's size in 8 bytes, "JUCEPrivateData"). JUCE's

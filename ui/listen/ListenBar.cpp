@@ -62,6 +62,7 @@ ListenBar::ListenBar (EditorModel& m) : model (m)
     addAndMakeVisible (compareTo);
 
     listen = model.getListenState();
+    shownGainDb = listen.gainDb;
     view = model.getView();
 }
 
@@ -188,13 +189,20 @@ void ListenBar::refresh()
     const auto newListen = model.getListenState();
     const auto newView = model.getView();
 
-    const bool changed = listenDisplayChanged (listen, newListen, view, newView);
+    // The gain is compared with the one on screen, not the last one polled, so a slow drift
+    // is shown once it passes the threshold instead of never.
+    auto shown = listen;
+    shown.gainDb = shownGainDb;
+    const bool changed = listenDisplayChanged (shown, newListen, view, newView);
     const bool regionChanged = view.listenRegion != newView.listenRegion;
     const bool missingChanged = (listen.state == ListenStatus::fileMissing) != (newListen.state == ListenStatus::fileMissing);
     const double oldPosition = listen.position;
 
     listen = newListen;
     view = newView;
+
+    if (changed)
+        shownGainDb = listen.gainDb;
 
     if (regionChanged)
         rebuildWaveformImage();
@@ -717,8 +725,8 @@ void ListenBar::paintMatchPill (juce::Graphics& g)
     if (showsGainReadout (listen, view.matchLevel))
     {
         const auto font = Fonts::font (700, 11.5f);
-        const auto whole = gainReadoutText (listen.gainDb);
-        const auto text = fitGainReadout (listen.gainDb, parts.readout.getWidth(),
+        const auto whole = gainReadoutText (shownGainDb);
+        const auto text = fitGainReadout (shownGainDb, parts.readout.getWidth(),
                                           [&font] (const juce::String& t) { return textWidth (font, t); });
 
         g.setColour (listen.gainLimited ? Theme::yellow : Theme::lilac);

@@ -96,6 +96,7 @@ public:
     const EditorModel::View& getViewState() const noexcept                  { return view; }
     const ListenLayout& getLayout() const noexcept                          { return layout; }
     const juce::String& getStatusText() const noexcept                      { return statusText; }
+    float getShownGainDb() const noexcept                                   { return shownGainDb; }
     const juce::String& getHoverHint() const noexcept                       { return lane.getHoverHint(); }
     const std::vector<float>& getLevels() const noexcept                    { return lane.getLevels(); }
     const juce::Image& getWaveformImage() const noexcept                    { return lane.getWaveformImage(); }
@@ -132,6 +133,7 @@ private:
     std::shared_ptr<const ReferenceCurve> curve;
     std::vector<ReferenceCurve::Region> regions;
     ListenState listen;
+    float shownGainDb = 0.0f;           // the level-match gain the pill draws (dB)
     EditorModel::View view;
     ABSwitch abSwitch { true };
     SegmentedControl compareTo { { "Whole track", "Region" } };

@@ -415,6 +415,36 @@ TEST_F (ListenBarTest, PillAndButtonDriveTheModel)
     EXPECT_EQ (bar->getHoverPart(), ListenBar::hoverNothing);
 }
 
+// A gain that drifts slowly must not stay stale on screen: each tick compares it with the gain
+// shown, so the readout never lags it by more than the threshold.
+TEST_F (ListenBarTest, TheGainReadoutFollowsASlowDrift)
+{
+    model.view.matchLevel = true;
+    model.listen.gainDb = -4.0f;
+    setReady();
+    ASSERT_FLOAT_EQ (bar->getShownGainDb(), -4.0f);
+
+    int updates = 0;
+    float shown = bar->getShownGainDb();
+
+    for (int tick = 1; tick <= 150; ++tick)             // 5 s of the 30 Hz tick
+    {
+        model.listen.gainDb = (float) (-4.0 + 0.02 * tick);
+        bar->refresh();
+        EXPECT_LE (std::abs (bar->getShownGainDb() - model.listen.gainDb), gainRepaintThresholdDb + 1.0e-4f) << "tick " << tick;
+
+        if (bar->getShownGainDb() != shown)
+        {
+            shown = bar->getShownGainDb();
+            ++updates;
+        }
+    }
+
+    // Steps smaller than the threshold still repaint only now and then.
+    EXPECT_GT (updates, 40);
+    EXPECT_LT (updates, 80);
+}
+
 TEST_F (ListenBarTest, RegionMenuActionsFindTheirRegionAgain)
 {
     model.view.listenRegion = "1";
