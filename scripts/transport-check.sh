@@ -138,6 +138,6 @@ QUENLIS_URI=$uri QUENLIS_DIR=$work LV2_PATH=$bundle/..:$work/lv2 \
     timeout 120 xvfb-run -a ardour7-lua "$work/check.lua" > "$work/ardour.log" 2>&1 || true
 grep -E '^(stopped|rolling|stopped-again) rms|Error|assert' "$work/ardour.log" || { cat "$work/ardour.log" >&2; exit 1; }
 
-# -20 dBFS pink noise reads about 0.1; the threshold sits far below it and far above silence.
+# The matched reference reads about 0.02; the threshold sits far below it and far above silence.
 plays() { awk -v r="$(sed -n "s/^$1 rms //p" "$work/ardour.log")" 'BEGIN { print (r != "" && r > 0.001) ? "yes" : "no" }'; }
 echo "transport-check: stopped_plays_b=$(plays stopped) rolling_plays_b=$(plays rolling)"
