@@ -443,7 +443,7 @@ void ReferencesPanel::tick()
             justAdded[job->savedId] = nowMs() + ReferenceLabels::justAddedMs;
 
             if (job->request.makeActive)
-                model.setReference (job->savedId, job->request.name);
+                model.setReference (job->savedId, job->savedName);
         }
         else if (job->finished && job->message.isNotEmpty())
         {

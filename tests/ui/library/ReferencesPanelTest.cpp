@@ -191,6 +191,37 @@ TEST_F (ReferencesPanelTest, FinishedJobsTintActivateOrReport)
     EXPECT_EQ (panel->status, "Song Title: " + outcomeMessage (AnalysisOutcome::tooShort));
 }
 
+// A new reference saved under a unique name is made active under that name, so that once it is
+// deleted the missing row names it and not the reference whose name it shared.
+TEST_F (ReferencesPanelTest, ACollisionCopyIsActivatedAndMissedUnderItsOwnName)
+{
+    addCurve ("first", "Summer Anthem");
+    HeldJob held;
+    held.release->store (true);
+    service->analyse = held.body();
+    makePanel();
+
+    const auto audio = home.getChildFile ("Summer Anthem.wav");
+    ASSERT_TRUE (audio.replaceWithText ("x"));
+    const auto job = service->startAnalysis (audio);
+    SaveRequest request;
+    request.name = "Summer Anthem";
+    service->commitAnalysis (job, request);
+    panel->addPendingJob (job);
+    ASSERT_TRUE (pumpUntil ([&] { auto s = service->jobProgress (job); return s && s->saved; }));
+    panel->tick();
+
+    ASSERT_NE (service->library.findEntry ("fresh"), nullptr);
+    EXPECT_EQ (service->library.findEntry ("fresh")->name, "Summer Anthem (2)");
+    ASSERT_EQ (model.activations.size(), 1u);
+    EXPECT_EQ (model.activations[0], std::make_pair (juce::String ("fresh"), juce::String ("Summer Anthem (2)")));
+
+    panel->deleteEntry ("fresh");
+    testing::pumpMessages (50);
+    EXPECT_EQ (rowKinds(), (std::vector<int> { M, R }));
+    EXPECT_EQ (model.getReferenceName(), "Summer Anthem (2)");
+}
+
 TEST_F (ReferencesPanelTest, ReanalysisKeepsTheRowAndTintsIt)
 {
     const auto source = home.getChildFile ("source.wav");
