@@ -42,7 +42,19 @@ struct HeldJob
     }
 };
 
-using ReferencesPanelTest = PanelTest;
+struct ReferencesPanelTest : PanelTest
+{
+    /** Starts the analysis of a stand-in audio file and commits it under a name; the job id. */
+    int startAndCommit (const juce::File& audio, const juce::String& name)
+    {
+        EXPECT_TRUE (audio.replaceWithText ("x"));
+        const auto job = service->startAnalysis (audio);
+        SaveRequest request;
+        request.name = name;
+        service->commitAnalysis (job, request);
+        return job;
+    }
+};
 
 TEST_F (ReferencesPanelTest, RefreshHandsOnTheActiveCurveOrNothing)
 {
@@ -151,11 +163,7 @@ TEST_F (ReferencesPanelTest, FinishedJobsTintActivateOrReport)
     makePanel();
 
     const auto audio = home.getChildFile ("Song Title.wav");
-    ASSERT_TRUE (audio.replaceWithText ("x"));
-    const auto job = service->startAnalysis (audio);
-    SaveRequest request;
-    request.name = "My Song";
-    service->commitAnalysis (job, request);
+    const auto job = startAndCommit (audio, "My Song");
     panel->status = "old error";
     panel->addPendingJob (job);
     EXPECT_TRUE (panel->status.isEmpty());
@@ -201,12 +209,7 @@ TEST_F (ReferencesPanelTest, ACollisionCopyIsActivatedAndMissedUnderItsOwnName)
     service->analyse = held.body();
     makePanel();
 
-    const auto audio = home.getChildFile ("Summer Anthem.wav");
-    ASSERT_TRUE (audio.replaceWithText ("x"));
-    const auto job = service->startAnalysis (audio);
-    SaveRequest request;
-    request.name = "Summer Anthem";
-    service->commitAnalysis (job, request);
+    const auto job = startAndCommit (home.getChildFile ("Summer Anthem.wav"), "Summer Anthem");
     panel->addPendingJob (job);
     ASSERT_TRUE (pumpUntil ([&] { auto s = service->jobProgress (job); return s && s->saved; }));
     panel->tick();
