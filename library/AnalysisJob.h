@@ -39,6 +39,7 @@ struct JobState
     SaveRequest request;
     juce::String message;                   // outcome text or save error; empty while running or after success
     juce::String savedId;
+    juce::String savedName;                 // the saved entry's name, with any suffix that kept it unique
     std::shared_ptr<const ReferenceCurve> curve;
     double integrated = -std::numeric_limits<double>::infinity();   // LUFS
     std::int32_t windowsUsed = 0;

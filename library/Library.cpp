@@ -397,6 +397,29 @@ juce::String Library::uniqueName (const juce::String& folder, const juce::String
     }
 }
 
+juce::File Library::unwritableFolder (const juce::String& folder) const
+{
+    const auto takesAFile = [] (const juce::File& dir)
+    {
+        if (! dir.createDirectory())
+            return false;
+
+        const auto probe = dir.getNonexistentChildFile (".write-check", ".tmp", false);
+        const auto written = probe.create().wasOk();
+        probe.deleteFile();
+        return written;
+    };
+
+    if (! takesAFile (root))
+        return root;
+
+    // A folder path refused here is refused again, with its own text, when the curve is saved.
+    if (const auto dir = folderFile (folder); dir != juce::File() && dir != root && ! takesAFile (dir))
+        return dir;
+
+    return {};
+}
+
 std::optional<juce::String> Library::checkedFolder (const juce::String& folder, juce::String* error) const
 {
     juce::String text;

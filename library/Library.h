@@ -89,6 +89,12 @@ public:
     juce::String uniqueName (const juce::String& folder, const juce::String& name,
                              const LibraryEntry* self = nullptr) const;
 
+    /** The folder on disk that a new curve file for folder could not be written into: the root
+        when it cannot be made or written, else the folder's own; an empty File when both take a
+        file. Makes missing folders on the way and tries a file in each (permission bits alone do
+        not tell, for root or a read-only mount). */
+    juce::File unwritableFolder (const juce::String& folder) const;
+
     /** Writes a new curve file into folder: the curve takes a unique name, or with replaceExisting
         keeps its name, overwrites the file it maps to and sends other entries of that name in
         that folder to the Trash. The written file, or empty with a text in error. */

@@ -4,6 +4,7 @@
 #include "FileStatus.h"
 #include "engine/CurveFile.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quenlis
@@ -366,7 +367,7 @@ void LibraryService::commitAnalysis (int id, const SaveRequest& request)
 
     auto& curve = *result;
     bool saved = false;
-    juce::String savedId, error;
+    juce::String savedId, savedName, error;
 
     if (const auto* found = request.replaceId.isNotEmpty() ? library.findEntry (request.replaceId) : nullptr)
     {
@@ -397,6 +398,7 @@ void LibraryService::commitAnalysis (int id, const SaveRequest& request)
         {
             dropCachedCurve (entry.id);
             savedId = entry.id;
+            savedName = entry.name;
             saved = true;
             library.refresh();
         }
@@ -422,11 +424,17 @@ void LibraryService::commitAnalysis (int id, const SaveRequest& request)
             curve.sourceSize = 0;
         }
 
-        if (library.add (curve, request.folder, request.replaceExisting, &error))
+        if (const auto written = library.add (curve, request.folder, request.replaceExisting, &error))
         {
             savedId = curve.id;
             saved = true;
             error.clear();
+
+            // The library may have given the curve another name to keep it unique ("Song (2)").
+            const auto listed = std::find_if (library.entries.begin(), library.entries.end(),
+                                              [&] (const LibraryEntry& e) { return e.file == *written; });
+            const auto* entry = listed != library.entries.end() ? &*listed : library.findEntry (curve.id);
+            savedName = entry != nullptr ? entry->name : curve.name;
         }
         else if (error.isEmpty())
         {
@@ -441,6 +449,7 @@ void LibraryService::commitAnalysis (int id, const SaveRequest& request)
         {
             job->second.saved = saved;
             job->second.savedId = savedId;
+            job->second.savedName = savedName;
 
             if (error.isNotEmpty())
                 job->second.message = error;

@@ -388,6 +388,9 @@ void QuenlisProcessor::setListenB (bool b)
     listenBParameter->beginChangeGesture();
     listenBParameter->setValueNotifyingHost (b ? 1.0f : 0.0f);
     listenBParameter->endChangeGesture();
+
+    // A host that does not follow the parameter hears of the choice as a state change.
+    stateNotifier.stateMayHaveChanged();
 }
 
 void QuenlisProcessor::publishBandSplit()
@@ -527,13 +530,17 @@ void QuenlisProcessor::getStateInformation (juce::MemoryBlock& destData)
     writeSession (takeSession(), destData);
 }
 
-// The saved state less what the host follows without being told: the A/B choice is its
-// parameter, and the reference's play position moves like its own transport.
+// The saved state less what the host follows without being told: the reference's play position
+// moves like its own transport, and a VST3 host saves the A/B parameter whenever it changes. LV2
+// hosts hear of the parameter as a patch property that Ardour, for one, keeps no control for:
+// there the A/B choice must mark the session modified like any other state.
 juce::MemoryBlock QuenlisProcessor::stateTheHostFollows() const
 {
     auto state = takeSession();
-    state.listenB = false;
     state.listenPosition = -1.0;
+
+    if (wrapperType != wrapperType_LV2)
+        state.listenB = false;
 
     juce::MemoryBlock block;
     writeSession (state, block);

@@ -5,7 +5,9 @@
 #   scripts/install-user.sh [BUILD_FOLDER]            install (BUILD_FOLDER: build/ by default)
 #   scripts/install-user.sh --remove [BUILD_FOLDER]   remove what the install put there
 # Both go through the build's own install rules (`cmake --install`), so the files are the ones a
-# system-wide install lays out under /usr/local or /usr.
+# system-wide install lays out under /usr/local or /usr. The install notes the folders it had to
+# make (~/.lv2, ~/.local/share/icons/hicolor/48x48/apps, ...) and the removal takes away those that
+# are empty then; folders that were there before, or that hold anything else, stay.
 set -euo pipefail
 
 remove=0
@@ -28,14 +30,40 @@ lv2_dir=$HOME/.lv2
 vst3_dir=$HOME/.vst3
 app_prefix=$HOME/.local
 
+# The folders this install made, one a line, for the removal.
+made_record=$app_prefix/share/quenlis/install-folders.txt
+
 stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/manifests"
+
+# `cmake --install` lists what it installed in the build folder (install_manifest_<component>.txt):
+# staged paths that mean nothing there. Each list is put back as it was before.
+components=(lv2 vst3 app)
+for component in "${components[@]}"; do
+    manifest=$build/install_manifest_$component.txt
+    if [ -e "$manifest" ]; then
+        cp -p "$manifest" "$stage/manifests/"
+    fi
+done
+restore_manifests() {
+    for component in "${components[@]}"; do
+        manifest=install_manifest_$component.txt
+        if [ -e "$stage/manifests/$manifest" ]; then
+            mv -f "$stage/manifests/$manifest" "$build/$manifest"
+        else
+            rm -f "$build/$manifest"
+        fi
+    done
+}
+trap 'restore_manifests; rm -rf "$stage"' EXIT
 
 # The plug-in bundles are laid out in a staging prefix first, then each replaces its old copy
 # whole, so no file of an earlier version stays behind in a bundle.
-cmake --install "$build" --prefix "$stage" --component lv2 --strip >/dev/null
-cmake --install "$build" --prefix "$stage" --component vst3 --strip >/dev/null
-cmake --install "$build" --prefix "$stage/app" --component app --strip >/dev/null
+for component in "${components[@]}"; do
+    prefix=$stage
+    [ "$component" = app ] && prefix=$stage/app
+    cmake --install "$build" --prefix "$prefix" --component "$component" --strip >/dev/null
+done
 
 app_files=()
 while IFS= read -r -d '' file; do
@@ -48,9 +76,51 @@ if [ "$remove" = 1 ]; then
         rm -f "$app_prefix/$file"
     done
     rmdir "$app_prefix/share/doc/quenlis" 2>/dev/null || true
+
+    # Deepest first, so a folder emptied by the one before goes too; rmdir leaves any folder
+    # that holds something.
+    if [ -f "$made_record" ]; then
+        made=()
+        while IFS= read -r folder; do
+            case "$folder" in
+                "$HOME"/?*) made+=("$folder") ;;
+            esac
+        done < "$made_record"
+        rm -f "$made_record"
+        if [ "${#made[@]}" -gt 0 ]; then
+            while IFS= read -r folder; do
+                [ -d "$folder" ] && [ ! -L "$folder" ] && rmdir "$folder" 2>/dev/null || true
+            done < <(printf '%s\n' "${made[@]}" | sort -r -u)
+        fi
+    fi
     echo "removed Quenlis from $lv2_dir, $vst3_dir and $app_prefix"
     exit 0
 fi
+
+# Notes each folder on the way to these that does not exist yet, below the home folder.
+made=()
+note_missing_folders() {
+    local folder
+    for folder in "$@"; do
+        while [ "$folder" != "$HOME" ] && [ "$folder" != / ] && [ ! -e "$folder" ]; do
+            made+=("$folder")
+            folder=$(dirname "$folder")
+        done
+    done
+}
+targets=("$lv2_dir" "$vst3_dir" "$(dirname "$made_record")")
+for file in "${app_files[@]}"; do
+    targets+=("$(dirname "$app_prefix/$file")")
+done
+note_missing_folders "${targets[@]}"
+
+# An earlier install's folders stay in the record with this one's.
+mkdir -p "$(dirname "$made_record")"
+{
+    if [ -f "$made_record" ]; then cat "$made_record"; fi
+    if [ "${#made[@]}" -gt 0 ]; then printf '%s\n' "${made[@]}"; fi
+} | sort -u > "$made_record.new"
+mv -f "$made_record.new" "$made_record"
 
 mkdir -p "$lv2_dir" "$vst3_dir"
 rm -rf "$lv2_dir/Quenlis.lv2" "$vst3_dir/Quenlis.vst3"

@@ -684,6 +684,38 @@ TEST (HostCheckLv2Description, ValidatesWithoutErrorsAndLabelsTheSwitch)
     EXPECT_TRUE (dsp.contains ("\"A (mix)\"") && dsp.contains ("\"B (reference)\"")) << dsp;
 }
 
+// Hosts file a plug-in under the class lilv finds for it: an analyser, whose maintainer and
+// release belong to its project (typed as a project itself, it was filed under that label).
+TEST (HostCheckLv2Description, HostsFileItAsAnAnalyser)
+{
+    const juce::File bundle (QUENLIS_LV2_BUNDLE);
+    const auto dsp = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (dsp.contains ("\ta lv2:AnalyserPlugin ;")) << dsp;
+    EXPECT_TRUE (dsp.contains ("\tlv2:project [\n\t\ta doap:Project ;")) << dsp;
+
+    if (! juce::File ("/usr/bin/lv2info").existsAsFile())
+        GTEST_SKIP() << "lv2info is not installed";
+
+    ::setenv ("LV2_PATH", (bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2").toRawUTF8(), 1);
+    juce::ChildProcess info;
+    const auto started = info.start (juce::StringArray { "/usr/bin/lv2info", QUENLIS_LV2_URI }, juce::ChildProcess::wantStdOut);
+    ::unsetenv ("LV2_PATH");
+    ASSERT_TRUE (started);
+
+    const auto lines = juce::StringArray::fromLines (info.readAllProcessOutput());
+    const auto field = [&lines] (const char* name)
+    {
+        for (const auto& line : lines)
+            if (line.trim().startsWith (juce::String (name) + ":"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim();
+
+        return juce::String();
+    };
+
+    EXPECT_EQ (field ("Class"), "Analyser Plugin") << lines.joinIntoString ("\n");
+    EXPECT_TRUE (field ("Author").isNotEmpty()) << lines.joinIntoString ("\n");     // found through the project
+}
+
 // The defined dynamic symbols of a binary, sorted, as `nm` lists them ("address type name").
 std::vector<std::string> exportedSymbols (const char* binary)
 {

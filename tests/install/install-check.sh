@@ -23,7 +23,20 @@ trap 'rm -rf "$work"' EXIT
 
 # --- cmake --install into a prefix -------------------------------------------------------------
 prefix=$work/usr
-if ! cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1; then
+
+# cmake --install lists what it installed in the build folder: put back as it was.
+manifest=$build/install_manifest.txt
+if [ -e "$manifest" ]; then
+    cp -p "$manifest" "$work/"
+fi
+installed=0
+cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || installed=$?
+if [ -e "$work/install_manifest.txt" ]; then
+    mv -f "$work/install_manifest.txt" "$manifest"
+else
+    rm -f "$manifest"
+fi
+if [ "$installed" != 0 ]; then
     cat "$work/install.log" >&2
     echo "FAIL: cmake --install" >&2
     exit 1
@@ -108,8 +121,19 @@ binary=$(LV2_PATH=$work/moved/lib/lv2 lv2info "$uri" |
 [ "$binary" = "$work/moved/lib/lv2/Quenlis.lv2/libQuenlis.so" ] || fail "lv2info's binary is '$binary'"
 
 # --- per-user install -------------------------------------------------------------------------
+# A home with folders of its own on the install's paths: an empty one and one with a file.
 home=$work/home
-mkdir -p "$home"
+mkdir -p "$home/.local/bin" "$home/.local/share/applications"
+echo "[Desktop Entry]" > "$home/.local/share/applications/other.desktop"
+tree() {
+    (cd "$1" && find . -printf '%y %m %p\n' | sort)
+}
+tree "$home" > "$work/home-before.txt"
+build_lists() {
+    (cd "$build" && find . -maxdepth 1 -name 'install_manifest*' -printf '%p %s %T@\n' | sort)
+}
+build_lists > "$work/build-before.txt"
+
 if ! HOME=$home "$source/scripts/install-user.sh" "$build" > "$work/user.log" 2>&1; then
     cat "$work/user.log" >&2
     fail "scripts/install-user.sh"
@@ -129,8 +153,13 @@ touch "$home/.lv2/Quenlis.lv2/stale.ttl"
 HOME=$home "$source/scripts/install-user.sh" "$build" > "$work/user.log" 2>&1 || fail "second per-user install"
 [ ! -e "$home/.lv2/Quenlis.lv2/stale.ttl" ] || fail "a file of the earlier bundle stayed behind"
 HOME=$home "$source/scripts/install-user.sh" --remove "$build" > "$work/user.log" 2>&1 || fail "per-user removal"
-left=$(find "$home" \( -type f -o -type l \))
-[ -z "$left" ] || fail "per-user removal left: $left"
+# The home folder is as it was: what the install added is gone, folders it made included, and
+# what was there stays.
+if ! diff "$work/home-before.txt" <(tree "$home") > "$work/home.diff"; then
+    fail "the home folder after the per-user removal differs from before (< before, > after):"
+    cat "$work/home.diff" >&2
+fi
+build_lists | diff "$work/build-before.txt" - > /dev/null || fail "the per-user install wrote into the build folder"
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures install check(s) failed" >&2

@@ -29,9 +29,12 @@ struct StateNotices final : juce::AudioProcessorListener
 
 struct HostStateNotice : ProcessorFixture
 {
-    QuenlisProcessor& createListened()
+    QuenlisProcessor& createListened (juce::AudioProcessor::WrapperType format = juce::AudioProcessor::wrapperType_Undefined)
     {
+        // The format is read when the processor is made, as a wrapper makes it.
+        juce::AudioProcessor::setTypeOfNextNewPlugin (format);
         auto& p = create();
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         quenlis::testing::pumpMessages (HostStateNotifier::minimumIntervalMs + 50);
         p.addListener (&notices);
         return p;
@@ -140,6 +143,34 @@ TEST_F (HostStateNotice, RestoresParametersAndAudioTellTheHostNothing)
     // After the restore a real change is still announced.
     p.setMono (false);
     EXPECT_EQ (noticesAfterSettling(), 1);
+    EXPECT_EQ (notices.offMessageThread.load(), 0);
+}
+
+// An LV2 host hears of the A/B parameter as a patch property, which Ardour keeps no control
+// for: switching A/B in the window must mark its session modified like any other change.
+TEST_F (HostStateNotice, TheABChoiceIsAnnouncedToAnLV2Host)
+{
+    auto& p = createListened (juce::AudioProcessor::wrapperType_LV2);
+
+    p.setListenB (true);
+    EXPECT_EQ (noticesAfterSettling(), 1);
+    p.setListenB (true);
+    EXPECT_EQ (noticesAfterSettling(), 0);
+    p.setListenB (false);
+    EXPECT_EQ (noticesAfterSettling(), 1);
+
+    // A restore is still what the host gave.
+    juce::MemoryBlock saved;
+    {
+        QuenlisProcessor other;
+        other.setListenB (true);
+        other.getStateInformation (saved);
+        quenlis::testing::pumpMessages (10);
+    }
+
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (p.getListenBParameter().get());
+    EXPECT_EQ (noticesAfterSettling(), 0);
     EXPECT_EQ (notices.offMessageThread.load(), 0);
 }
 

@@ -152,6 +152,12 @@ juce::String duplicateText (const juce::String& entryName)
     return "This file is already in the library as " + quoted (entryName) + ".";
 }
 
+juce::String unwritableFolderText (const juce::String& folderPath)
+{
+    return "The library folder " + quoted (folderPath) + " can't be written. Make it writable, or choose another "
+           "library folder in Settings.";
+}
+
 NewReferenceStatus statusFor (const std::optional<JobState>& job)
 {
     NewReferenceStatus s;

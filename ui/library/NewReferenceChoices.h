@@ -66,6 +66,10 @@ juce::StringArray collisionLines (const juce::String& folder, const juce::String
 /** "This file is already in the library as "name"." */
 juce::String duplicateText (const juce::String& entryName);
 
+/** The line that keeps the sheet open when the curve file could not be written: names the
+    folder (as savedLocationText writes it). */
+juce::String unwritableFolderText (const juce::String& folderPath);
+
 /** The status line under the progress bar, left and right parts. */
 struct NewReferenceStatus
 {

@@ -111,6 +111,7 @@ NewReferenceSheet::NewReferenceSheet (LibraryService& service, const juce::Strin
     {
         newFolderMode = folderBox.getSelectedId() == newFolderId;
         replaceExisting = false;
+        writeError.clear();
         resized();
         updateButtons();
 
@@ -172,6 +173,7 @@ void NewReferenceSheet::setFile (const juce::File& newFile)
     jobId = fileError.isEmpty() ? library.startAnalysis (file) : 0;
     job.reset();
     replaceExisting = false;
+    writeError.clear();
 
     nameEditor.setText (defaultName, false);
     colour = proposeReferenceColour (library.library.entries);
@@ -221,22 +223,34 @@ const LibraryEntry* NewReferenceSheet::duplicateEntry() const
     return findDuplicateEntry (library.library, sourceHash, sourceSize);
 }
 
+juce::StringArray NewReferenceSheet::writeErrorLines() const
+{
+    if (writeError.isEmpty())
+        return {};
+
+    const auto font = messageFont();
+    return wrapToWidth (writeError, (float) newReferenceFieldWidth,
+                        [&font] (const juce::String& text) { return textWidth (font, text); });
+}
+
 juce::StringArray NewReferenceSheet::messageLines() const
 {
     const auto font = messageFont();
     const auto widthOf = [&font] (const juce::String& text) { return textWidth (font, text); };
+    auto lines = writeErrorLines();
 
     if (replaceButton.isVisible())
     {
         const auto name = nameEditor.getText().trim();
         const auto folder = chosenFolderName();
-        return collisionLines (folder, name, library.library.uniqueName (folder, name), (float) newReferenceFieldWidth, widthOf);
+        lines.addArray (collisionLines (folder, name, library.library.uniqueName (folder, name), (float) newReferenceFieldWidth, widthOf));
+    }
+    else if (const auto* duplicate = duplicateEntry())
+    {
+        lines.addArray (wrapToWidth (duplicateText (duplicate->name), (float) newReferenceFieldWidth, widthOf));
     }
 
-    if (const auto* duplicate = duplicateEntry())
-        return wrapToWidth (duplicateText (duplicate->name), (float) newReferenceFieldWidth, widthOf);
-
-    return {};
+    return lines;
 }
 
 void NewReferenceSheet::updateButtons()
@@ -285,6 +299,19 @@ void NewReferenceSheet::commit()
     request.makeActive = makeActive;
     request.replaceExisting = replaceExisting;
 
+    // Found out here, while the choices are still on screen: once the sheet has closed, a save
+    // that fails has nothing left to show them in.
+    if (const auto blocked = library.library.unwritableFolder (request.folder); blocked != juce::File())
+    {
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+        writeError = unwritableFolderText (savedLocationText (blocked.getFullPathName(), {}, home));
+        resized();
+        updateButtons();
+        return;
+    }
+
+    writeError.clear();
+
     if (newFolderMode)
         library.library.createFolder (request.folder);
 
@@ -325,7 +352,7 @@ void NewReferenceSheet::resized()
     laidOutMessageLines = std::max (messageLines().size(), 1);
 
     const auto l = newReferenceLayout (getWidth(), getHeight(),
-                                       { replaceButton.isVisible() || duplicateEntry() != nullptr,
+                                       { replaceButton.isVisible() || duplicateEntry() != nullptr || writeError.isNotEmpty(),
                                          fileError.isNotEmpty(), newFolderMode, laidOutMessageLines });
 
     cardBounds = l.card;
@@ -533,12 +560,15 @@ void NewReferenceSheet::paintRows (juce::Graphics& g)
     g.drawText ("COLOR", colourRow, juce::Justification::centredLeft, false);
 
     const auto message = messageLines();
-    g.setColour (Theme::yellow);
+    const auto failureLines = writeErrorLines().size();
     g.setFont (messageFont());
 
     for (int i = 0; i < message.size(); ++i)
+    {
+        g.setColour (i < failureLines ? Theme::red : Theme::yellow);
         g.drawText (message[i], messageArea.getX(), messageArea.getY() + 2 + newReferenceMessageLineStep * i,
                     messageArea.getWidth(), 20, juce::Justification::centredLeft, true);
+    }
 
     for (size_t i = 0; i < swatchBounds.size(); ++i)
     {

@@ -46,6 +46,7 @@ public:
     bool makeActive = true;
     bool replaceExisting = false;
     bool newFolderMode = false;
+    juce::String writeError;                    // the folder the last commit could not write into; empty otherwise
     int laidOutMessageLines = 1;                // the message's lines at the last layout
 
     IconButton closeButton;
@@ -82,15 +83,18 @@ public:
     /** The library folder the reference goes to; "" for the top level. */
     juce::String chosenFolderName() const;
 
-    /** Hands the job and the choices to the service and hides the sheet. */
+    /** Hands the job and the choices to the service and hides the sheet; when the chosen folder
+        cannot be written, keeps the sheet open with every choice and says so. */
     void commit();
 
     /** Cancels the job and hides the sheet. */
     void close();
 
-    /** The collision or duplicate message as drawn under the name field, one text per line;
-        empty when neither shows. */
+    /** The message as drawn under the name field, one text per line: the write failure's lines
+        first (writeErrorLines of them), then the collision or duplicate lines; empty when none
+        shows. */
     juce::StringArray messageLines() const;
+    juce::StringArray writeErrorLines() const;
 
     /** The failure text and its hint, wrapped to a width in px, at most errorTextMaxLines lines
         (the last one holding the rest). */

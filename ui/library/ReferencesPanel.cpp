@@ -443,7 +443,7 @@ void ReferencesPanel::tick()
             justAdded[job->savedId] = nowMs() + ReferenceLabels::justAddedMs;
 
             if (job->request.makeActive)
-                model.setReference (job->savedId, job->request.name);
+                model.setReference (job->savedId, job->savedName);
         }
         else if (job->finished && job->message.isNotEmpty())
         {
@@ -903,19 +903,20 @@ void ReferencesPanel::paint (juce::Graphics& g)
 
     const auto add = addButton.getBounds();
 
-    if (service().library.entries.empty() && pendingJobIds.empty())
+    // A failure goes first: in an empty library it is most likely why the library is empty.
+    if (status.isNotEmpty())
+    {
+        g.setColour (Theme::yellow);
+        g.setFont (Fonts::font (500, 11.0f));
+        g.drawFittedText (status, { add.getX(), add.getY() + 44, add.getWidth(), 34 }, juce::Justification::centredTop, 2);
+    }
+    else if (service().library.entries.empty() && pendingJobIds.empty())
     {
         g.setColour (Theme::textMuted);
         g.setFont (Fonts::font (500, 11.0f));
         g.drawFittedText ("Add a track you want your mix to sound like, or drop an audio file here. Its curve is saved "
                           "to your library, so every session and the Quenlis app can use it.",
                           { add.getX(), add.getY() + 48, add.getWidth(), 64 }, juce::Justification::centredTop, 4);
-    }
-    else if (status.isNotEmpty())
-    {
-        g.setColour (Theme::yellow);
-        g.setFont (Fonts::font (500, 11.0f));
-        g.drawFittedText (status, { add.getX(), add.getY() + 44, add.getWidth(), 34 }, juce::Justification::centredTop, 2);
     }
 }
 

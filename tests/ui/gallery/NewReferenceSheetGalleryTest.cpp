@@ -137,6 +137,22 @@ TEST_P (NewReferenceGallery, FailuresAndNewFolder)
     EXPECT_TRUE (sheet->newFolderEditor.isVisible());
 }
 
+// The library folder cannot be written: its line leads the message, the collision line and its
+// link follow, and the card grows for both.
+TEST_P (NewReferenceGallery, UnwritableLibraryFolder)
+{
+    sheet->setFile (audio ("Night Drive.wav", 12.0));
+    sheet->job = jobWith (1.0, true);
+    const auto root = service->library.root;
+    ASSERT_TRUE (root.deleteRecursively() && root.replaceWithText ("not a folder"));
+
+    sheet->commit();
+    render ("newref-unwritable");
+    EXPECT_TRUE (sheet->isVisible());
+    EXPECT_TRUE (sheet->replaceButton.isVisible());
+    EXPECT_TRUE (sheet->messageLines()[0].startsWith ("The library folder"));
+}
+
 INSTANTIATE_TEST_SUITE_P (Scales, NewReferenceGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("x1") : std::string ("x2");

@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+#include <unistd.h>
+
 namespace quenlis
 {
 namespace
@@ -432,6 +434,66 @@ TEST_F (NewReferenceSheetTest, DuplicateFileGetsItsLineAndCanStillBeAdded)
     EXPECT_EQ (sheet->duplicateEntry()->name, "Earlier Copy");
     EXPECT_EQ (sheet->cardBounds.getHeight(), 516);
     EXPECT_TRUE (sheet->addButton.isEnabled());
+}
+
+// A home the curve file cannot go into: the commit says so, naming the folder, and the sheet
+// stays open with every choice until the folder takes the file.
+TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenKeepsTheSheetAndTheChoices)
+{
+    const auto music = home.getChildFile ("Music");
+    const std::pair<const char*, std::function<bool()>> blocks[] {
+        // Works for every user: a file where the folder would have to be made.
+        { "file in the way", [&] { return music.deleteRecursively() && music.replaceWithText ("not a folder"); } },
+        // Permission bits do not stop the superuser.
+        { "read-only folder", [&] { return geteuid() != 0 && libraryRoot().setReadOnly (true, false); } },
+    };
+
+    for (const auto& [name, block] : blocks)
+    {
+        music.deleteRecursively();
+        ASSERT_TRUE (libraryRoot().createDirectory()) << name;
+        service->library.refresh();
+
+        if (! block())
+            continue;
+
+        added.clear();
+        release = true;
+        sheet->setFile (audio ("Track.wav"));
+        const auto id = sheet->jobId;
+        ASSERT_TRUE (pumpUntil ([&] { return sheet->job.has_value() && sheet->job->finished; })) << name;
+        sheet->nameEditor.setText ("Kept", true);
+        sheet->colour = "#E48FD6";
+        sheet->makeActiveToggle.triggerClick();
+        const auto heightBefore = sheet->cardBounds.getHeight();
+
+        sheet->addButton.triggerClick();
+        testing::pumpMessages (50);
+        EXPECT_TRUE (added.empty()) << name;
+        EXPECT_TRUE (sheet->isVisible()) << name;
+        EXPECT_TRUE (sheet->isTimerRunning()) << name;
+        EXPECT_EQ (sheet->jobId, id) << name;
+        EXPECT_EQ (sheet->messageLines().joinIntoString (" "), "The library folder \"~/Music/Quenlis\" can't be written. "
+                                                               "Make it writable, or choose another library folder in Settings.") << name;
+        EXPECT_GT (sheet->cardBounds.getHeight(), heightBefore) << name;
+        EXPECT_EQ (sheet->nameEditor.getText(), "Kept") << name;
+        EXPECT_EQ (sheet->colour, "#E48FD6") << name;
+        EXPECT_FALSE (sheet->makeActive) << name;
+        EXPECT_FALSE (service->jobProgress (id)->saved) << name;
+
+        // Once the folder can be written the same choices go through.
+        libraryRoot().setReadOnly (false, false);
+        music.deleteRecursively();
+        ASSERT_TRUE (libraryRoot().createDirectory()) << name;
+        sheet->addButton.triggerClick();
+        testing::pumpMessages (20);
+        ASSERT_EQ (added, std::vector<int> { id }) << name;
+        EXPECT_FALSE (sheet->isVisible()) << name;
+        EXPECT_TRUE (sheet->messageLines().isEmpty()) << name;
+        ASSERT_TRUE (pumpUntil ([&] { auto j = service->jobProgress (id); return j && j->saved; })) << name;
+        EXPECT_TRUE (libraryRoot().getChildFile ("Kept.qncurve").existsAsFile()) << name;
+        EXPECT_FALSE (service->jobProgress (id)->request.makeActive) << name;
+    }
 }
 
 TEST_F (NewReferenceSheetTest, LongFileNameIsShortenedWithItsTooltip)

@@ -42,7 +42,19 @@ struct HeldJob
     }
 };
 
-using ReferencesPanelTest = PanelTest;
+struct ReferencesPanelTest : PanelTest
+{
+    /** Starts the analysis of a stand-in audio file and commits it under a name; the job id. */
+    int startAndCommit (const juce::File& audio, const juce::String& name)
+    {
+        EXPECT_TRUE (audio.replaceWithText ("x"));
+        const auto job = service->startAnalysis (audio);
+        SaveRequest request;
+        request.name = name;
+        service->commitAnalysis (job, request);
+        return job;
+    }
+};
 
 TEST_F (ReferencesPanelTest, RefreshHandsOnTheActiveCurveOrNothing)
 {
@@ -151,11 +163,7 @@ TEST_F (ReferencesPanelTest, FinishedJobsTintActivateOrReport)
     makePanel();
 
     const auto audio = home.getChildFile ("Song Title.wav");
-    ASSERT_TRUE (audio.replaceWithText ("x"));
-    const auto job = service->startAnalysis (audio);
-    SaveRequest request;
-    request.name = "My Song";
-    service->commitAnalysis (job, request);
+    const auto job = startAndCommit (audio, "My Song");
     panel->status = "old error";
     panel->addPendingJob (job);
     EXPECT_TRUE (panel->status.isEmpty());
@@ -189,6 +197,32 @@ TEST_F (ReferencesPanelTest, FinishedJobsTintActivateOrReport)
     panel->tick();
     EXPECT_TRUE (panel->pendingJobIds.empty());
     EXPECT_EQ (panel->status, "Song Title: " + outcomeMessage (AnalysisOutcome::tooShort));
+}
+
+// A new reference saved under a unique name is made active under that name, so that once it is
+// deleted the missing row names it and not the reference whose name it shared.
+TEST_F (ReferencesPanelTest, ACollisionCopyIsActivatedAndMissedUnderItsOwnName)
+{
+    addCurve ("first", "Summer Anthem");
+    HeldJob held;
+    held.release->store (true);
+    service->analyse = held.body();
+    makePanel();
+
+    const auto job = startAndCommit (home.getChildFile ("Summer Anthem.wav"), "Summer Anthem");
+    panel->addPendingJob (job);
+    ASSERT_TRUE (pumpUntil ([&] { auto s = service->jobProgress (job); return s && s->saved; }));
+    panel->tick();
+
+    ASSERT_NE (service->library.findEntry ("fresh"), nullptr);
+    EXPECT_EQ (service->library.findEntry ("fresh")->name, "Summer Anthem (2)");
+    ASSERT_EQ (model.activations.size(), 1u);
+    EXPECT_EQ (model.activations[0], std::make_pair (juce::String ("fresh"), juce::String ("Summer Anthem (2)")));
+
+    panel->deleteEntry ("fresh");
+    testing::pumpMessages (50);
+    EXPECT_EQ (rowKinds(), (std::vector<int> { M, R }));
+    EXPECT_EQ (model.getReferenceName(), "Summer Anthem (2)");
 }
 
 TEST_F (ReferencesPanelTest, ReanalysisKeepsTheRowAndTintsIt)
