@@ -688,7 +688,10 @@ TEST_F (ListenBarTest, ANarrowBarKeepsThePositionWhole)
     };
 
     // The narrowest listen bar in the gallery, and the window's narrowest (the references
-    // collapsed, only the meters shown), with level match on.
+    // collapsed, only the meters shown), with level match on and a long name.
+    auto named = fixtures::makeAnalysedCurve (100.0);
+    named.name = "Night Drive (Club Mix)";
+    bar->setReference (std::make_shared<const ReferenceCurve> (named));
     model.view.matchLevel = true;
     model.listen.gainDb = -4.5f;
 
