@@ -112,10 +112,7 @@ namespace
         p.addEllipse (9.0f, 9.0f, 6.0f, 6.0f);
         return p;
     }
-}
 
-namespace
-{
     /** What the toolbar shows of the items that give way to the A/B switch. */
     struct ToolbarForm
     {

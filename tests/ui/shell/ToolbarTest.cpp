@@ -259,7 +259,9 @@ TEST (ToolbarLayout, TheABSwitchKeepsItsMinimumAndTheSoloBannerGivesWayFirst)
         EXPECT_LE (l.abSwitch.getRight() + 10, (l.banner.isEmpty() ? l.monoBadge : l.banner).getX()) << c.width;
 
         if (c.compact)
+        {
             EXPECT_EQ (l.pill.getWidth(), 110) << c.width;
+        }
     }
 
     // A hidden switch takes nothing from the others.
