@@ -39,7 +39,7 @@ private:
     int hoverHalf = -1;
 
     int halfAt (int x) const noexcept       { return x >= getWidth() / 2 ? 1 : 0; }
-    void paintHalf (juce::Graphics&, int index, juce::Rectangle<float> half, bool captions);
+    void paintHalf (juce::Graphics&, int index, juce::Rectangle<float> half, bool showCaption);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ABSwitch)
 };
