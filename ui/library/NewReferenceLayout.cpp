@@ -1,5 +1,7 @@
 #include "NewReferenceLayout.h"
 
+#include "ui/shell/SlateAuroraLookAndFeel.h"
+
 #include <algorithm>
 
 namespace quenlis
@@ -71,7 +73,8 @@ NewReferenceLayout newReferenceLayout (int width, int height, NewReferenceLayout
 
     auto [messageY, messageH] = slice (state.messageLine ? 40 + messageGrowth : 10);
     l.messageArea = { cx + fieldLeft, messageY, fieldWidth, messageH };
-    l.replaceButton = { cx + 84, messageY + 20 + messageGrowth, 170, 18 };
+    // The link completes the message: its text starts where the message's does.
+    l.replaceButton = { cx + fieldLeft - SlateAuroraLookAndFeel::linkTextInset, messageY + 20 + messageGrowth, 170, 18 };
 
     auto [folderY, folderH] = slice (32);
     l.folderRow = { left, folderY, contentWidth, folderH };

@@ -23,6 +23,7 @@ namespace
     constexpr int pollIntervalMs = 50;              // 20 Hz
     constexpr float progressCorner = 2.0f;
     constexpr float swatchRingGrowth = 3.5f;
+    constexpr float placeholderClearance = 8.0f;   // px of grid left out beside the preview's placeholder text
 
     const char* const waveformIconPath = "M2 8h1.5M5 5v6M8 2.5v11M11 5v6M14 8h-1";
     constexpr float iconViewBox = 16.0f;
@@ -497,13 +498,27 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
     drawBox (g, curveBox, Theme::overlay, Theme::hairline);
 
     const auto plot = plotBounds;
-    g.setColour (gridColour);
+    const auto hasCurve = job.has_value() && job->curve != nullptr;
+    const auto placeholderFont = Fonts::font (500, 10.5f);
 
     if (plot.getWidth() > 0)
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+
+        // The grid stops short of the placeholder's text rather than striking through it.
+        if (! hasCurve)
+            g.excludeClipRegion (juce::Rectangle<float> (textWidth (placeholderFont, emptyPreviewText) + 2.0f * placeholderClearance,
+                                                         placeholderFont.getHeight() + placeholderClearance)
+                                     .withCentre (plot.toFloat().getCentre())
+                                     .getSmallestIntegerContainer());
+
+        g.setColour (gridColour);
+
         for (auto fraction : { 0.25f, 0.5f, 0.75f })
             g.fillRect (plot.getX(), plot.getY() + (int) ((float) plot.getHeight() * fraction), plot.getWidth(), 1);
+    }
 
-    if (job.has_value() && job->curve != nullptr)
+    if (hasCurve)
     {
         const auto preview = NewReferencePreview::fromCurve (*job->curve);
         g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0x73));
@@ -519,7 +534,7 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
     else
     {
         g.setColour (Theme::textMuted);
-        g.setFont (Fonts::font (500, 10.5f));
+        g.setFont (placeholderFont);
         g.drawText (emptyPreviewText, plot, juce::Justification::centred, false);
     }
 

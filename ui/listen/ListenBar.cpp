@@ -743,21 +743,25 @@ void ListenBar::paintTitleRow (juce::Graphics& g)
 {
     const auto row = layout.titleRow.toFloat();
     const float x = row.getX(), y = row.getY(), w = row.getWidth(), h = row.getHeight();
-    const float room = w - std::min (w, layout.actionButton.getWidth() + 8.0f);
+    const float room = w - std::min (w, layout.actionButton.getWidth() + (float) ListenLayout::buttonGap);
 
     const auto nameFont = Fonts::font (700, 9.5f, 0.1f);
+    const auto statusFont = Fonts::font (600, 11.0f);
     const auto name = curve != nullptr ? curve->name.toUpperCase() : juce::String ("NO REFERENCE");
-    const float nw = std::min (room, std::min (textWidth (nameFont, name) + 2.0f, 0.45f * room));
+    const auto kept = listenStatusKeptText (listen, curve != nullptr);
+    const auto fit = fitTitleRow (room, textWidth (nameFont, name), kept.isEmpty() ? 0.0f : symbolTextWidth (statusFont, kept));
 
-    g.setColour (Theme::textMuted);
-    g.setFont (nameFont);
-    drawTextWithTooltipSpot (tooltipSpots, g, name, juce::Justification::centredLeft,
-                             curve != nullptr ? curve->name : juce::String(), { x, y, std::max (nw, 0.0f), h });
+    if (fit.nameWidth > 0.0f)
+    {
+        g.setColour (Theme::textMuted);
+        g.setFont (nameFont);
+        drawTextWithTooltipSpot (tooltipSpots, g, name, juce::Justification::centredLeft,
+                                 curve != nullptr ? curve->name : juce::String(), { x, y, fit.nameWidth, h });
+    }
 
-    const float gap = std::min (room - nw, 10.0f);
     g.setColour (listen.bSelected && listen.state == ListenStatus::ready ? juce::Colours::white : Theme::textSecondary);
-    g.setFont (Fonts::font (600, 11.0f));
-    drawSymbolText (g, statusText, juce::Rectangle<float> (x + nw + gap, y, std::max (room - nw - gap, 0.0f), h));
+    g.setFont (statusFont);
+    drawSymbolText (g, statusText, juce::Rectangle<float> (x + fit.statusX, y, fit.statusWidth, h));
 }
 
 void ListenBar::paintActionButton (juce::Graphics& g)

@@ -19,14 +19,23 @@ ListenLayout computeListenLayout (int W, int H, bool fileMissing)
     const int h = a - 18;
     const int iw = std::max (W - 2 * R::margin, 0);
 
-    const int lw = std::min (W >= R::wideLeftWidth ? 196 : 150, iw);
+    int lw = std::min (W >= R::wideLeftWidth ? 196 : 150, iw);
+    l.compareVisible = W >= R::rightColumnFrom;
+
+    if (! l.compareVisible)
+    {
+        const int wantedMiddle = R::keptStatusRoom + R::buttonWidth + R::buttonGap;
+        const int shortBy = wantedMiddle - (iw - lw - std::min (iw - lw, 16));
+
+        if (shortBy > 0 && lw > R::narrowestLeftWidth)
+            lw = std::max (R::narrowestLeftWidth, lw - shortBy);
+    }
+
     l.leftColumn = { R::margin, R::top, lw, h };
 
     int rest = iw - lw;
     const int gap = std::min (rest, 16);
     rest -= gap;
-
-    l.compareVisible = W >= R::rightColumnFrom;
 
     if (l.compareVisible)
     {
@@ -69,6 +78,25 @@ ListenLayout computeListenLayout (int W, int H, bool fileMissing)
         l.rightColumn = l.chipStrip = l.compareRow = l.compareControl = {};
 
     return l;
+}
+
+TitleRowFit fitTitleRow (float room, float nameTextWidth, float keptWidth)
+{
+    using F = TitleRowFit;
+    room = std::max (room, 0.0f);
+
+    auto name = std::min (room, std::min (nameTextWidth + 2.0f, F::nameShare * room));
+
+    if (keptWidth > 0.0f && name + F::gap + keptWidth > room)
+    {
+        name = std::max (room - F::gap - keptWidth, 0.0f);
+
+        if (name < F::narrowestName)
+            name = 0.0f;
+    }
+
+    const auto gap = name > 0.0f ? std::min (room - name, F::gap) : 0.0f;
+    return { name, name + gap, room - name - gap };
 }
 
 MatchPillLayout layoutMatchPill (juce::Rectangle<float> pill, float labelTextWidth)

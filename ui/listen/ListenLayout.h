@@ -22,7 +22,10 @@ struct ListenLayout
     static constexpr int compareLabelWidth = 90;        // px of the "COMPARE TO" label
     static constexpr int buttonWidth = 94;              // px of "Restart"
     static constexpr int locateButtonWidth = 112;       // px of "Locate file…"
+    static constexpr int buttonGap = 8;                 // px between the title row's texts and the button
     static constexpr int labelStripHeight = 13;         // px of the region labels above the waveform
+    static constexpr int keptStatusRoom = 104;          // px the title row keeps for "▶ B tracking · 59:59"
+    static constexpr int narrowestLeftWidth = 118;      // px: the switch's captions and the pill's label still whole
 
     juce::Rectangle<int> leftColumn, middleColumn, rightColumn;
     juce::Rectangle<int> titleRow, waveformArea, hintRow, chipStrip, compareRow;
@@ -32,8 +35,26 @@ struct ListenLayout
     bool compareVisible = false;
 };
 
-/** The layout of a bar of that size; fileMissing widens the action button for "Locate file…". */
+/** The layout of a bar of that size; fileMissing widens the action button for "Locate file…".
+    A bar too narrow to keep keptStatusRoom in the title row narrows its left column (down to
+    narrowestLeftWidth): the level-match gain gives way before the status's position. */
 ListenLayout computeListenLayout (int width, int height, bool fileMissing);
+
+/** The title row's two texts in the room left of the action button, in px from the row's left. */
+struct TitleRowFit
+{
+    static constexpr float nameShare = 0.45f;       // of the room, at most, for the name
+    static constexpr float gap = 10.0f;             // px from the name to the status
+    static constexpr float narrowestName = 24.0f;   // px: a name box narrower shows nothing of use and goes
+
+    float nameWidth = 0.0f;
+    float statusX = 0.0f, statusWidth = 0.0f;
+};
+
+/** Fits the reference's name (nameTextWidth px of text) and the status into room px. The name
+    takes at most nameShare of the room and gives way to the status's kept part (keptWidth px:
+    the playing state and the position), which stays whole as long as the room holds it. */
+TitleRowFit fitTitleRow (float room, float nameTextWidth, float keptWidth);
 
 /** The "Match level" pill's parts: the switch, its label and, in what is left, the level-match
     gain readout. A value type; any thread. */

@@ -44,6 +44,14 @@ juce::String listenStatusText (const ListenState& listen, bool hasCurve, const R
     }
 }
 
+juce::String listenStatusKeptText (const ListenState& listen, bool hasCurve)
+{
+    if (listen.state != ListenStatus::ready || ! hasCurve || listen.ended)
+        return {};
+
+    return listenStatusText (listen, hasCurve, {}, {});
+}
+
 bool showsGainReadout (const ListenState& listen, bool matchLevel)
 {
     return (matchLevel || listen.gainLimited) && listen.state == ListenStatus::ready && std::isfinite (listen.gainDb);

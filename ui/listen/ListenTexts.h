@@ -21,6 +21,10 @@ juce::String sourceFileName (const juce::String& sourcePath);
 juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
                                const juce::String& listenRegion);
 
+/** The part of the status line a narrow bar keeps whole: the playing state and the position,
+    without the region's name; empty when the line shows no position. */
+juce::String listenStatusKeptText (const ListenState& listen, bool hasCurve);
+
 /** Whether the pill shows the level-match gain. */
 bool showsGainReadout (const ListenState& listen, bool matchLevel);
 

@@ -13,6 +13,7 @@ namespace quenlis
 namespace
 {
     constexpr float loopRowY = 74.0f, compareRowY = 102.0f;    // px of the toggle rows' tops
+    constexpr float cardCorner = 12.0f;                         // px
     const juce::Colour shadowColour { 0x66000000 };
     const juce::Colour cardOutline { 0x1fffffff };
     const juce::Colour knobColour { 0xffcfd6e2 };
@@ -143,13 +144,16 @@ void RegionPopover::paint (juce::Graphics& g)
     const float w = (float) getWidth(), h = (float) getHeight();
     const float cw = std::max (w - 2.0f, 0.0f), ch = std::max (h - 2.0f, 0.0f);
 
+    // The shadow stays inside the component, whose edges would cut it square: a rim 1 px
+    // beyond the card at its sides and bottom, rounded like the card's corners.
     g.setColour (shadowColour);
-    g.fillRoundedRectangle (-1.0f, 7.0f, cw + 4.0f, ch + 4.0f, 14.0f);
+    g.fillRoundedRectangle (0.0f, 2.0f, w, std::max (h - 2.0f, 0.0f), cardCorner + 1.0f);
 
     g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, 0.0f, Theme::cardBottom, ch));
-    g.fillRoundedRectangle (1.0f, 1.0f, cw, ch, 12.0f);
+    g.fillRoundedRectangle (1.0f, 1.0f, cw, ch, cardCorner);
     g.setColour (cardOutline);
-    g.drawRoundedRectangle (1.5f, 1.5f, std::max (cw - 1.0f, 0.0f), std::max (ch - 1.0f, 0.0f), 12.0f, 1.0f);
+    g.drawRoundedRectangle (1.5f, 1.5f, std::max (cw - 1.0f, 0.0f), std::max (ch - 1.0f, 0.0f), cardCorner, 1.0f);
+
 
     const int index = regionIndex();
 

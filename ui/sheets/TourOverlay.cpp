@@ -45,7 +45,7 @@ namespace
     }
 }
 
-TourCardLayout layoutTourCard (juce::Rectangle<int> target, int width, int height, int textHeight) noexcept
+TourCardLayout layoutTourCard (juce::Rectangle<int> target, int width, int height, const TourTextHeight& textHeightFor)
 {
     TourCardLayout layout;
 
@@ -61,7 +61,9 @@ TourCardLayout layoutTourCard (juce::Rectangle<int> target, int width, int heigh
     const auto& t = layout.spotTarget;
     const auto cx = t.getX() + t.getWidth() / 2;
     const auto cy = t.getY() + t.getHeight() / 2;
-    const auto bh = textHeight + TourCardLayout::chromeHeight;
+    auto cardWidth = TourCardLayout::cardWidth;
+    auto textHeight = textHeightFor (TourCardLayout::bodyWidth);
+    auto bh = textHeight + TourCardLayout::chromeHeight;
     const auto halfCard = TourCardLayout::cardWidth / 2;
     int x = 0, y = 0;
 
@@ -91,6 +93,18 @@ TourCardLayout layoutTourCard (juce::Rectangle<int> target, int width, int heigh
             y = t.getY() - TourCardLayout::gap - bh;
             layout.bubbleSide = 2;
         }
+        else if (const auto roomRight = width - t.getRight() - TourCardLayout::gap - TourCardLayout::margin,
+                            roomLeft = t.getX() - TourCardLayout::gap - TourCardLayout::margin;
+                 std::max (roomRight, roomLeft) >= TourCardLayout::narrowestCardWidth)
+        {
+            // Less than a whole card's room beside the target: a narrower, taller card there.
+            cardWidth = std::max (roomRight, roomLeft);
+            textHeight = textHeightFor (cardWidth - 2 * TourCardLayout::padding);
+            bh = textHeight + TourCardLayout::chromeHeight;
+            x = roomRight >= roomLeft ? t.getRight() + TourCardLayout::gap : t.getX() - TourCardLayout::gap - cardWidth;
+            y = cy - bh / 2;
+            layout.bubbleSide = roomRight >= roomLeft ? 3 : 4;
+        }
         else
         {
             x = width - t.getRight() >= t.getX() ? width - TourCardLayout::cardWidth - TourCardLayout::margin
@@ -105,9 +119,10 @@ TourCardLayout layoutTourCard (juce::Rectangle<int> target, int width, int heigh
     }
 
     const auto margin = TourCardLayout::margin;
-    x = x < margin ? margin : std::min (x, std::max (width - TourCardLayout::cardWidth - margin, margin));
+    x = x < margin ? margin : std::min (x, std::max (width - cardWidth - margin, margin));
     y = y < margin ? margin : std::min (y, std::max (height - margin - bh, margin));
-    layout.bubble = { x, y, TourCardLayout::cardWidth, bh };
+    layout.bubble = { x, y, cardWidth, bh };
+    layout.textHeight = textHeight;
     return layout;
 }
 
@@ -321,10 +336,10 @@ void TourOverlay::layoutBubble()
 
     const auto& step = steps[(size_t) stepIndex];
     const auto target = step.target != nullptr ? step.target() : juce::Rectangle<int>();
-    const auto textHeight = (int) std::ceil (makeBodyLayout ((float) TourCardLayout::bodyWidth).getHeight());
 
-    card = layoutTourCard (target, getWidth(), getHeight(), textHeight);
-    layoutButtons (textHeight);
+    card = layoutTourCard (target, getWidth(), getHeight(),
+                           [this] (int bodyWidth) { return (int) std::ceil (makeBodyLayout ((float) bodyWidth).getHeight()); });
+    layoutButtons (card.textHeight);
 }
 
 void TourOverlay::layoutButtons (int textHeight)

@@ -14,6 +14,7 @@ namespace quenlis
 struct TourCardLayout
 {
     static constexpr int cardWidth = 340;
+    static constexpr int narrowestCardWidth = 280;      // a card this narrow beside a target beats one over it
     static constexpr int padding = 18;                  // card edge to content
     static constexpr int bodyWidth = cardWidth - 2 * padding;
     static constexpr int chromeHeight = 114;            // card height beyond the body text
@@ -24,11 +25,17 @@ struct TourCardLayout
     juce::Rectangle<int> spotTarget;    // the target clipped to the overlay; empty: none
     juce::Rectangle<int> bubble;        // the card
     int bubbleSide = 0;                 // 0 no pointer, 1 below the target, 2 above, 3 right, 4 left
+    int textHeight = 0;                 // px of the body text at the card's width
 };
 
-/** The card's place for a target (empty: none) in an overlay of width x height, with a body
-    text textHeight pixels high. */
-TourCardLayout layoutTourCard (juce::Rectangle<int> target, int width, int height, int textHeight) noexcept;
+/** The height (px) of the body text wrapped to a width (px). */
+using TourTextHeight = std::function<int (int bodyWidth)>;
+
+/** The card's place for a target (empty: none) in an overlay of width x height. The card goes
+    beside, below or above the target where a whole card has room; where none has, a narrower
+    card (down to narrowestCardWidth) beside it, so that it leaves the target clear; failing that,
+    over the target's side with less room. */
+TourCardLayout layoutTourCard (juce::Rectangle<int> target, int width, int height, const TourTextHeight& textHeightFor);
 
 /** Bounds of the three buttons of a card; a button that is not shown gets what it would have. */
 struct TourButtonBounds

@@ -11,6 +11,25 @@ namespace
     const juce::Colour selectedText[] { juce::Colour (0xff2a1a10), juce::Colour (0xff14183a) };
     const char* const letters[] { "A", "B" };
     const char* const captions[] { "Mix", "Reference" };
+
+    constexpr float padding = (float) ABSwitch::smallPadding, badgeSize = (float) ABSwitch::smallBadgeSize;
+    constexpr float captionGap = (float) ABSwitch::smallCaptionGap;
+
+    constexpr float wholeTextOverhang = 1.0f;   // px beyond its box the framework still draws a text whole
+
+    juce::Font captionFont()    { return Fonts::font (600, 12.0f); }
+
+    /** The badge's width in a small half hw px wide. */
+    float badgeWidth (float hw) noexcept        { return std::min (std::max (hw - 2.0f * padding, 0.0f), badgeSize); }
+
+    /** Where a small half puts its caption: after the padding, the badge and a gap. */
+    juce::Rectangle<float> captionBox (juce::Rectangle<float> half) noexcept
+    {
+        const auto bw = badgeWidth (half.getWidth());
+        const auto rest = std::max (half.getWidth() - 2.0f * padding, 0.0f) - bw;
+        const auto gap = std::min (rest, captionGap);
+        return { half.getX() + padding + bw + gap, half.getY(), rest - gap, half.getHeight() };
+    }
 }
 
 ABSwitch::ABSwitch (bool isLarge) : large (isLarge) {}
@@ -57,18 +76,23 @@ void ABSwitch::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x26000000));
     g.fillPath (shape);
 
+    // The small form shows its captions only where both fit whole: "Re…" or a lone ellipsis
+    // would read as noise beside the letters.
+    const auto showCaptions = large || captionBox ({ W / 2.0f, H }).getWidth() + wholeTextOverhang
+                                           >= std::max (textWidth (captionFont(), captions[0]), textWidth (captionFont(), captions[1]));
+
     {
         const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (shape);
-        paintHalf (g, 0, { 0.5f, 0.5f, W / 2.0f, H });
-        paintHalf (g, 1, { 0.5f + W / 2.0f, 0.5f, W - W / 2.0f, H });
+        paintHalf (g, 0, { 0.5f, 0.5f, W / 2.0f, H }, showCaptions);
+        paintHalf (g, 1, { 0.5f + W / 2.0f, 0.5f, W - W / 2.0f, H }, showCaptions);
     }
 
     g.setColour (faintOutline());
     g.strokePath (shape, juce::PathStrokeType (1.0f));
 }
 
-void ABSwitch::paintHalf (juce::Graphics& g, int index, juce::Rectangle<float> half)
+void ABSwitch::paintHalf (juce::Graphics& g, int index, juce::Rectangle<float> half, bool showCaption)
 {
     const auto enabled = index == 0 || bAvailable;
     const auto selected = (bSelected ? 1 : 0) == index;
@@ -107,20 +131,22 @@ void ABSwitch::paintHalf (juce::Graphics& g, int index, juce::Rectangle<float> h
         return;
     }
 
-    const auto bw = std::min (std::max (hw - 16.0f, 0.0f), 18.0f);
-    const juce::Rectangle<float> badge (x + 8.0f + (bw - 18.0f) / 2.0f, y + (hh - 18.0f) / 2.0f, bw, 18.0f);
+    // Without its caption, the badge sits in the middle of its half.
+    const auto bw = badgeWidth (hw);
+    const auto badgeX = showCaption ? x + padding + (bw - badgeSize) / 2.0f : x + (hw - bw) / 2.0f;
+    const juce::Rectangle<float> badge (badgeX, y + (hh - badgeSize) / 2.0f, bw, badgeSize);
     g.setColour (juce::Colour (selected ? 0x2e000000u : 0x14ffffffu));
     g.fillRoundedRectangle (badge, 5.0f);
     g.setColour (letterColour);
     g.setFont (Fonts::font (800, 12.5f));
     g.drawText (letters[index], badge, juce::Justification::centred, false);
 
-    const auto rest = std::max (hw - 16.0f, 0.0f) - bw;
-    const auto gap = std::min (rest, 6.0f);
+    if (! showCaption)
+        return;
+
     g.setColour (captionColour);
-    g.setFont (Fonts::font (600, 12.0f));
-    g.drawText (captions[index], juce::Rectangle<float> (x + 8.0f + bw + gap, y, rest - gap, hh),
-                juce::Justification::centredLeft, true);
+    g.setFont (captionFont());
+    g.drawText (captions[index], captionBox (half), juce::Justification::centredLeft, true);
 }
 
 } // namespace quenlis

@@ -19,10 +19,10 @@ IconToggle::IconToggle (const juce::String& name, juce::Path iconPath, bool stro
     setClickingTogglesState (true);
 }
 
-int IconToggle::preferredWidth() const
+int IconToggle::widthFor (bool withName) const
 {
-    if (! showText)
-        return 36;
+    if (! withName)
+        return iconOnlyWidth;
 
     return 46 + (int) std::ceil (textWidth (Fonts::font (500, 12.0f), getName()));
 }

@@ -16,8 +16,13 @@ public:
     bool strokeIcon;
     bool showText;
 
+    static constexpr int iconOnlyWidth = 36;     // px without the name
+
     /** Width that fits the icon and, when shown, the name. */
-    int preferredWidth() const;
+    int preferredWidth() const                  { return widthFor (showText); }
+
+    /** Width that fits the icon and, with withName, the name. */
+    int widthFor (bool withName) const;
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 

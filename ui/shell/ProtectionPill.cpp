@@ -147,12 +147,12 @@ juce::String ProtectionPill::statusText() const
     return protectionTripText (status);
 }
 
-int ProtectionPill::preferredWidth() const
+int ProtectionPill::widthFor (bool compactForm) const
 {
     if (status.state != ProtectionStatus::tripped)
-        return compact ? compactWidth : fullWidth;
+        return compactForm ? compactWidth : fullWidth;
 
-    if (compact)
+    if (compactForm)
         return compactTrippedWidth;
 
     return fullTrippedBase + (int) textWidth (tripTextFont(), statusText());

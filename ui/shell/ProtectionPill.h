@@ -67,7 +67,10 @@ public:
     juce::String statusText() const;
 
     /** The width the pill wants for its state and form (pixels). */
-    int preferredWidth() const;
+    int preferredWidth() const                  { return widthFor (compact); }
+
+    /** The width the pill wants for its state in the compact form or the full one (pixels). */
+    int widthFor (bool compactForm) const;
 
     /** The parts of the pill at its current size. */
     PillGeometry geometry() const;

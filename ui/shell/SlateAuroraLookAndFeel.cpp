@@ -199,7 +199,7 @@ void SlateAuroraLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton
     {
         g.setColour (highlighted ? colour.brighter (0.2f) : colour);
         g.setFont (Fonts::font (600, 11.5f));
-        g.drawFittedText (button.getButtonText(), { 4, 0, std::max (w - 8, 0), h },
+        g.drawFittedText (button.getButtonText(), { linkTextInset, 0, std::max (w - 2 * linkTextInset, 0), h },
                           juce::Justification::centredLeft, 1);
         return;
     }

@@ -17,6 +17,9 @@ namespace quenlis
 class SlateAuroraLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
+    /** px from a link button's edges to its text: a link placed this far left of a text lines up with it. */
+    static constexpr int linkTextInset = 4;
+
     SlateAuroraLookAndFeel();
     ~SlateAuroraLookAndFeel() override;
 

@@ -1,5 +1,7 @@
 #include "SymbolText.h"
 
+#include "Fonts.h"
+
 namespace quenlis
 {
 
@@ -18,6 +20,19 @@ namespace
 
         return fontHeight * (symbolWidthRatio + spaceRatio);
     }
+
+    /** What follows a drawn symbol and its own space. */
+    juce::String textAfterSymbol (const juce::String& text)
+    {
+        auto rest = text.substring (1);
+        return rest.startsWithChar (' ') ? rest.substring (1) : rest;
+    }
+}
+
+float symbolTextWidth (const juce::Font& font, const juce::String& text)
+{
+    const auto symbolWidth = leadingSymbolWidth (text, font.getHeight());
+    return symbolWidth + textWidth (font, symbolWidth > 0.0f ? textAfterSymbol (text) : text);
 }
 
 bool isDrawnSymbol (juce::juce_wchar c) noexcept
@@ -65,12 +80,7 @@ void drawSymbolText (juce::Graphics& g, const juce::String& text, juce::Rectangl
     }
 
     // The symbol's own space is part of the slot.
-    auto rest = text.substring (1);
-
-    if (rest.startsWithChar (' '))
-        rest = rest.substring (1);
-
-    g.drawText (rest, area, juce::Justification::centredLeft, true);
+    g.drawText (textAfterSymbol (text), area, juce::Justification::centredLeft, true);
 }
 
 } // namespace quenlis

@@ -20,4 +20,7 @@ bool isDrawnSymbol (juce::juce_wchar c) noexcept;
     when it does not fit). */
 void drawSymbolText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area);
 
+/** The width (px) drawSymbolText takes for the whole text in the font. */
+float symbolTextWidth (const juce::Font& font, const juce::String& text);
+
 } // namespace quenlis

@@ -112,61 +112,103 @@ namespace
         p.addEllipse (9.0f, 9.0f, 6.0f, 6.0f);
         return p;
     }
+
+    /** What the toolbar shows of the items that give way to the A/B switch. */
+    struct ToolbarForm
+    {
+        int banner = 0;
+        bool bannerShortened = false, compact = false, narrow = false;
+    };
+
+    ToolbarLayout placeToolbarItems (int width, int height, const ToolbarItemWidths& widths, const ToolbarForm& form)
+    {
+        ToolbarLayout l;
+        l.compact = form.compact;
+        l.narrow = form.narrow;
+        l.bannerShortened = form.bannerShortened;
+
+        // A toolbar compact by its own width was given its compact widths; one that takes the form
+        // to make room swaps them in.
+        const auto swapToCompact = form.compact && ! isCompactToolbar (width);
+        const auto toggleWidth = [&] (int w) { return swapToCompact ? IconToggle::iconOnlyWidth : w; };
+
+        l.logo = { edgeInset, (height - logoSize) / 2, logoSize, logoSize };
+        l.logoClickArea = { logoClickStart, 0, (l.narrow ? logoClickEndNarrow : logoClickEndWide) - logoClickStart, height };
+
+        if (! l.narrow)
+            l.productName = { productNameX, 0, productNameWidth, height };
+
+        const auto workWidth = std::max (width - 2 * edgeInset, 0);
+        RightToLeft area { edgeInset + workWidth, workWidth, height };
+
+        l.settingsButton = area.take (settingsSize, settingsSize);
+        area.gap (settingsGap);
+        l.listenBarToggle = area.take (toggleWidth (widths.listenBarToggle), toggleHeight);
+        area.gap (toggleGap);
+        l.metersToggle = area.take (toggleWidth (widths.metersToggle), toggleHeight);
+        area.gap (toggleGap);
+        l.tonalToggle = area.take (toggleWidth (widths.tonalToggle), toggleHeight);
+
+        if (! l.compact)
+        {
+            area.gap (showLabelGap);
+            l.showLabel = area.take (showLabelWidth, height);
+        }
+
+        area.gap (pillGap);
+        l.pill = area.take (swapToCompact ? widths.compactPill : widths.pill, pillHeight);
+
+        if (widths.mono)
+        {
+            area.gap (monoGap);
+            l.monoBadge = area.take (monoWidth, badgeHeight);
+        }
+
+        if (form.banner > 0)
+        {
+            area.gap (bannerGap);
+            l.banner = area.take (form.banner, badgeHeight);
+        }
+
+        const auto left = area.free - (l.narrow ? abReserveNarrow : abReserve);
+        l.abSwitch = { l.narrow ? abXNarrow : abX, (height - abHeight) / 2,
+                       std::min (std::max (left, abMinGap), abMaxWidth) - abMinGap, abHeight };
+        return l;
+    }
 }
 
 ToolbarLayout layoutToolbar (int width, int height, const ToolbarItemWidths& widths)
 {
+    const auto compact = isCompactToolbar (width), narrow = width < ToolbarLayout::narrowBelowWidth;
+    const ToolbarForm forms[] {
+        { widths.banner, false, compact, narrow },
+        { widths.banner > 0 ? widths.shortBanner : 0, widths.banner > 0, compact, narrow },
+        { 0, false, compact, narrow },
+        { 0, false, true, narrow },
+        { 0, false, true, true },
+    };
+
     ToolbarLayout l;
-    l.compact = isCompactToolbar (width);
-    l.narrow = width < ToolbarLayout::narrowBelowWidth;
 
-    l.logo = { edgeInset, (height - logoSize) / 2, logoSize, logoSize };
-    l.logoClickArea = { logoClickStart, 0, (l.narrow ? logoClickEndNarrow : logoClickEndWide) - logoClickStart, height };
-
-    if (! l.narrow)
-        l.productName = { productNameX, 0, productNameWidth, height };
-
-    const auto workWidth = std::max (width - 2 * edgeInset, 0);
-    RightToLeft area { edgeInset + workWidth, workWidth, height };
-
-    l.settingsButton = area.take (settingsSize, settingsSize);
-    area.gap (settingsGap);
-    l.listenBarToggle = area.take (widths.listenBarToggle, toggleHeight);
-    area.gap (toggleGap);
-    l.metersToggle = area.take (widths.metersToggle, toggleHeight);
-    area.gap (toggleGap);
-    l.tonalToggle = area.take (widths.tonalToggle, toggleHeight);
-
-    if (! l.compact)
+    for (const auto& form : forms)
     {
-        area.gap (showLabelGap);
-        l.showLabel = area.take (showLabelWidth, height);
+        l = placeToolbarItems (width, height, widths, form);
+
+        if (! widths.abSwitch || l.abSwitch.getWidth() >= ABSwitch::smallMinimumWidth)
+            break;
     }
 
-    area.gap (pillGap);
-    l.pill = area.take (widths.pill, pillHeight);
-
-    if (widths.mono)
-    {
-        area.gap (monoGap);
-        l.monoBadge = area.take (monoWidth, badgeHeight);
-    }
-
-    if (widths.banner > 0)
-    {
-        area.gap (bannerGap);
-        l.banner = area.take (widths.banner, badgeHeight);
-    }
-
-    const auto left = area.free - (l.narrow ? abReserveNarrow : abReserve);
-    l.abSwitch = { l.narrow ? abXNarrow : abX, (height - abHeight) / 2,
-                   std::min (std::max (left, abMinGap), abMaxWidth) - abMinGap, abHeight };
     return l;
 }
 
 juce::String soloBannerText (const juce::String& soloText)
 {
     return soloText + juce::String (juce::CharPointer_UTF8 ("  \xc3\x97"));
+}
+
+juce::String shortSoloText (const juce::String& soloText)
+{
+    return soloText.upToFirstOccurrenceOf (" ", false, false);
 }
 
 int soloBannerWidth (const juce::String& soloText)
@@ -269,25 +311,30 @@ void Toolbar::listenBarToggled()
 
 void Toolbar::resized()
 {
-    const auto compact = isCompactToolbar (getWidth());
-    pill.compact = compact;
+    const auto compactByWidth = isCompactToolbar (getWidth());
+
+    ToolbarItemWidths widths;
+    widths.tonalToggle = tonalToggle.widthFor (! compactByWidth);
+    widths.metersToggle = metersToggle.widthFor (! compactByWidth);
+    widths.listenBarToggle = listenBarToggle.widthFor (! compactByWidth);
+    widths.pill = pill.widthFor (compactByWidth);
+    widths.compactPill = pill.widthFor (true);
+    widths.banner = soloBannerWidth (soloText);
+    widths.shortBanner = soloBannerWidth (shortSoloText (soloText));
+    widths.mono = mono;
+    widths.abSwitch = abSwitch.isVisible();
+    layout = layoutToolbar (getWidth(), getHeight(), widths);
+
+    // The form the layout took: compact by the width, or to make room for the A/B switch.
+    pill.compact = layout.compact;
 
     for (auto* toggle : { &tonalToggle, &metersToggle, &listenBarToggle })
     {
-        toggle->showText = ! compact;
+        toggle->showText = ! layout.compact;
         toggle->repaint();
     }
 
     pill.repaint();
-
-    ToolbarItemWidths widths;
-    widths.tonalToggle = tonalToggle.preferredWidth();
-    widths.metersToggle = metersToggle.preferredWidth();
-    widths.listenBarToggle = listenBarToggle.preferredWidth();
-    widths.pill = pill.preferredWidth();
-    widths.banner = soloBannerWidth (soloText);
-    widths.mono = mono;
-    layout = layoutToolbar (getWidth(), getHeight(), widths);
 
     settingsButton.setBounds (layout.settingsButton);
     listenBarToggle.setBounds (layout.listenBarToggle);
@@ -320,7 +367,7 @@ void Toolbar::paint (juce::Graphics& g)
         g.drawText ("SHOW", layout.showLabel, juce::Justification::centredRight, false);
     }
 
-    if (soloText.isNotEmpty())
+    if (soloText.isNotEmpty() && ! layout.banner.isEmpty())
     {
         const auto area = layout.banner.toFloat();
         const auto hovered = layout.banner.contains (getMouseXYRelative());
@@ -331,7 +378,8 @@ void Toolbar::paint (juce::Graphics& g)
         g.setColour (Theme::yellow);
         g.drawRoundedRectangle (outline, outline.getHeight() / 2.0f, 1.0f);
         g.setFont (badgeFont());
-        g.drawText (soloBannerText (soloText), layout.banner, juce::Justification::centred, false);
+        g.drawText (soloBannerText (layout.bannerShortened ? shortSoloText (soloText) : soloText), layout.banner,
+                    juce::Justification::centred, false);
     }
 
     if (mono)

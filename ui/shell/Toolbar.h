@@ -18,8 +18,11 @@ struct ToolbarItemWidths
 {
     int tonalToggle = 0, metersToggle = 0, listenBarToggle = 0;
     int pill = 0;
+    int compactPill = 0;        // the pill's compact form, for a toolbar that takes it to make room
     int banner = 0;             // 0: no band-solo banner
+    int shortBanner = 0;        // the banner without the band's name
     bool mono = false;          // the mono badge is shown
+    bool abSwitch = false;      // the A/B switch is shown, and keeps its minimum width
 };
 
 /** Where every part of the toolbar goes, in toolbar pixels. One computation serves the
@@ -32,6 +35,7 @@ struct ToolbarLayout
 
     bool compact = false;
     bool narrow = false;
+    bool bannerShortened = false;                       // the banner leaves out the band's name
     juce::Rectangle<int> logo;                          // the drawn logo square
     juce::Rectangle<int> logoClickArea;
     juce::Rectangle<int> productName;                   // empty when narrow
@@ -47,11 +51,17 @@ struct ToolbarLayout
 constexpr bool isCompactToolbar (int width) noexcept     { return width < ToolbarLayout::compactBelowWidth; }
 
 /** Lays the toolbar out: the logo on the left, the A/B switch after it, the rest taken from
-    the right end of the work area. Items keep their size when space runs out and overhang. */
+    the right end of the work area. Items keep their size when space runs out and overhang.
+    A shown A/B switch keeps ABSwitch::smallMinimumWidth: to give it that, the band-solo banner
+    leaves out the band's name, then goes; then the toolbar takes its compact form, then its
+    narrow one. */
 ToolbarLayout layoutToolbar (int width, int height, const ToolbarItemWidths& widths);
 
 /** What the band-solo banner shows for a solo text: the text and a closing cross. */
 juce::String soloBannerText (const juce::String& soloText);
+
+/** The solo text without the band's name ("SOLO"), for a banner that gives way. */
+juce::String shortSoloText (const juce::String& soloText);
 
 /** The banner's width for a solo text (pixels); 0 for an empty text. */
 int soloBannerWidth (const juce::String& soloText);

@@ -215,6 +215,14 @@ float CorrelationBar::unclampedPositionOf (float correlation) const noexcept
     return x0 + (correlation + 1.0f) / 2.0f * width;
 }
 
+std::optional<float> CorrelationBar::markerOf (float reading) const noexcept
+{
+    if (std::isnan (reading))
+        return std::nullopt;
+
+    return positionOf (reading);
+}
+
 std::array<juce::String, 5> CorrelationBar::labels()
 {
     return { formatMeterValue (-1.0f, 0, true), formatMeterValue (-0.5f, 1, true), "0",

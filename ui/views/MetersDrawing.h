@@ -147,6 +147,10 @@ struct CorrelationBar
     /** The x of a correlation without clamping. */
     float unclampedPositionOf (float correlation) const noexcept;
 
+    /** Where the marker of a correlation reading goes: nowhere while nothing is measured (a NaN
+        reading, which reads "–"), else at positionOf. */
+    std::optional<float> markerOf (float reading) const noexcept;
+
     /** The five scale labels, from -1 to +1. */
     static std::array<juce::String, 5> labels();
 };

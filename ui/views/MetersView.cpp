@@ -418,7 +418,9 @@ void MetersView::collectMarks (std::vector<MeterMark>& out) const
     if (const auto area = layout.correlationArea.toFloat(); area.getWidth() > 0.0f && area.getHeight() > 0.0f)
     {
         const auto bar = CorrelationBar::in (area);
-        add (correlationMarkerBox (bar.positionOf (latest.correlation), bar.y), shapeMargin, {}, {}, {});
+        const auto marker = bar.markerOf (readoutSnapshot (latest).correlation);
+        add (marker ? correlationMarkerBox (*marker, bar.y) : juce::Rectangle<float>(), shapeMargin,
+             { marker ? 1.0f : 0.0f }, {}, {});
     }
 }
 
@@ -924,11 +926,15 @@ void MetersView::paintCorrelationBar (juce::Graphics& g, const MetersPassValues&
 
     if (! paintingStaticLayer)
     {
-        const auto p = bar.positionOf (readings.latest.correlation);
-        g.setColour (Theme::amber.withAlpha ((juce::uint8) 0x59));
-        g.fillRect (correlationMarkerBox (p, bar.y));
-        g.setColour (Theme::amber);
-        g.fillRect (juce::Rectangle<float> { p - 1.5f, bar.y - 5.0f, 3.0f, 18.0f });
+        // Like the readouts, no marker until something is measured.
+        if (const auto p = bar.markerOf (readoutSnapshot (readings.latest).correlation))
+        {
+            g.setColour (Theme::amber.withAlpha ((juce::uint8) 0x59));
+            g.fillRect (correlationMarkerBox (*p, bar.y));
+            g.setColour (Theme::amber);
+            g.fillRect (juce::Rectangle<float> { *p - 1.5f, bar.y - 5.0f, 3.0f, 18.0f });
+        }
+
         return;
     }
 

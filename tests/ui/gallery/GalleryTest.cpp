@@ -422,6 +422,10 @@ TEST_P (Gallery, Toolbar)
     EXPECT_TRUE (near (in (0, { badge.getX() + 5, badge.getCentreY() }), Theme::yellow)) << "mono badge";
     EXPECT_TRUE (near (in (0, { pill0.getRight() - 5, pill0.getCentreY() }), Theme::red)) << "reset area";
     EXPECT_TRUE (full.abSwitch.isVisible());
+    EXPECT_GE (full.abSwitch.getWidth(), ABSwitch::smallMinimumWidth) << "the only A/B control on screen stays usable";
+    EXPECT_TRUE (full.getLayout().banner.isEmpty() || full.getLayout().bannerShortened) << "the solo banner gives way first";
+    EXPECT_TRUE (near (in (0, { full.abSwitch.getX() + 5, full.abSwitch.getBounds().getCentreY() }), Theme::amber, 40))
+        << "the selected A half is drawn";
 
     const auto trackOf = [&] (size_t i) {
         return toolbars[i]->pill.geometry().track.translated ((float) toolbars[i]->pill.getX(), (float) toolbars[i]->pill.getY());

@@ -107,7 +107,7 @@ TEST_P (TourGallery, StepsOverTheExample)
     overlay.setVisible (true);
 
     const struct { int step; const char* name; int side; } shots[] = {
-        { 0, "tour-welcome", 0 }, { 2, "tour-tonal", 0 }, { 5, "tour-protection", 4 }, { 6, "tour-add", 3 }, { 4, "tour-listen", 2 }
+        { 0, "tour-welcome", 0 }, { 2, "tour-tonal", 3 }, { 5, "tour-protection", 4 }, { 6, "tour-add", 3 }, { 4, "tour-listen", 2 }
     };
 
     for (const auto& shot : shots)
@@ -125,6 +125,7 @@ TEST_P (TourGallery, StepsOverTheExample)
         if (! spot.isEmpty())
         {
             EXPECT_EQ (at (image, spot.getCentre()), at (plain, spot.getCentre())) << shot.name;
+            EXPECT_FALSE (layout.bubble.intersects (spot)) << shot.name << ": the card covers what it explains";
         }
 
         const juce::Point<int> corner (layout.bubble.getCentreX() < width / 2 ? width - 3 : 3, 46);

@@ -1,4 +1,5 @@
 #include <ui/library/NewReferenceLayout.h>
+#include <ui/shell/SlateAuroraLookAndFeel.h>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,9 @@ TEST (NewReferenceLayout, PlainCaseRows)
     EXPECT_EQ (l.plotBounds, juce::Rectangle<int> (cx + 28, cy + 126, 384, 74));
     EXPECT_TRUE (l.errorBox.isEmpty());
     EXPECT_EQ (l.nameEditor, juce::Rectangle<int> (cx + 90, cy + 248, 332, 32));
-    EXPECT_EQ (l.replaceButton, juce::Rectangle<int> (cx + 84, cy + 300, 170, 18));
+    EXPECT_EQ (l.replaceButton, juce::Rectangle<int> (cx + 86, cy + 300, 170, 18));
+    EXPECT_EQ (l.replaceButton.getX() + SlateAuroraLookAndFeel::linkTextInset, l.messageArea.getX())
+        << "the link's text starts where the message it completes does";
     EXPECT_EQ (l.folderBox, juce::Rectangle<int> (cx + 90, cy + 290, 332, 32));
     EXPECT_EQ (l.colourRow, juce::Rectangle<int> (cx + 18, cy + 332, 404, 26));
 

@@ -6,6 +6,7 @@
 #include "ui/listen/RegionMenus.h"
 #include "ui/listen/RegionPopover.h"
 #include "ui/shell/Fonts.h"
+#include "ui/shell/SymbolText.h"
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>
@@ -660,6 +661,71 @@ TEST_F (ListenBarTest, PaintsEveryStateWithoutFault)
     bar->setSize (20, 10);                  // no room: the image is released
     EXPECT_FALSE (bar->getWaveformImage().isValid());
     render();
+}
+
+TEST_F (ListenBarTest, ANarrowBarKeepsThePositionWhole)
+{
+    // The title row as painted, at two positions that differ only in their last digit: a
+    // position cut short to "0:2…" draws the same pixels for both.
+    const auto titleRowAt = [this] (double position)
+    {
+        setReady (position);
+        const auto row = bar->getLayout().titleRow;
+        juce::Image image (juce::Image::ARGB, bar->getWidth(), bar->getHeight(), true);
+        juce::Graphics g (image);
+        bar->paintEntireComponent (g, true);
+        return image.getClippedImage (row.withWidth (row.getWidth() - ListenLayout::buttonWidth));
+    };
+
+    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    // The narrowest listen bar in the gallery, and the window's narrowest (the references
+    // collapsed, only the meters shown), with level match on and a long name.
+    auto named = fixtures::makeAnalysedCurve (100.0);
+    named.name = "Night Drive (Club Mix)";
+    bar->setReference (std::make_shared<const ReferenceCurve> (named));
+    model.view.matchLevel = true;
+    model.listen.gainDb = -4.5f;
+
+    for (const auto width : { 480, 372 })
+    {
+        bar->setSize (width, 142);
+        EXPECT_FALSE (sameImage (titleRowAt (20.0), titleRowAt (29.0))) << width << ": the position is cut short";
+    }
+
+    // At 372 px the left column gave up the gain's room: the pill keeps its label, and the gain
+    // is told by the tooltip.
+    EXPECT_EQ (bar->getLayout().leftColumn.getWidth(), ListenLayout::narrowestLeftWidth);
+}
+
+TEST (ListenTitleRow, TheKeptStatusFitsItsRoom)
+{
+    const auto fonts = Fonts::get();
+    const auto font = Fonts::font (600, 11.0f);
+
+    ListenState listen;
+    listen.state = ListenStatus::ready;
+    listen.hostPlaying = true;
+    listen.position = 59.0 * 60.0 + 59.0;
+    const auto kept = listenStatusKeptText (listen, true);
+    EXPECT_EQ (kept, utf8 ("\xe2\x96\xb6 B tracking \xc2\xb7 59:59"));
+    EXPECT_LE (symbolTextWidth (font, kept), (float) ListenLayout::keptStatusRoom);
+
+    // No position, nothing kept.
+    listen.ended = true;
+    EXPECT_TRUE (listenStatusKeptText (listen, true).isEmpty());
+    listen.ended = false;
+    EXPECT_TRUE (listenStatusKeptText (listen, false).isEmpty());
+    listen.state = ListenStatus::fileMissing;
+    EXPECT_TRUE (listenStatusKeptText (listen, true).isEmpty());
 }
 
 TEST (ListenBarLocateTest, TheChooserStartsInTheFileFolderWhenItStillExists)

@@ -226,3 +226,51 @@ TEST (ListenLayoutTest, TheGainReadoutIsShownWholeOrNotAtAllAtEveryWidth)
     const auto narrowest = layoutMatchPill (computeListenLayout (480, 142, false).matchPill, labelWidth);
     EXPECT_TRUE (fitGainReadout (-4.5f, narrowest.readout.getWidth(), widthOf).contains ("4.5"));
 }
+
+namespace quenlis
+{
+namespace
+{
+
+TEST (ListenTitleRowFit, TheNameGivesWayToThePosition)
+{
+    const struct { float room, name, kept; TitleRowFit fit; } cases[] {
+        { 400.0f, 120.0f, 90.0f, { 122.0f, 132.0f, 268.0f } },     // room for both: the name whole
+        { 400.0f, 300.0f, 90.0f, { 180.0f, 190.0f, 210.0f } },     // a long name: at most 0.45 of the row
+        { 180.0f, 300.0f, 92.5f, { 77.5f, 87.5f, 92.5f } },        // the name gives way to the status
+        { 120.0f, 300.0f, 92.5f, { 0.0f, 0.0f, 120.0f } },         // and goes when too little is left
+        { 80.0f, 300.0f, 92.5f, { 0.0f, 0.0f, 80.0f } },           // the status cut only without a name
+        { 180.0f, 300.0f, 0.0f, { 81.0f, 91.0f, 89.0f } },         // no position: as before
+        { 0.0f, 300.0f, 92.5f, { 0.0f, 0.0f, 0.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto fit = fitTitleRow (c.room, c.name, c.kept);
+        EXPECT_FLOAT_EQ (fit.nameWidth, c.fit.nameWidth) << c.room << " " << c.kept;
+        EXPECT_FLOAT_EQ (fit.statusX, c.fit.statusX) << c.room << " " << c.kept;
+        EXPECT_FLOAT_EQ (fit.statusWidth, c.fit.statusWidth) << c.room << " " << c.kept;
+    }
+}
+
+TEST (ListenTitleRowFit, ANarrowBarGivesTheTitleRowTheGainsRoom)
+{
+    const auto titleRoom = [] (const ListenLayout& l) { return l.titleRow.getWidth() - ListenLayout::buttonWidth - ListenLayout::buttonGap; };
+
+    // Wide enough: the left column keeps its width.
+    EXPECT_EQ (computeListenLayout (480, 142, false).leftColumn.getWidth(), 150);
+
+    // Narrower: it gives up what the title row lacks, down to its narrowest.
+    const auto narrow = computeListenLayout (390, 142, false);
+    EXPECT_EQ (titleRoom (narrow), ListenLayout::keptStatusRoom);
+    EXPECT_LT (narrow.leftColumn.getWidth(), 150);
+    EXPECT_EQ (narrow.matchPill.getWidth(), (float) narrow.leftColumn.getWidth());
+
+    const auto narrowest = computeListenLayout (372, 142, false);
+    EXPECT_EQ (narrowest.leftColumn.getWidth(), ListenLayout::narrowestLeftWidth);
+    EXPECT_EQ (narrowest.abSwitch.getWidth(), ListenLayout::narrowestLeftWidth);
+    EXPECT_EQ (narrowest.titleRow.getX(), ListenLayout::margin + ListenLayout::narrowestLeftWidth + 16);
+}
+
+} // namespace
+} // namespace quenlis

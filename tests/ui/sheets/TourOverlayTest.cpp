@@ -23,6 +23,9 @@ void pumpMessages (int milliseconds)
             juce::Thread::sleep (1);
 }
 
+/** A body 60 px high at any width. */
+const TourTextHeight sixtyHigh = [] (int) { return 60; };
+
 TEST (TourCardLayout, FirstSideWithRoomWins)
 {
     // 1000 x 700 overlay, a body of 60 px: the card is 340 x 174.
@@ -31,8 +34,12 @@ TEST (TourCardLayout, FirstSideWithRoomWins)
         { { 500, 100, 300, 300 }, { 143, 163, 340, 174 }, 4 },    // left: 200 on the right, 500 on the left
         { { 300, 50, 400, 100 }, { 330, 167, 340, 174 }, 1 },     // below
         { { 300, 400, 400, 250 }, { 330, 209, 340, 174 }, 2 },    // above
-        { { 300, 100, 400, 560 }, { 648, 293, 340, 174 }, 0 },    // nowhere: as much room right as left
-        { { 320, 100, 400, 560 }, { 12, 293, 340, 174 }, 0 },     // nowhere: more room on the left
+        { { 300, 100, 400, 560 }, { 648, 293, 340, 174 }, 0 },    // nowhere, not even for a narrower card
+        { { 340, 100, 400, 560 }, { 12, 293, 311, 174 }, 4 },     // a narrower card on the left
+        { { 270, 100, 400, 560 }, { 687, 293, 301, 174 }, 3 },    // and on the right
+        { { 320, 100, 400, 560 }, { 12, 293, 291, 174 }, 4 },     // the side with more room
+        { { 250, 100, 480, 560 }, { 648, 293, 340, 174 }, 0 },    // too little even for the narrowest: right
+        { { 290, 100, 450, 560 }, { 12, 293, 340, 174 }, 0 },     // and left, where there is more room
         { { 100, 0, 200, 20 }, { 317, 12, 340, 174 }, 3 },        // kept 12 px inside at the top
         { { 100, 660, 200, 40 }, { 317, 514, 340, 174 }, 3 },     // and at the bottom
         { {}, { 330, 263, 340, 174 }, 0 },                        // no target: centred
@@ -41,19 +48,34 @@ TEST (TourCardLayout, FirstSideWithRoomWins)
 
     for (const auto& c : cases)
     {
-        const auto layout = layoutTourCard (c.target, 1000, 700, 60);
+        const auto layout = layoutTourCard (c.target, 1000, 700, sixtyHigh);
         EXPECT_EQ (layout.bubble, c.bubble) << c.target.toString();
         EXPECT_EQ (layout.bubbleSide, c.side) << c.target.toString();
     }
 
-    EXPECT_TRUE (layoutTourCard ({ 1200, 0, 100, 100 }, 1000, 700, 60).spotTarget.isEmpty());
-    EXPECT_EQ (layoutTourCard ({ -50, -50, 150, 150 }, 1000, 700, 60).spotTarget, Rect (0, 0, 100, 100));
+    EXPECT_TRUE (layoutTourCard ({ 1200, 0, 100, 100 }, 1000, 700, sixtyHigh).spotTarget.isEmpty());
+    EXPECT_EQ (layoutTourCard ({ -50, -50, 150, 150 }, 1000, 700, sixtyHigh).spotTarget, Rect (0, 0, 100, 100));
+}
+
+TEST (TourCardLayout, ANarrowerCardWrapsItsTextTaller)
+{
+    // The window at its natural size, tonal view shown: 320 px right of it, 248 left of it.
+    const TourTextHeight wrapped = [] (int bodyWidth) { return 30000 / bodyWidth; };
+    const Rect tonal (248, 44, 652, 636);
+    const auto layout = layoutTourCard (tonal, 1220, 822, wrapped);
+
+    EXPECT_EQ (layout.bubbleSide, 3);
+    EXPECT_EQ (layout.bubble.getX(), tonal.getRight() + TourCardLayout::gap);
+    EXPECT_EQ (layout.bubble.getRight(), 1220 - TourCardLayout::margin);
+    EXPECT_EQ (layout.textHeight, 30000 / (layout.bubble.getWidth() - 2 * TourCardLayout::padding));
+    EXPECT_EQ (layout.bubble.getHeight(), layout.textHeight + TourCardLayout::chromeHeight);
+    EXPECT_FALSE (layout.bubble.intersects (tourSpotlight (layout.spotTarget, { 0, 0, 1220, 822 })));
 }
 
 TEST (TourCardLayout, PointerStaysInsideTheCardsCorners)
 {
     // A target at the right edge of a narrow overlay with room below: card below, pulled in.
-    const auto layout = layoutTourCard ({ 340, 0, 60, 40 }, 400, 700, 60);
+    const auto layout = layoutTourCard ({ 340, 0, 60, 40 }, 400, 700, sixtyHigh);
     EXPECT_EQ (layout.bubbleSide, 1);
     EXPECT_EQ (layout.bubble, Rect (48, 57, 340, 174));
 
@@ -67,7 +89,7 @@ TEST (TourCardLayout, PointerStaysInsideTheCardsCorners)
     EXPECT_FALSE (path.contains (376.0f, 50.0f));
 
     // No pointer for a card without a side.
-    const auto plain = layoutTourCard ({}, 1000, 700, 60);
+    const auto plain = layoutTourCard ({}, 1000, 700, sixtyHigh);
     EXPECT_EQ (tourCardPath (plain).getBounds(), plain.bubble.toFloat());
 }
 

@@ -3,6 +3,7 @@
 
 #include <ui/shell/Fonts.h>
 #include <ui/shell/Theme.h>
+#include <ui/shell/IconToggle.h>
 #include <ui/shell/Toolbar.h>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,61 @@ TEST (ToolbarLayout, NarrowToolbarsOverhangInsteadOfShrinking)
     EXPECT_GE (none.abSwitch.getWidth(), 0);
 }
 
+TEST (ToolbarLayout, TheABSwitchKeepsItsMinimumAndTheSoloBannerGivesWayFirst)
+{
+    // The toolbar of a window with the listen bar hidden, a tripped pill, MONO and a solo banner.
+    ToolbarItemWidths widths;
+    widths.tonalToggle = 78;
+    widths.metersToggle = 86;
+    widths.listenBarToggle = 71;
+    widths.pill = 278;
+    widths.compactPill = 110;
+    widths.banner = 113;
+    widths.shortBanner = 60;
+    widths.mono = true;
+    widths.abSwitch = true;
+
+    const struct { int width; int banner; bool shortened, compact, narrow; int switchWidth; } cases[] {
+        { 1220, 113, false, false, false, 214 },    // room for everything
+        { 1024, 60, true, false, false, 71 },       // the banner without the band's name
+        { 1000, 0, false, false, false, 117 },      // no banner
+        { 900, 0, false, true, false, 214 },        // the compact form
+        { 704, 60, true, true, false, 90 },         // compact by its width
+        { 568, 0, false, true, true, 148 },         // the narrow form
+    };
+
+    for (const auto& c : cases)
+    {
+        auto w = widths;
+
+        if (isCompactToolbar (c.width))
+        {
+            w.tonalToggle = w.metersToggle = w.listenBarToggle = IconToggle::iconOnlyWidth;
+            w.pill = w.compactPill;
+        }
+
+        const auto l = layoutToolbar (c.width, 44, w);
+        EXPECT_EQ (l.abSwitch.getWidth(), c.switchWidth) << c.width;
+        EXPECT_GE (l.abSwitch.getWidth(), ABSwitch::smallMinimumWidth) << c.width;
+        EXPECT_EQ (l.banner.getWidth(), c.banner) << c.width;
+        EXPECT_EQ (l.bannerShortened, c.shortened) << c.width;
+        EXPECT_EQ (l.compact, c.compact) << c.width;
+        EXPECT_EQ (l.narrow, c.narrow) << c.width;
+        EXPECT_LE (l.abSwitch.getRight() + 10, (l.banner.isEmpty() ? l.monoBadge : l.banner).getX()) << c.width;
+
+        if (c.compact)
+        {
+            EXPECT_EQ (l.pill.getWidth(), 110) << c.width;
+        }
+    }
+
+    // A hidden switch takes nothing from the others.
+    widths.abSwitch = false;
+    const auto hidden = layoutToolbar (1000, 44, widths);
+    EXPECT_EQ (hidden.banner.getWidth(), 113);
+    EXPECT_FALSE (hidden.compact);
+}
+
 struct ToolbarFixture : ::testing::Test
 {
     ToolbarFixture()
@@ -375,5 +431,38 @@ TEST_F (ToolbarFixture, ClickingTheSoloBannerEndsTheSolo)
     EXPECT_TRUE (toolbar.getTooltip().isEmpty());
 }
 
+TEST_F (ToolbarFixture, TheSmallABSwitchStaysUsableBesideEverythingElse)
+{
+    // The window at 1024 px with the references collapsed: the listen bar hidden, a tripped
+    // pill, MONO and a solo banner.
+    model.view.listenBar = false;
+    model.mono = true;
+    model.protection = trippedAt (1.047f, localTimeMs (14, 3, 27));
+    toolbar.soloText = "SOLO HIGH-MID";
+
+    for (const auto width : { 1024, 1000, 900 })
+    {
+        toolbar.setSize (width, ToolbarLayout::height);
+        toolbar.update();
+        const auto& l = toolbar.getLayout();
+
+        ASSERT_TRUE (toolbar.abSwitch.isVisible());
+        EXPECT_GE (toolbar.abSwitch.getWidth(), ABSwitch::smallMinimumWidth) << width;
+        EXPECT_EQ (toolbar.pill.getWidth(), toolbar.pill.preferredWidth()) << width;
+        EXPECT_EQ (toolbar.pill.compact, l.compact) << width;
+        EXPECT_EQ (toolbar.tonalToggle.showText, ! l.compact) << width;
+
+        // What is left of the banner still ends the solo.
+        if (! l.banner.isEmpty())
+        {
+            EXPECT_TRUE (l.bannerShortened) << width;
+            EXPECT_EQ (l.banner.getWidth(), soloBannerWidth (shortSoloText (toolbar.soloText))) << width;
+        }
+    }
+
+    EXPECT_EQ (shortSoloText ("SOLO HIGH-MID"), "SOLO");
+}
+
 } // namespace
 } // namespace quenlis
+

@@ -127,6 +127,9 @@ TEST (MetersDrawingTest, StereoTextsAndGeometry)
     EXPECT_FLOAT_EQ (bar.positionOf (2.0f), 216.0f);
     EXPECT_FLOAT_EQ (bar.positionOf (0.0f), 116.0f);
     EXPECT_FLOAT_EQ (bar.positionOf (nanF), 16.0f);
+    EXPECT_FALSE (bar.markerOf (nanF).has_value()) << "no marker without a reading";
+    EXPECT_FLOAT_EQ (bar.markerOf (0.0f).value_or (-1.0f), 116.0f);
+    EXPECT_FLOAT_EQ (bar.markerOf (-2.0f).value_or (-1.0f), 16.0f);
     EXPECT_FLOAT_EQ (bar.unclampedPositionOf (-1.4f), 16.0f - 40.0f);
     EXPECT_FLOAT_EQ (bar.y, 108.0f);
 

@@ -421,6 +421,37 @@ TEST_F (MetersViewTest, TheCorrelationMarkerFollowsTheNewestValue)
     EXPECT_NE (markerAt (bar.x0 + bar.width / 2.0f).getARGB(), Theme::amber.getARGB());
 }
 
+TEST_F (MetersViewTest, TheCorrelationMarkerWaitsForAReading)
+{
+    view->setVisible (true);
+    auto& screen = test::ScreenImage::attachTo (*view);
+    const auto bar = CorrelationBar::in (view->getLayout().correlationArea.toFloat());
+    const auto markerAtZero = [&]
+    {
+        const auto& image = screen.update();
+        return image.getPixelAt (juce::roundToInt (bar.positionOf (0.0f)), juce::roundToInt (bar.y + 4.0f))
+            == Theme::amber;
+    };
+
+    EXPECT_FALSE (markerAtZero()) << "a new view";
+
+    // Measured: the marker shows, also where the readout rounds to zero.
+    view->applySnapshot (quietSnapshot());
+    EXPECT_TRUE (markerAtZero());
+
+    // The all-zero record and a meter without levels: the readouts read "-", and the marker goes.
+    for (const auto& nothing : { MeterSnapshot {}, snapshotBeforeMeasuring() })
+    {
+        view->applySnapshot (quietSnapshot());
+        EXPECT_TRUE (markerAtZero());
+        view->applySnapshot (nothing);
+        EXPECT_FALSE (markerAtZero());
+        EXPECT_TRUE (std::isnan (readoutSnapshot (view->getReadings().latest).correlation));
+    }
+
+    view->setVisible (false);
+}
+
 namespace
 {
 
