@@ -2,9 +2,10 @@
 # By hand, never a test: the plug-in window's size in a real LV2 host. Runs jalv.gtk3 under a
 # private Xvfb (1920x1200) on a private JACK dummy server and drives the window with xdotool as a
 # user would: the resize corner dragged 200 px smaller, a new instance opened, the corner dragged
-# 200 px larger, then the settings sheet's Window size set to 150 %, 100 % and 75 %. After each
-# step it prints the host's window, the plug-in's area in it, that area over the natural size, and
-# the uiScale saved in settings.json.
+# 200 px larger, then the settings sheet's Window size set to 125 %, 100 % and 75 %, and last a
+# uiScale of 2 in settings.json, which does not fit the display. After each step it prints the
+# host's window, the plug-in's area in it, that area over the natural size, and the uiScale saved
+# in settings.json; the last step also where the window ends on the screen.
 #
 #   scripts/jalv-window-size.sh
 #
@@ -152,9 +153,19 @@ close_host
 printf '{ "uiScale": 1.0 }\n' >"$settings"
 open_host
 report "opened at 100 %"
-for percent in 150 100 75; do
+for percent in 125 100 75; do
     choose_window_size "$percent"
     report "settings Window size ${percent} %"
 done
+close_host
+
+# 200 % does not fit 1920x1200 with a host's title bar and menu: the window opens at the largest
+# scale that does, and the saved choice stays.
+printf '{ "uiScale": 2.0 }\n' >"$settings"
+open_host
+report "saved 200 %, opened"
+corner=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+                                        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x + w "," y + h }')
+echo "   the window's bottom-right corner at $corner on a 1920x1200 screen"
 close_host
 echo "(after the -200 px drag the area stood for scale $expected)"

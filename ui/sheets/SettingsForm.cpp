@@ -31,7 +31,7 @@ StreamingTarget targetFromRow (const TargetRowText& row)
     return { row.name.trim(), parseTargetValue (row.loudness), parseTargetValue (row.truePeak) };
 }
 
-SettingsFormValues formValuesFor (const Settings& settings)
+SettingsFormValues formValuesFor (const Settings& settings, const WindowFit& fit)
 {
     SettingsFormValues form;
     form.limitId = limitItemId (settings.protectionLimitDb);
@@ -39,7 +39,7 @@ SettingsFormValues formValuesFor (const Settings& settings)
     form.armed = settings.protectionArmedByDefault;
     form.rmsAes17 = settings.rmsAes17;
     form.vuCalibrationId = vuCalibrationItemId (settings.vuCalibrationDb);
-    form.windowSizeId = windowSizeItemId (settings.uiScale);
+    form.windowSizeId = windowSizeItemId (settings.uiScale, fit);
     form.scaleTouched = false;
     form.libraryPath = settings.libraryFolder.getFullPathName();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <library/Settings.h>
+#include <ui/shell/WindowFit.h>
 
 #include <vector>
 
@@ -29,8 +30,9 @@ struct SettingsFormValues
 };
 
 /** The controls' values that show a settings record, as the sheet fills them when it opens:
-    list ids from the stored values (an id may name no item), the window size untouched. */
-SettingsFormValues formValuesFor (const Settings& settings);
+    list ids from the stored values (an id may name no item), the window size in effect on the
+    display the window is on, untouched. */
+SettingsFormValues formValuesFor (const Settings& settings, const WindowFit& fit = {});
 
 /** One row's texts for a stored target. */
 TargetRowText targetRowText (const StreamingTarget& target);

@@ -83,6 +83,30 @@ int windowSizeItemId (float uiScale)
     return std::isfinite (uiScale) ? 25 * idFrom (roundHalfEven ((double) uiScale * 4.0)) : 0;
 }
 
+int windowSizeItemId (float uiScale, const WindowFit& fit)
+{
+    if (! std::isfinite (uiScale))
+        return 0;
+
+    const auto id = windowSizeItemId (fit.limit (uiScale));
+
+    if (windowSizeItemFits (id, fit))
+        return id;
+
+    auto largest = windowSizePercentages.front();
+
+    for (auto percent : windowSizePercentages)
+        if (percent < id && windowSizeItemFits (percent, fit))
+            largest = percent;
+
+    return largest;
+}
+
+bool windowSizeItemFits (int percent, const WindowFit& fit)
+{
+    return fit.fits ((float) percent / 100.0f);
+}
+
 juce::String windowSizeItemText (int percent)
 {
     return juce::String (percent) + "%";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <ui/shell/WindowFit.h>
 
 #include <array>
 
@@ -43,6 +44,14 @@ constexpr std::array<int, 6> windowSizePercentages { 75, 100, 125, 150, 175, 200
 
 /** 25 * (scale * 4 rounded, halves to even): the percentage in steps of 25; 0 for no number. */
 int windowSizeItemId (float uiScale);
+/** The id the list shows for a stored scale on a display: the scale in effect (the stored one
+    limited to what fits) in steps of 25, or the largest step that fits when the rounding would
+    go past what fits. */
+int windowSizeItemId (float uiScale, const WindowFit& fit);
+
+/** Whether a window size's item can be chosen: its window fits the display. */
+bool windowSizeItemFits (int percent, const WindowFit& fit);
+
 /** "75%" ... "200%". */
 juce::String windowSizeItemText (int percent);
 

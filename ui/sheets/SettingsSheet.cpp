@@ -115,10 +115,13 @@ SettingsSheet::Content::~Content()
     detachRows();
 }
 
-void SettingsSheet::Content::fill (const Settings& source)
+void SettingsSheet::Content::fill (const Settings& source, const WindowFit& fit)
 {
     settings = source;
-    const auto form = formValuesFor (source);
+    const auto form = formValuesFor (source, fit);
+
+    for (auto percent : windowSizePercentages)
+        windowSizeBox.setItemEnabled (percent, windowSizeItemFits (percent, fit));
 
     limitBox.setSelectedId (form.limitId, juce::dontSendNotification);
     modeBox.setSelectedId (form.modeId, juce::dontSendNotification);
@@ -378,7 +381,7 @@ void SettingsSheet::open()
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
 
-    content->fill (model.getLibraryService().settings);
+    content->fill (model.getLibraryService().settings, model.getWindowFit());
     resized();
     setVisible (true);
     toFront (true);

@@ -59,8 +59,8 @@ public:
         std::unique_ptr<juce::FileChooser> chooser;
 
         /** Refills every control from a settings record without notification: the opening of
-            the sheet. */
-        void fill (const Settings& source);
+            the sheet. Window sizes that don't fit the display are shown but can't be chosen. */
+        void fill (const Settings& source, const WindowFit& fit = {});
 
         /** A Settings record built from settings and the controls. */
         Settings collect() const;

@@ -115,5 +115,6 @@ int TourModel::getSoloBand()                                            { return
 void TourModel::setSoloBand (int band)                                  { inner.setSoloBand (band); }
 void TourModel::settingsChanged()                                       { inner.settingsChanged(); }
 juce::String TourModel::getHostDescription()                            { return inner.getHostDescription(); }
+WindowFit TourModel::getWindowFit()                                     { return inner.getWindowFit(); }
 
 } // namespace quenlis

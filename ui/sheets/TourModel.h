@@ -62,6 +62,7 @@ public:
     void setSoloBand (int band) override;
     void settingsChanged() override;
     juce::String getHostDescription() override;
+    WindowFit getWindowFit() override;
 
 private:
     EditorModel& inner;

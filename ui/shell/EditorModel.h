@@ -1,5 +1,6 @@
 #pragma once
 
+#include "WindowFit.h"
 #include "engine/ReferenceCurve.h"
 #include "plugin/ListenState.h"
 #include "plugin/ViewState.h"
@@ -67,6 +68,10 @@ public:
     virtual void setSoloBand (int)                                          {}
     virtual void settingsChanged() = 0;
     virtual juce::String getHostDescription() = 0;
+
+    /** The window's natural size and the usable area of the display it is on; by default no
+        display, on which every window size fits. */
+    virtual WindowFit getWindowFit()                                        { return {}; }
 };
 
 } // namespace quenlis

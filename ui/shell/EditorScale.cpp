@@ -14,14 +14,14 @@ float clampUiScale (float scale) noexcept
     return std::clamp (scale, Settings::minUiScale, Settings::maxUiScale);
 }
 
-EditorSizeLimits editorSizeLimits (int naturalWidth, int naturalHeight) noexcept
+EditorSizeLimits editorSizeLimits (int naturalWidth, int naturalHeight, float maxScale) noexcept
 {
     EditorSizeLimits l;
     l.aspectRatio = naturalHeight > 0 ? (double) naturalWidth / (double) naturalHeight : 0.0;
     l.minWidth = std::max (0, scaledSide (naturalWidth, Settings::minUiScale));
     l.minHeight = std::max (0, scaledSide (naturalHeight, Settings::minUiScale));
-    l.maxWidth = std::max (l.minWidth, scaledSide (naturalWidth, Settings::maxUiScale));
-    l.maxHeight = std::max (l.minHeight, scaledSide (naturalHeight, Settings::maxUiScale));
+    l.maxWidth = std::max (l.minWidth, scaledSide (naturalWidth, clampUiScale (maxScale)));
+    l.maxHeight = std::max (l.minHeight, scaledSide (naturalHeight, clampUiScale (maxScale)));
     return l;
 }
 

@@ -17,14 +17,16 @@ constexpr int uiScaleSaveDelayMs = 400;
 /** A scale limited to the settings' range; NaN gives 1. */
 float clampUiScale (float scale) noexcept;
 
-/** The size limits and aspect ratio of the window for a natural size (pixels). */
+/** The size limits and aspect ratio of the window for a natural size (pixels), the largest size
+    being that of maxScale (at least the smallest scale). */
 struct EditorSizeLimits
 {
     double aspectRatio = 0.0;       // width / height; 0 when the height is not positive
     int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
 };
 
-EditorSizeLimits editorSizeLimits (int naturalWidth, int naturalHeight) noexcept;
+EditorSizeLimits editorSizeLimits (int naturalWidth, int naturalHeight,
+                                   float maxScale = Settings::maxUiScale) noexcept;
 
 /** One side of the window at a scale: the natural side times the scale, rounded. */
 int scaledSide (int naturalSide, float scale) noexcept;

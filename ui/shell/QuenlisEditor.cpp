@@ -45,7 +45,7 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
     processor.setEditorOpen (true);
 
     mainView = std::make_unique<MainView> (static_cast<EditorModel&> (*this));
-    mainView->onPreferredSizeChanged = [this] { setUiScale (uiScale); };
+    mainView->onPreferredSizeChanged = [this] { setUiScale (chosenScale); };
     mainView->onScaleSettingChanged = [this] { setUiScale (processor.getLibraryService().settings.uiScale); };
     addAndMakeVisible (*mainView);
 
@@ -72,20 +72,28 @@ QuenlisEditor::~QuenlisEditor()
 
 void QuenlisEditor::setUiScale (float scale)
 {
-    uiScale = clampUiScale (scale);
+    chosenScale = clampUiScale (scale);
 
-    const int w = MainView::preferredWidth (*this);
-    const int h = MainView::preferredHeight (*this);
-    const auto limits = editorSizeLimits (w, h);
+    const auto fit = getWindowFit();
+    uiScale = fit.limit (chosenScale);
+    limitedForArea = fit.usableArea;
+
+    const int w = fit.naturalWidth;
+    const int h = fit.naturalHeight;
+    const auto limits = editorSizeLimits (w, h, fit.largestScale());
 
     {
-        // New limits may already resize the window to fit them: that is not the user's resize.
         const juce::ScopedValueSetter<bool> applying (applyingScale, true);
 
+        // The limits go straight to the constrainer: setResizeLimits() would first fit the
+        // current size to them, a pixel off the scale's rounding, and hosts would be asked for
+        // that size too.
         if (auto* c = getConstrainer())
+        {
             c->setFixedAspectRatio (limits.aspectRatio);
+            c->setSizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+        }
 
-        setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
         setSize (scaledSide (w, uiScale), scaledSide (h, uiScale));
         resized();
     }
@@ -116,6 +124,7 @@ void QuenlisEditor::resized()
     else
     {
         uiScale = scaleForWindowWidth (getWidth(), w);
+        chosenScale = uiScale;
         startTimer (uiScaleSaveDelayMs);
 
         if (resizingByCorner)
@@ -159,7 +168,7 @@ void QuenlisEditor::answerHostProposal()
     juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<QuenlisEditor> (this)]
     {
         if (safe != nullptr)
-            safe->setUiScale (safe->uiScale);
+            safe->setUiScale (safe->chosenScale);
     });
 }
 
@@ -171,17 +180,37 @@ void QuenlisEditor::parentSizeChanged()
     repaint();
 }
 
+void QuenlisEditor::parentHierarchyChanged()
+{
+    if (mainView != nullptr && getWindowFit().usableArea != limitedForArea)
+        setUiScale (chosenScale);
+}
+
+WindowFit QuenlisEditor::getWindowFit()
+{
+    WindowFit fit;
+    fit.naturalWidth = MainView::preferredWidth (*this);
+    fit.naturalHeight = MainView::preferredHeight (*this);
+
+    // A window on no display yet is not limited; it is once the host shows it.
+    if (getPeer() != nullptr)
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+            fit.usableArea = display->userArea;
+
+    return fit;
+}
+
 void QuenlisEditor::timerCallback()
 {
     stopTimer();
 
     auto& service = processor.getLibraryService();
 
-    if (! uiScaleNeedsSaving (service.settings.uiScale, uiScale))
+    if (! uiScaleNeedsSaving (service.settings.uiScale, chosenScale))
         return;
 
     auto settings = service.settings;
-    settings.uiScale = uiScale;
+    settings.uiScale = chosenScale;
     service.setSettings (settings);
 }
 

@@ -3,6 +3,7 @@
 #include "EditorModel.h"
 #include "HostWindow.h"
 #include "SlateAuroraLookAndFeel.h"
+#include "WindowFit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,7 +23,9 @@ class QuenlisProcessor;
     between A and B.
 
     Sizes come from three places: the editor itself (a new scale), the resize corner (the user),
-    and the host. A size the host imposes while the window is opening is the host's remembered
+    and the host. The scale in effect is the one chosen (in the settings or with the corner)
+    limited to what fits the display the window is on (WindowFit); a limited scale is not saved,
+    so the choice holds again on a larger display. A size the host imposes while the window is opening is the host's remembered
     or proposed size, not the user's: it is not saved, and the editor asks for its own size
     again.
 
@@ -36,10 +39,11 @@ public:
     explicit QuenlisEditor (QuenlisProcessor&);
     ~QuenlisEditor() override;
 
-    /** Sets the scale (clamped to 0.75..2), the size limits and the window size for the main
-        view's natural size. */
+    /** Chooses a scale (clamped to 0.75..2) and sets the size limits and the window size for the
+        main view's natural size at that scale, limited to what fits the display. */
     void setUiScale (float scale);
 
+    /** The scale in effect. */
     float getUiScale() const noexcept                   { return uiScale; }
     MainView& getMainView() const noexcept              { return *mainView; }
 
@@ -48,6 +52,9 @@ public:
 
     /** Repaints the whole window once the host's window has taken its new size. */
     void parentSizeChanged() override;
+
+    /** Limits the scale again once the window is on a display, or on another one. */
+    void parentHierarchyChanged() override;
 
     bool getMeterSnapshot (MeterSnapshot& out) override;
     const SpectrumFrame* getNewSpectrumFrame() override;
@@ -75,6 +82,7 @@ public:
     int getSoloBand() override;
     void setSoloBand (int band) override;
     juce::String getHostDescription() override;
+    WindowFit getWindowFit() override;
 
     /** Saves the scale when it differs from the stored one by more than 0.01. */
     void timerCallback() override;
@@ -83,7 +91,9 @@ private:
     QuenlisProcessor& processor;
     SlateAuroraLookAndFeel lookAndFeel;
     std::unique_ptr<MainView> mainView;
-    float uiScale = 1.0f;
+    float uiScale = 1.0f;                       // in effect
+    float chosenScale = 1.0f;                   // before the display's limit
+    juce::Rectangle<int> limitedForArea;        // the usable area uiScale was limited for
     bool applyingScale = false;
     bool resizingByCorner = false;
     int hostProposalsAnswered = 0;

@@ -16,13 +16,21 @@ namespace quenlis
 namespace
 {
 
+/** A model whose window is on a display of a given usable area; by default on none. */
+struct DisplayModel : test::RecordingEditorModel
+{
+    WindowFit getWindowFit() override   { return fit; }
+
+    WindowFit fit;
+};
+
 struct SettingsGallery : testing::TempHome, ::testing::WithParamInterface<float>
 {
     static constexpr int width = 1000, height = 700;
 
     SlateAuroraLookAndFeel lnf;
     std::unique_ptr<LibraryService> service;
-    test::RecordingEditorModel model;
+    DisplayModel model;
     juce::Component parent;
     std::unique_ptr<SettingsSheet> sheet;
 
@@ -80,6 +88,51 @@ TEST_P (SettingsGallery, TopAndBottomOfTheForm)
     service->settings.streamingTargets.clear();
     sheet->open();
     save (render(), "settings-no-targets");
+}
+
+TEST_P (SettingsGallery, WindowSizesThatDoNotFitTheDisplayAreUnavailable)
+{
+    // 200 % saved, the window on a 1920x1200 display: the list as it drops down.
+    model.fit = { 1220, 822, { 0, 0, 1920, 1200 } };
+    service->settings.uiScale = 2.0f;
+    sheet->open();
+
+    auto& box = sheet->content->windowSizeBox;
+    EXPECT_EQ (box.getSelectedId(), 125);
+
+    struct Row { juce::String text; bool enabled, ticked; };
+    std::vector<Row> rows;
+
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        rows.push_back ({ item.text, item.isEnabled, item.itemID == box.getSelectedId() });
+    }
+
+    ASSERT_EQ (rows.size(), 6u);
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ (rows[i].enabled, i <= 2) << rows[i].text;
+
+    juce::PopupMenu::Options options;
+    const auto border = lnf.getPopupMenuBorderSizeWithOptions (options);
+    const int menuWidth = box.getWidth(), rowHeight = box.getHeight();
+    const int menuHeight = 2 * border + rowHeight * (int) rows.size();
+
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) (menuWidth + 20) * GetParam()),
+                       juce::roundToInt ((float) (menuHeight + 20) * GetParam()), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (Theme::background);
+        g.addTransform (juce::AffineTransform::translation (10.0f, 10.0f).scaled (GetParam()));
+        lnf.drawPopupMenuBackgroundWithOptions (g, menuWidth, menuHeight, options);
+
+        for (size_t i = 0; i < rows.size(); ++i)
+            lnf.drawPopupMenuItem (g, { border, border + rowHeight * (int) i, menuWidth - 2 * border, rowHeight },
+                                   false, rows[i].enabled, false, rows[i].ticked, false, rows[i].text, {}, nullptr, nullptr);
+    }
+
+    save (image, "settings-window-sizes");
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, SettingsGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)

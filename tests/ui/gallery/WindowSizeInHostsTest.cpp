@@ -8,6 +8,7 @@
 #include <ui/shell/HostWindow.h>
 #include <ui/shell/MainView.h>
 #include <ui/shell/QuenlisEditor.h>
+#include <ui/shell/WindowFit.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,13 @@ namespace
 using testing::pumpUntil;
 constexpr int naturalWidth = 1220, naturalHeight = 822;
 constexpr int windowWaitMs = 20000;
+
+/** The window's fit on the display the tests' windows open on. */
+WindowFit displayFit()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return { naturalWidth, naturalHeight, display != nullptr ? display->userArea : juce::Rectangle<int>() };
+}
 
 /** Lets the message loop run for a while. */
 void pumpFor (int ms)
@@ -320,6 +328,40 @@ TEST_F (Lv2HostWindow, TheSettingsSheetsWindowSizeAppliesAtOnceBothWays)
     }
 }
 
+TEST_F (Lv2HostWindow, ASavedSizeTooLargeForTheDisplayOpensAtTheLargestThatFitsAndStaysSaved)
+{
+    const auto fit = displayFit();
+    ASSERT_FALSE (fit.usableArea.isEmpty());
+    ASSERT_FALSE (fit.fits (2.0f)) << "the display holds the largest window";
+
+    open (2.0f);
+    const auto scale = fit.largestScale();
+    ASSERT_TRUE (pumpUntil ([&] { return allAt (scale) && editor->isShowing(); }, windowWaitMs)) << sizes();
+    pumpFor (600);
+    EXPECT_TRUE (allAt (scale)) << sizes();
+    EXPECT_FLOAT_EQ (editor->getUiScale(), scale);
+    EXPECT_FLOAT_EQ (saved(), 2.0f);
+    EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, 2.0f);
+
+    // The settings sheet offers only the sizes that fit and shows the one in effect.
+    auto& sheet = editor->getMainView().settingsSheet;
+    sheet.open();
+    auto& list = sheet.content->windowSizeBox;
+
+    for (const int percent : { 75, 100, 125, 150, 175, 200 })
+        EXPECT_EQ (list.isItemEnabled (percent), fit.fits ((float) percent / 100.0f)) << percent;
+
+    EXPECT_FALSE (list.isItemEnabled (200));
+    EXPECT_LE (list.getSelectedId(), (int) std::floor (scale * 100.0f));
+    sheet.setVisible (false);
+
+    // The corner stops at the largest size that fits.
+    window->dragCorner (300, 300 * naturalHeight / naturalWidth);
+    pumpFor (1000);
+    EXPECT_TRUE (fit.fits (editor->getUiScale())) << sizes();
+    EXPECT_TRUE (allAt (scale)) << sizes();
+}
+
 //==============================================================================
 /** A VST3 host's window as Ardour gives one: a top-level window in which the plug-in's view
     has its own X window. The host resizes its window to the size the view asks for (resizeView)
@@ -459,6 +501,24 @@ TEST_F (Vst3HostWindow, ASizeTheHostProposesAtOpeningIsNotTheUsersChoice)
     pumpFor (600);
     EXPECT_TRUE (allAt (naturalWidth, naturalHeight)) << sizes();
     EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, 1.0f);
+}
+
+TEST_F (Vst3HostWindow, ASavedSizeTooLargeForTheDisplayOpensAtTheLargestThatFits)
+{
+    const auto fit = displayFit();
+    ASSERT_FALSE (fit.fits (2.0f)) << "the display holds the largest window";
+    const auto scale = fit.largestScale();
+    const int w = juce::roundToInt (naturalWidth * scale), h = juce::roundToInt (naturalHeight * scale);
+
+    processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3, 2.0f);
+    editor = std::make_unique<QuenlisEditor> (*processor);
+    view = std::make_unique<Vst3View> (host, *editor);
+
+    EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, windowWaitMs)) << sizes();
+    pumpFor (600);
+    EXPECT_TRUE (allAt (w, h)) << sizes();
+    EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, 2.0f);
+    EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, 2.0f);
 }
 
 } // namespace

@@ -71,6 +71,26 @@ TEST (SettingsLists, WindowSizeItems)
         EXPECT_EQ (windowSizeItemId (c.scale), c.id) << c.scale;
 }
 
+TEST (SettingsLists, WindowSizeShownIsTheOneInEffectOnTheDisplay)
+{
+    const WindowFit fullHd { 1220, 822, { 0, 0, 1920, 1080 } };      // up to 1.18
+    const WindowFit wide { 1220, 822, { 0, 0, 1920, 1200 } };        // up to 1.32
+    const WindowFit tall { 1220, 822, { 0, 0, 3000, 1430 } };        // up to 1.60
+    const WindowFit noDisplay {};
+
+    struct Case { float stored; const WindowFit& fit; int id; };
+
+    for (const auto& c : { Case { 2.0f, wide, 125 }, Case { 2.0f, fullHd, 100 }, Case { 1.0f, wide, 100 },
+                           Case { 2.0f, tall, 150 }, Case { 2.0f, noDisplay, 200 }, Case { 0.5f, wide, 75 } })
+        EXPECT_EQ (windowSizeItemId (c.stored, c.fit), c.id) << c.stored;
+
+    // 1.45 rounds to 150 %, but only 125 % fits.
+    const WindowFit between { 1220, 822, { 0, 0, 3000, juce::roundToInt (822 * 1.45f) + hostDecorationHeight } };
+    EXPECT_EQ (windowSizeItemId (2.0f, between), 125);
+    EXPECT_FALSE (windowSizeItemFits (150, between));
+    EXPECT_TRUE (windowSizeItemFits (125, between));
+}
+
 TEST (SettingsLists, TargetValueTexts)
 {
     EXPECT_EQ (targetValueText (-14.0), minusSign + "14.0");

@@ -20,8 +20,10 @@ using quenlis::test::minusSign;
 struct SettingsModel : test::RecordingEditorModel
 {
     void settingsChanged() override     { ++settingsChanges; }
+    WindowFit getWindowFit() override   { return fit; }
 
     int settingsChanges = 0;
+    WindowFit fit;
 };
 
 class SettingsSheetTest : public testing::TempHome
@@ -151,6 +153,32 @@ TEST_F (SettingsSheetTest, WindowScaleIsWrittenOnlyWhenPicked)
     form().limitBox.setSelectedId (22, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (service->settings.uiScale, 1.1f);
     EXPECT_EQ (scaleChanges, 1);
+}
+
+TEST_F (SettingsSheetTest, SizesThatDoNotFitTheDisplayCannotBePickedAndTheSavedOneStays)
+{
+    model.fit = { 1220, 822, { 0, 0, 1920, 1200 } };
+    service->settings.uiScale = 2.0f;
+    sheet->open();
+
+    for (const auto percent : windowSizePercentages)
+        EXPECT_EQ (form().windowSizeBox.isItemEnabled (percent), percent <= 125) << percent;
+
+    // The size in effect is shown; changing something else keeps the saved 200 %.
+    EXPECT_EQ (form().windowSizeBox.getSelectedId(), 125);
+    form().limitBox.setSelectedId (20, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (service->settings.uiScale, 2.0f);
+    EXPECT_FLOAT_EQ (saved().uiScale, 2.0f);
+    EXPECT_EQ (scaleChanges, 0);
+
+    // On a display where everything fits, every size can be picked again.
+    model.fit = {};
+    sheet->open();
+
+    for (const auto percent : windowSizePercentages)
+        EXPECT_TRUE (form().windowSizeBox.isItemEnabled (percent)) << percent;
+
+    EXPECT_EQ (form().windowSizeBox.getSelectedId(), 200);
 }
 
 TEST_F (SettingsSheetTest, SettingsTheFormDoesNotShowSurviveOutsideChanges)
