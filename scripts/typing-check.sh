@@ -13,67 +13,29 @@
 #   scripts/typing-check.sh
 #
 # Build first (scripts/build.sh release); the bundle is taken from build/. HOME is a temporary
-# folder (guided tour seen, update check done, window at 100 %). QUENLIS_CHECK_DISPLAY (":11") and
-# QUENLIS_CHECK_JACK (a server name) choose the X display and JACK server to start; by default the
-# first free display and a name of its own. Controls are found by the editor's layout at its
-# default size (1220x822).
+# folder (guided tour seen, update check done, window at 100 %); QUENLIS_CHECK_DISPLAY and
+# QUENLIS_CHECK_JACK as in jalv-host.sh. Controls are found by the editor's layout at its default
+# size (1220x822).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-uri="https://brellow.audio/plugins/quenlis"
 bundles="$PWD/build/plugin/Quenlis_artefacts/Release/LV2"
 typed="Night Drive"
-
-for tool in jackd jack_lsp jalv.gtk3 Xvfb openbox xdotool xwininfo xprop sox python3; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
-done
-[ -d "$bundles/Quenlis.lv2" ] || { echo "no LV2 bundle in $bundles: build first" >&2; exit 1; }
-
-work=$(mktemp -d)
-export LV2_PATH="$bundles"
-export HOME="$work/home"
-library="$HOME/Music/Quenlis"
-mkdir -p "$HOME/.config/Quenlis"
-printf 1 >"$HOME/.config/Quenlis/.tour-plugin"
-printf '%s000' "$(date +%s)" >"$HOME/.config/Quenlis/.update-check"
-printf '{ "uiScale": 1.0 }\n' >"$HOME/.config/Quenlis/settings.json"
-export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-export JACK_DEFAULT_SERVER="${QUENLIS_CHECK_JACK:-quenlis-typing-$$}"
-
-pids=()
 saved=""
 verdict=""
-cleanup()
+
+source scripts/jalv-host.sh
+finish()
 {
     local status=$?
-    for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do kill "${pids[i]}" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-    # The verdict is the last line, after everything the cleanup may print.
+    jalv_host_stop
+    # The verdict is the last line, after anything the ending processes print.
     [ -n "$verdict" ] && echo "$verdict"
     exit "$status"
 }
-trap cleanup EXIT
-
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "jackd did not start" >&2; exit 1; }
-
-if [ -n "${QUENLIS_CHECK_DISPLAY:-}" ]; then
-    Xvfb "$QUENLIS_CHECK_DISPLAY" -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    export DISPLAY="$QUENLIS_CHECK_DISPLAY"
-else
-    exec 5>"$work/display"
-    Xvfb -displayfd 5 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    export DISPLAY=":$(head -n1 "$work/display")"
-fi
-for _ in $(seq 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-xwininfo -root >/dev/null 2>&1 || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start on $DISPLAY" >&2; exit 1; }
+trap finish EXIT
+jalv_host_start typing openbox xprop sox python3
+library="$HOME/Music/Quenlis"
 
 # A window manager, as on a desktop: it hands the keyboard to the host's window on each click
 # into it, which is what an embedded plug-in window has to cope with.
@@ -85,19 +47,7 @@ for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -
 audio="$work/Reference Take.wav"
 sox -q -n -r 48000 -c 2 -b 24 "$audio" synth 12 pinknoise gain -20
 
-jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 </dev/null &
-host_pid=$!
-pids+=("$host_pid")
-window=""
-for _ in $(seq 100); do
-    window=$(xdotool search --onlyvisible --pid "$host_pid" --name '^Quenlis$' 2>/dev/null | head -n1 || true)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || { cat "$work/jalv.log" >&2; echo "no jalv.gtk3 window" >&2; exit 1; }
-# The plug-in's area: the host's socket child, the one window in the tree named like the host.
-area=$(xwininfo -id "$window" -tree | awk '/"jalv.gtk3"/ { print $1; exit }')
-sleep 2
+open_host
 left=$(xwininfo -id "$area" | awk '/Absolute upper-left X/ { print $4 }')
 top=$(xwininfo -id "$area" | awk '/Absolute upper-left Y/ { print $4 }')
 

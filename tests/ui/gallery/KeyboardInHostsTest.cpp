@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // Typing in a plug-in window that sits inside a host's window, with the keyboard moved between
 // windows on the X server as a window manager and a GTK host move it.
 namespace quenlis
@@ -46,35 +48,37 @@ struct OtherClient
 
     void click (::Window w, juce::Point<int> at)
     {
-        for (const int type : { ButtonPress, ButtonRelease })
+        sendPressAndRelease (w, ButtonPress, ButtonRelease, [&] (XEvent& e, bool released)
         {
-            XEvent e {};
-            e.xbutton.type = type;
-            e.xbutton.display = display;
-            e.xbutton.window = w;
             e.xbutton.root = x.xDefaultRootWindow (display);
             e.xbutton.x = at.x;
             e.xbutton.y = at.y;
             e.xbutton.button = Button1;
-            e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            e.xbutton.state = released ? Button1Mask : 0;
             e.xbutton.same_screen = True;
-            x.xSendEvent (display, w, False, NoEventMask, &e);
-        }
-
-        x.xSync (display, False);
+        });
     }
 
     void typeKey (::Window w, KeySym sym)
     {
-        for (const int type : { xKeyPress, xKeyRelease })
+        sendPressAndRelease (w, xKeyPress, xKeyRelease, [&] (XEvent& e, bool)
         {
-            XEvent e {};
-            e.xkey.type = type;
-            e.xkey.display = display;
-            e.xkey.window = w;
             e.xkey.root = x.xDefaultRootWindow (display);
             e.xkey.keycode = x.xKeysymToKeycode (display, sym);
             e.xkey.same_screen = True;
+        });
+    }
+
+    void sendPressAndRelease (::Window w, int pressType, int releaseType,
+                              const std::function<void (XEvent&, bool released)>& fill)
+    {
+        for (const bool released : { false, true })
+        {
+            XEvent e {};
+            e.type = released ? releaseType : pressType;
+            e.xany.display = display;
+            e.xany.window = w;
+            fill (e, released);
             x.xSendEvent (display, w, False, NoEventMask, &e);
         }
 
