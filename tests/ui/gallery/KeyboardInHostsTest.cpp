@@ -128,6 +128,16 @@ struct EmbeddedFields : ::testing::Test
         host.removeFromDesktop();
     }
 
+    /** A click in the field that reaches the window after the window manager has handed the
+        keyboard to the host's window; true once the window has handled it. */
+    bool clickIn (juce::TextEditor& field)
+    {
+        const auto before = mouseUps.count;
+        other.giveKeyboardTo (windowOf (host));
+        other.click (windowOf (plugin), field.getBounds().getCentre());
+        return pumpUntil ([&] { return mouseUps.count > before; }, waitMs);
+    }
+
     OtherClient other;
     juce::Component host, plugin;
     juce::TextEditor first, second;
@@ -139,23 +149,28 @@ TEST_F (EmbeddedFields, AClickedFieldKeepsTheKeyboardThatTheHostHadFirst)
     // Each click reaches the window after the window manager has handed the keyboard to the
     // host's window; the plug-in window takes it back while it handles the click, and hears
     // that it has it (in the same pass over its events) only afterwards.
-    const auto clickIn = [this] (juce::TextEditor& field)
-    {
-        const auto before = mouseUps.count;
-        other.giveKeyboardTo (windowOf (host));
-        other.click (windowOf (plugin), field.getBounds().getCentre());
-        return pumpUntil ([&] { return mouseUps.count > before; }, waitMs);
-    };
-
     ASSERT_TRUE (clickIn (first));
     ASSERT_TRUE (first.hasKeyboardFocus (false));
     ASSERT_TRUE (clickIn (second));
     EXPECT_TRUE (second.hasKeyboardFocus (false));
 
-    // What the host then forwards lands in the clicked field.
+    // What is typed then lands in the clicked field.
     other.typeKey (windowOf (plugin), XK_q);
     EXPECT_TRUE (pumpUntil ([&] { return second.getText() == "q"; }, waitMs));
     EXPECT_TRUE (first.isEmpty());
+}
+
+TEST_F (EmbeddedFields, KeysTheHostForwardsReachTheFieldThatHadTheKeyboard)
+{
+    // The host keeps the keyboard (a window of its own came and went, say) and forwards what
+    // is typed to the plug-in window.
+    ASSERT_TRUE (clickIn (second));
+    other.giveKeyboardTo (windowOf (host));
+    ASSERT_TRUE (pumpUntil ([&] { return ! second.hasKeyboardFocus (false); }, waitMs));
+
+    other.typeKey (windowOf (plugin), XK_q);
+    EXPECT_TRUE (pumpUntil ([&] { return second.getText() == "q"; }, waitMs));
+    EXPECT_TRUE (second.hasKeyboardFocus (false));
 }
 
 } // namespace
