@@ -17,7 +17,7 @@ packages=(
     x42-plugins lsp-plugins-lv2
     locales
     jackd2 jalv lilv-utils patch sordi
-    xdotool x11-utils imagemagick  # the window-size script and cpu-at-rest.sh's screenshots
+    xdotool x11-utils imagemagick openbox  # the window scripts (openbox for typing) and cpu-at-rest.sh's screenshots
     ardour
 )
 

@@ -10,79 +10,18 @@
 #   scripts/jalv-window-size.sh
 #
 # HOME is a temporary folder (guided tour seen, update check done). Build first
-# (scripts/build.sh release).
+# (scripts/build.sh release). QUENLIS_CHECK_DISPLAY and QUENLIS_CHECK_JACK as in jalv-host.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-uri="https://brellow.audio/plugins/quenlis"
 bundles=${WINDOW_LV2:-"$PWD/build/plugin/Quenlis_artefacts/Release/LV2"}
 natural_w=1220                      # the window at scale 1 with every panel shown
 natural_h=822
 
-for tool in jackd jack_lsp jalv.gtk3 Xvfb xdotool xwininfo; do
-    command -v "$tool" >/dev/null || { echo "missing $tool: run scripts/install-deps.sh" >&2; exit 1; }
-done
-[ -d "$bundles/Quenlis.lv2" ] || { echo "no LV2 bundle in $bundles: build first" >&2; exit 1; }
-
-work=$(mktemp -d)
-export LV2_PATH="$bundles:/usr/lib/lv2"
-export HOME="$work/home"
+source scripts/jalv-host.sh
+trap jalv_host_stop EXIT
+jalv_host_start window
 settings="$HOME/.config/Quenlis/settings.json"
-mkdir -p "$HOME/.config/Quenlis"
-printf 1 >"$HOME/.config/Quenlis/.tour-plugin"
-printf '%s000' "$(date +%s)" >"$HOME/.config/Quenlis/.update-check"
-printf '{ "uiScale": 1.0 }\n' >"$settings"
-export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-export JACK_DEFAULT_SERVER="quenlis-window-$$"
-
-pids=()
-host_pid=""
-cleanup()
-{
-    [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do jack_lsp >/dev/null 2>&1 && break; sleep 0.1; done
-jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "jackd did not start" >&2; exit 1; }
-
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-
-window=""
-area=""
-
-open_host()
-{
-    jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 </dev/null &
-    host_pid=$!
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --pid "$host_pid" --name '^Quenlis$' 2>/dev/null | head -n1 || true)
-        [ -n "$window" ] && break
-        sleep 0.2
-    done
-    [ -n "$window" ] || { cat "$work/jalv.log" >&2; echo "no jalv.gtk3 window" >&2; exit 1; }
-    # The plug-in's area: the host's socket child, the one window in the tree named like the host.
-    area=$(xwininfo -id "$window" -tree | awk '/"jalv.gtk3"/ { print $1; exit }')
-    sleep 2
-}
-
-close_host()
-{
-    kill "$host_pid" 2>/dev/null || true
-    wait "$host_pid" 2>/dev/null || true
-    host_pid=""
-}
 
 size_of()   { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 area_w()    { size_of "$area" | cut -dx -f1; }
