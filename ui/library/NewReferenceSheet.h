@@ -46,7 +46,7 @@ public:
     bool makeActive = true;
     bool replaceExisting = false;
     bool newFolderMode = false;
-    juce::String writeError;                    // the folder the last commit could not write into; empty otherwise
+    juce::String writeError;                    // why the last commit's folder cannot be written; empty otherwise
     int laidOutMessageLines = 1;                // the message's lines at the last layout
 
     IconButton closeButton;

@@ -154,7 +154,6 @@ void RegionPopover::paint (juce::Graphics& g)
     g.setColour (cardOutline);
     g.drawRoundedRectangle (1.5f, 1.5f, std::max (cw - 1.0f, 0.0f), std::max (ch - 1.0f, 0.0f), cardCorner, 1.0f);
 
-
     const int index = regionIndex();
 
     if (index < 0)

@@ -25,9 +25,9 @@ class QuenlisProcessor;
     Sizes come from three places: the editor itself (a new scale), the resize corner (the user),
     and the host. The scale in effect is the one chosen (in the settings or with the corner)
     limited to what fits the display the window is on (WindowFit); a limited scale is not saved,
-    so the choice holds again on a larger display. A size the host imposes while the window is opening is the host's remembered
-    or proposed size, not the user's: it is not saved, and the editor asks for its own size
-    again.
+    so the choice holds again on a larger display. A size the host imposes while the window is
+    opening is the host's remembered or proposed size, not the user's: it is not saved, and the
+    editor asks for its own size again.
 
     Created and deleted by the host on the message thread; everything runs there.
 */
