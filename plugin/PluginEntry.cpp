@@ -1,7 +1,7 @@
-#include "QuenlisProcessor.h"
+#include "EditorFactory.h"
 
 // The framework's plug-in wrappers call this to make each instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new quenlis::QuenlisProcessor();
+    return new quenlis::QuenlisProcessorWithEditor();
 }

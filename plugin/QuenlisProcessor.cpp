@@ -3,7 +3,6 @@
 #include "DisplayDefaults.h"
 #include "SessionState.h"
 #include "library/LibraryService.h"
-#include "ui/shell/QuenlisEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +53,7 @@ QuenlisProcessor::QuenlisProcessor()
         *libraryService, player,
         [this] { return getReferenceId(); },
         [this] { return getView(); },
-        [this] (const EditorModel::View& v) { applyView (v); });
+        [this] (const ViewState& v) { applyView (v); });
 
     const auto& settings = libraryService->settings;
     protectionArmed.store (settings.protectionArmedByDefault);
@@ -81,12 +80,10 @@ bool QuenlisProcessor::acceptsMidi() const             { return false; }
 bool QuenlisProcessor::producesMidi() const            { return false; }
 bool QuenlisProcessor::isMidiEffect() const            { return false; }
 
-juce::AudioProcessorEditor* QuenlisProcessor::createEditor()
-{
-    return new QuenlisEditor (*this);
-}
-
-bool QuenlisProcessor::hasEditor() const                                { return true; }
+// The editor sits in the layer above: the plug-in targets make the processor with it
+// (EditorFactory), so this library and its tests build without any window code.
+juce::AudioProcessorEditor* QuenlisProcessor::createEditor()            { return nullptr; }
+bool QuenlisProcessor::hasEditor() const                                { return false; }
 int QuenlisProcessor::getNumPrograms()                                  { return 1; }
 int QuenlisProcessor::getCurrentProgram()                               { return 0; }
 void QuenlisProcessor::setCurrentProgram (int)                          {}
@@ -434,7 +431,7 @@ void QuenlisProcessor::setMono (bool m)
     stateNotifier.stateMayHaveChanged();
 }
 
-void QuenlisProcessor::applyView (const EditorModel::View& v)
+void QuenlisProcessor::applyView (const ViewState& v)
 {
     storeView (v);
     stateNotifier.stateMayHaveChanged();
@@ -465,7 +462,7 @@ void QuenlisProcessor::storeView (const ViewState& v)
     publishBandSplit();
 }
 
-EditorModel::View QuenlisProcessor::getView() const
+ViewState QuenlisProcessor::getView() const
 {
     const juce::SpinLock::ScopedLockType lock (viewLock);
     return view;

@@ -1,7 +1,7 @@
 #include "library/LibraryTestSupport.h"
 
 #include <library/LibraryService.h>
-#include <plugin/QuenlisProcessor.h>
+#include <plugin/EditorFactory.h>
 #include <ui/shell/MainView.h>
 #include <ui/shell/QuenlisEditor.h>
 
@@ -27,7 +27,7 @@ protected:
 
     QuenlisEditor& open (std::function<void (Settings&)> edit = {})
     {
-        processor = std::make_unique<QuenlisProcessor>();
+        processor = std::make_unique<QuenlisProcessorWithEditor>();
 
         if (edit)
             edit (service().settings);
@@ -71,7 +71,7 @@ TEST_F (EditorWindow, OpeningTellsTheProcessorAndClosingUndoesIt)
     editor.reset();
     EXPECT_FALSE (processor->isEditorOpen());
 
-    // The processor's own editor is this window.
+    // The plug-in's processor makes this window as its editor.
     std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditor());
     EXPECT_NE (dynamic_cast<QuenlisEditor*> (created.get()), nullptr);
 }
