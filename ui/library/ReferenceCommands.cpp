@@ -3,6 +3,7 @@
 #include "ReferenceDrop.h"
 #include "ReferenceLabels.h"
 #include "ReferenceMenus.h"
+#include "library/LibraryService.h"
 #include "ui/sheets/OpenWebPage.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/shell/EditorModel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/LibraryService.h"
+#include "library/Library.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,6 +11,7 @@ namespace quenlis
 {
 
 class EditorModel;
+class LibraryService;
 
 /** What the references panel's row menu, name dialogs and curve file chooser do. Every command
     finds its reference again by id, so a library change since a menu or dialog opened is safe,
