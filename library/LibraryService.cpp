@@ -2,6 +2,7 @@
 #include "engine/ProcessShared.h"
 
 #include "FileStatus.h"
+#include "Trash.h"
 #include "engine/CurveFile.h"
 
 #include <algorithm>
@@ -243,6 +244,63 @@ std::optional<juce::File> LibraryService::importCurveFile (const juce::File& fil
         sendChangeMessage();
 
     return result;
+}
+
+//==============================================================================
+bool LibraryService::editLibrary (const juce::String& id, const std::function<bool()>& edit)
+{
+    const auto scanBefore = library.scanText;
+    const auto done = edit();
+
+    // A failed edit may still have written or moved files; the scan text shows it.
+    if (done || library.scanText != scanBefore)
+    {
+        dropCachedCurve (id);
+        sendChangeMessage();
+    }
+
+    return done;
+}
+
+bool LibraryService::renameReference (const juce::String& id, const juce::String& name)
+{
+    return editLibrary (id, [&] { return library.rename (id, name); });
+}
+
+bool LibraryService::setReferenceColour (const juce::String& id, const juce::String& colour)
+{
+    return editLibrary (id, [&] { return library.setColour (id, colour); });
+}
+
+bool LibraryService::moveReference (const juce::String& id, const juce::String& folder, juce::String* error)
+{
+    return editLibrary (id, [&] { return library.move (id, folder, error); });
+}
+
+bool LibraryService::deleteReference (const juce::String& id, juce::String* error)
+{
+    return editLibrary (id, [&]
+    {
+        const auto* entry = library.findEntry (id);
+
+        if (entry == nullptr)
+            return false;
+
+        const auto trashed = moveToTrash (entry->file, error);
+        library.refresh();
+        return trashed;
+    });
+}
+
+bool LibraryService::createFolder (const juce::String& name, juce::String* error)
+{
+    return editLibrary ({}, [&] { return library.createFolder (name, error); });
+}
+
+void LibraryService::rescanLibrary()
+{
+    library.refresh();
+    sendChangeMessage();
 }
 
 //==============================================================================

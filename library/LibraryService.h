@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,8 @@ namespace quenlis
     settings, the reference library, loaded curves and the analysis jobs. It watches
     settings.json and the library folder for outside changes every 2 s, writes changed display
     defaults 400 ms after the last change, caches loaded curves by reference id, runs analysis
-    jobs on a pool of two threads and announces every change asynchronously.
+    jobs on a pool of two threads, makes the views' edits of the library (views read the library
+    but change it only through these operations) and announces every change asynchronously.
 
     Message thread, except jobProgress (any thread) and the pool threads, which touch only the
     job records under their mutex. Reached through instance(); the last owner destroys it.
@@ -79,6 +81,28 @@ public:
     /** Copies a curve file into a library folder under a unique name. */
     std::optional<juce::File> importCurveFile (const juce::File& file, const juce::String& folder, juce::String& error);
 
+    //==============================================================================
+    // Edits of the library. Each saves at once and tells whether it did what was asked; it
+    // announces one change when it did, or when it failed after changing files on disk.
+
+    /** Renames a reference; the library keeps names unique within a folder ("Name (2)"). */
+    bool renameReference (const juce::String& id, const juce::String& name);
+
+    bool setReferenceColour (const juce::String& id, const juce::String& colour);
+
+    /** Moves a reference into a folder ("" = top level), making the folder when it is missing. */
+    bool moveReference (const juce::String& id, const juce::String& folder, juce::String* error = nullptr);
+
+    /** Sends a reference's curve file to the Trash; a file that can't go stays where it is, with
+        the reason in error. */
+    bool deleteReference (const juce::String& id, juce::String* error = nullptr);
+
+    bool createFolder (const juce::String& name, juce::String* error = nullptr);
+
+    /** Scans the library folder now and announces a change, whether or not it found one. */
+    void rescanLibrary();
+
+    //==============================================================================
     /** Registers and queues the analysis of an audio file; the job's id (1, 2, 3 ...). */
     int startAnalysis (const juce::File& file);
 
@@ -106,6 +130,10 @@ public:
 
 private:
     class Job;
+
+    /** Runs an edit of the library, drops the reference's cached curve and announces the
+        change; what the edit returned. */
+    bool editLibrary (const juce::String& id, const std::function<bool()>& edit);
 
     void displayTimerFired();
     void useLibraryFolder (const juce::File& folder);

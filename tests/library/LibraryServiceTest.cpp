@@ -1,8 +1,10 @@
 #include "LibraryTestSupport.h"
 #include "library/FileStatus.h"
+#include "library/Trash.h"
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace quenlis
@@ -555,6 +557,157 @@ TEST_F (LibraryServiceTest, StandInAnalysisReportsUndecodable)
     EXPECT_EQ (service->jobProgress (id)->message, "This file can't be decoded.");
     EXPECT_EQ (outcomeMessage (AnalysisOutcome::tooShort), "This file is shorter than 10 seconds.");
     EXPECT_EQ (outcomeMessage (AnalysisOutcome::cancelled), "Cancelled.");
+}
+
+//==============================================================================
+// The edits views make through the service, on a library of "Song" (1, top level), "Other"
+// (2, Pop) and "Song" (3, Pop).
+
+class LibraryEditTest : public LibraryServiceTest
+{
+protected:
+    struct Edit
+    {
+        const char* name;
+        std::function<void (const juce::File& root)> setUp;             // before the edit, when given
+        std::function<bool (LibraryService&, juce::String& error)> run;
+        std::function<void (LibraryService&, const juce::File& root)> check;
+        const char* error = "";
+    };
+
+    /** A fresh library and trash, scanned and announced, with the change count back at 0. */
+    void resetLibrary()
+    {
+        libraryRoot().deleteRecursively();
+        trashFolder().deleteRecursively();
+        writeInLibrary ("Song", "1");
+        testing::writeCurve (libraryRoot().getChildFile ("Pop/Other.qncurve"), "2", "Other");
+        testing::writeCurve (libraryRoot().getChildFile ("Pop/Song.qncurve"), "3", "Song");
+        service->library.refresh();
+        pumpMessages (20);
+        changes.count = 0;
+    }
+
+    const LibraryEntry& entry (const juce::String& id)
+    {
+        static const LibraryEntry none;
+        const auto* found = service->library.findEntry (id);
+        EXPECT_NE (found, nullptr) << id;
+        return found != nullptr ? *found : none;
+    }
+};
+
+TEST_F (LibraryEditTest, EachEditSavesAndAnnouncesOnce)
+{
+    const Edit edits[] {
+        { "rename", {}, [] (LibraryService& s, juce::String&) { return s.renameReference ("1", " Tune "); },
+          [this] (LibraryService& s, const juce::File& root)
+          {
+              EXPECT_EQ (entry ("1").name, "Tune");
+              EXPECT_EQ (entry ("1").file, root.getChildFile ("Tune.qncurve"));
+              EXPECT_FALSE (root.getChildFile ("Song.qncurve").exists());
+              const auto curve = s.getCurve ("1");
+              ASSERT_NE (curve, nullptr);
+              EXPECT_EQ (curve->name, "Tune") << "no stale cached curve";
+          } },
+        { "colour", {}, [] (LibraryService& s, juce::String&) { return s.setReferenceColour ("1", "#ABCDEF"); },
+          [this] (LibraryService& s, const juce::File&)
+          {
+              const auto saved = loadCurveFile (entry ("1").file, nullptr);
+              const auto curve = s.getCurve ("1");
+              ASSERT_TRUE (saved.has_value() && curve != nullptr);
+              EXPECT_EQ (saved->colour, "#ABCDEF");
+              EXPECT_EQ (curve->colour, "#ABCDEF") << "no stale cached curve";
+          } },
+        { "move to the top level", {}, [] (LibraryService& s, juce::String&) { return s.moveReference ("2", ""); },
+          [this] (LibraryService&, const juce::File& root) { EXPECT_EQ (entry ("2").file, root.getChildFile ("Other.qncurve")); } },
+        { "move beside the same name", {}, [] (LibraryService& s, juce::String&) { return s.moveReference ("1", "Pop"); },
+          [this] (LibraryService&, const juce::File& root)
+          {
+              EXPECT_EQ (entry ("1").file, root.getChildFile ("Pop/Song (2).qncurve"));
+              EXPECT_EQ (entry ("1").name, "Song (2)");
+              EXPECT_EQ (entry ("3").name, "Song");
+          } },
+        { "move into a new folder", {}, [] (LibraryService& s, juce::String&) { return s.moveReference ("1", "Live/2026"); },
+          [this] (LibraryService&, const juce::File& root) { EXPECT_EQ (entry ("1").file, root.getChildFile ("Live/2026/Song.qncurve")); } },
+        { "new folder", {}, [] (LibraryService& s, juce::String& e) { return s.createFolder (" Rock ", &e); },
+          [] (LibraryService& s, const juce::File& root)
+          {
+              EXPECT_TRUE (root.getChildFile ("Rock").isDirectory());
+              EXPECT_TRUE (s.library.folders.contains ("Rock"));
+          } },
+        { "delete", {}, [] (LibraryService& s, juce::String& e) { return s.deleteReference ("1", &e); },
+          [] (LibraryService& s, const juce::File& root)
+          {
+              EXPECT_EQ (s.library.findEntry ("1"), nullptr);
+              EXPECT_FALSE (root.getChildFile ("Song.qncurve").exists());
+              EXPECT_TRUE (trashFolder().getChildFile ("files/Song.qncurve").existsAsFile());
+          } },
+    };
+
+    start();
+
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        resetLibrary();
+        ASSERT_NE (service->getCurve ("1"), nullptr);       // cached before the edit
+
+        juce::String error;
+        EXPECT_TRUE (edit.run (*service, error));
+        EXPECT_EQ (error, "");
+        edit.check (*service, libraryRoot());
+        pumpMessages (20);
+        EXPECT_EQ (changes.count, 1);
+    }
+}
+
+TEST_F (LibraryEditTest, AFailedEditLeavesTheLibraryAndTellsWhy)
+{
+    const Edit edits[] {
+        { "rename to nothing", {}, [] (LibraryService& s, juce::String&) { return s.renameReference ("1", "  ");  }, {} },
+        { "rename of an unknown id", {}, [] (LibraryService& s, juce::String&) { return s.renameReference ("x", "Tune");  }, {} },
+        { "colour of an unknown id", {}, [] (LibraryService& s, juce::String&) { return s.setReferenceColour ("x", "#ABCDEF");  }, {} },
+        { "move out of the library", {}, [] (LibraryService& s, juce::String& e) { return s.moveReference ("1", "../Out", &e); },
+          {}, "A folder name can't contain \"..\"." },
+        { "move where a file is in the way", [] (const juce::File& root) { root.getChildFile ("Blocked").replaceWithText ("x"); },
+          [] (LibraryService& s, juce::String& e) { return s.moveReference ("1", "Blocked", &e); },
+          {}, "Couldn't create the folder \"Blocked\"." },
+        { "hidden folder", {}, [] (LibraryService& s, juce::String& e) { return s.createFolder (".hidden", &e); },
+          {}, "A folder name can't begin with \".\"." },
+        { "nameless folder", {}, [] (LibraryService& s, juce::String& e) { return s.createFolder ("  ", &e); },
+          {}, "A folder needs a name." },
+        { "delete without a Trash", [] (const juce::File&)
+          {
+              trashFolder().getParentDirectory().createDirectory();
+              trashFolder().replaceWithText ("not a folder");
+          },
+          [] (LibraryService& s, juce::String& e) { return s.deleteReference ("1", &e); },
+          {}, "Couldn't create the Trash folder." },
+        { "delete of an unknown id", {}, [] (LibraryService& s, juce::String& e) { return s.deleteReference ("x", &e);  }, {} },
+    };
+
+    start();
+
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        resetLibrary();
+
+        if (edit.setUp)
+            edit.setUp (libraryRoot());
+
+        service->library.refresh();
+        const auto scan = service->library.scanText;
+
+        juce::String error;
+        EXPECT_FALSE (edit.run (*service, error));
+        EXPECT_EQ (error, edit.error);
+        EXPECT_EQ (service->library.scanText, scan) << "no file changed";
+        EXPECT_EQ (entry ("1").file, libraryRoot().getChildFile ("Song.qncurve"));
+        pumpMessages (20);
+        EXPECT_EQ (changes.count, 0);
+    }
 }
 
 } // namespace

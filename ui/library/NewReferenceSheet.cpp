@@ -314,7 +314,7 @@ void NewReferenceSheet::commit()
     writeError.clear();
 
     if (newFolderMode)
-        library.library.createFolder (request.folder);
+        library.createFolder (request.folder);
 
     const auto id = jobId;
     library.commitAnalysis (id, request);

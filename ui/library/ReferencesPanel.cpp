@@ -5,8 +5,6 @@
 #include "ReferenceMenus.h"
 #include "ReferenceRowPainter.h"
 #include "library/LibraryService.h"
-#include "library/Trash.h"
-#include "ui/sheets/OpenWebPage.h"
 #include "ui/shell/Fonts.h"
 #include "ui/shell/Theme.h"
 #include "ui/views/MenuModel.h"
@@ -57,6 +55,8 @@ ReferencesPanel::ReferencesPanel (EditorModel& m)
     expandButton.onClick = [this] { setCollapsed (false); };
     addButton.onClick = [this] { showAddMenu (addButton); };
     plusButton.onClick = [this] { showAddMenu (plusButton); };
+    commands.onFailure = [this] (const juce::String& text) { status = text; refresh(); };
+    commands.onJobStarted = [this] (int jobId) { addPendingJob (jobId); };
 
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (true, false);
@@ -513,8 +513,8 @@ void ReferencesPanel::showAddMenu (juce::Component& target)
         switch (action)
         {
             case ReferenceMenus::addAudioFile:      if (safe->onAddAudioFile) safe->onAddAudioFile(); break;
-            case ReferenceMenus::addFromLibrary:    safe->chooseCurveFile(); break;
-            case ReferenceMenus::addNewFolder:      safe->showNewFolderDialog(); break;
+            case ReferenceMenus::addFromLibrary:    safe->commands.chooseCurveFile(); break;
+            case ReferenceMenus::addNewFolder:      safe->commands.showNewFolderDialog(); break;
             default: break;
         }
     });
@@ -525,258 +525,30 @@ void ReferencesPanel::showAddMenu (juce::Component& target)
                                                   .withStandardItemHeight (30));
 }
 
-void ReferencesPanel::chooseCurveFile()
-{
-    importChooser = std::make_unique<juce::FileChooser> ("Import a Quenlis curve",
-                                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                         "*." + juce::String (ReferenceDrop::curveExtension), true);
-    juce::Component::SafePointer<ReferencesPanel> safe (this);
-
-    importChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                [safe] (const juce::FileChooser& chooser)
-    {
-        const auto file = chooser.getResult();
-
-        if (safe != nullptr && file != juce::File())
-            safe->importCurve (file);
-    });
-}
-
-void ReferencesPanel::importCurve (const juce::File& file)
-{
-    juce::String error;
-
-    if (! service().importCurveFile (file, {}, error))
-        status = error;
-
-    service().sendChangeMessage();
-}
-
-namespace
-{
-    juce::AlertWindow* makeNameDialog (juce::Component& owner, const juce::String& title, const juce::String& message,
-                                       const juce::String& text, const juce::String& placeholder,
-                                       const juce::String& confirm, const juce::String& compareWith)
-    {
-        auto* dialog = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &owner);
-        dialog->setLookAndFeel (&owner.getLookAndFeel());
-        dialog->setOpaque (false);
-        dialog->addTextEditor ("name", text, {});
-        styleDialogTextEditor (*dialog, "name", placeholder);
-        addDialogButtons (*dialog, confirm, "name", compareWith);
-        return dialog;
-    }
-
-    juce::String editorText (juce::Component* dialog)
-    {
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (dialog))
-            if (auto* editor = alert->getTextEditor ("name"))
-                return editor->getText();
-
-        return {};
-    }
-}
-
-void ReferencesPanel::showNewFolderDialog()
-{
-    auto* dialog = makeNameDialog (*this, "New folder", "Group references by genre or project.", {},
-                                   "Folder name, e.g. Trailer", "Create", {});
-    juce::Component::SafePointer<ReferencesPanel> safe (this);
-    juce::Component::SafePointer<juce::Component> window (dialog);
-
-    showModalOver (dialog, this, [safe, window] (int result)
-    {
-        if (result != 1 || safe == nullptr)
-            return;
-
-        if (safe->service().library.createFolder (editorText (window.getComponent())))
-            safe->service().sendChangeMessage();
-    });
-}
-
-void ReferencesPanel::renameEntry (int entryIndex)
-{
-    const auto* found = entryAt (entryIndex);
-
-    if (found == nullptr)
-        return;
-
-    const auto entry = *found;
-    auto* dialog = makeNameDialog (*this, "Rename", {}, entry.name, {}, "Rename", entry.name);
-    juce::Component::SafePointer<ReferencesPanel> safe (this);
-    juce::Component::SafePointer<juce::Component> window (dialog);
-
-    showModalOver (dialog, this, [safe, window, id = entry.id] (int result)
-    {
-        if (result != 1 || safe == nullptr)
-            return;
-
-        auto& service = safe->service();
-
-        if (! service.library.rename (id, editorText (window.getComponent())))
-            return;
-
-        if (safe->model.getReferenceId() == id)
-            if (const auto* renamed = service.library.findEntry (id))
-                safe->model.setReference (id, renamed->name);
-
-        service.sendChangeMessage();
-    });
-}
-
 juce::PopupMenu ReferencesPanel::makeRowMenu (const LibraryEntry& entry, juce::StringArray& moveTargets)
 {
-    const auto items = ReferenceMenus::rowMenu (entry, service().library.folders);
-
-    juce::PopupMenu colours, folders, menu;
-
-    for (size_t i = 0; i < items.colours.size(); ++i)
-    {
-        juce::PopupMenu::Item item (items.colours[i].text);
-        item.itemID = (int) i + 1;
-        item.colour = items.colours[i].colour;
-        item.isTicked = items.colours[i].ticked;
-        colours.addItem (std::move (item));
-    }
-
-    moveTargets.clear();
-
-    for (const auto& f : items.folders)
-    {
-        folders.addItem (ReferenceMenus::moveBase + moveTargets.size(), f.text, f.enabled, f.ticked);
-        moveTargets.add (f.folder);
-    }
-
-    menu.addItem (ReferenceMenus::rename, juce::String (juce::CharPointer_UTF8 ("Rename\xe2\x80\xa6")));
-    menu.addSubMenu ("Change color", colours);
-    menu.addSubMenu ("Move to folder", folders);
-    menu.addItem (ReferenceMenus::reveal, "Show in Folder");
-    menu.addItem (ReferenceMenus::reanalyse, items.reanalyseText, items.canReanalyse);
-    menu.addSeparator();
-    menu.addItem (ReferenceMenus::remove, ReferenceMenus::deleteText);
-    menu.setLookAndFeel (&getLookAndFeel());
-    return menu;
+    return commands.makeRowMenu (entry, moveTargets);
 }
 
 void ReferencesPanel::rowMenuChosen (const juce::String& id, int chosen, const juce::StringArray& moveTargets)
 {
-    if (chosen >= 1 && chosen <= Theme::numReferenceColours)
-    {
-        recolourEntry (id, chosen);
-    }
-    else if (chosen == ReferenceMenus::rename)
-    {
-        const auto& entries = service().library.entries;
-        const auto it = std::find_if (entries.begin(), entries.end(), [&] (const LibraryEntry& e) { return e.id == id; });
-
-        if (it != entries.end())
-            renameEntry ((int) (it - entries.begin()));
-    }
-    else if (chosen == ReferenceMenus::reveal)
-    {
-        revealEntry (id);
-    }
-    else if (chosen == ReferenceMenus::reanalyse)
-    {
-        reanalyseEntry (id);
-    }
-    else if (chosen == ReferenceMenus::remove)
-    {
-        deleteEntry (id);
-    }
-    else if (juce::isPositiveAndBelow (chosen - ReferenceMenus::moveBase, moveTargets.size()))
-    {
-        moveEntry (id, moveTargets[chosen - ReferenceMenus::moveBase]);
-    }
+    commands.rowMenuChosen (id, chosen, moveTargets);
 }
 
 void ReferencesPanel::showRowMenu (int entryIndex, juce::Point<int> positionInContent)
 {
-    const auto* found = entryAt (entryIndex);
-
-    if (found == nullptr)
-        return;
-
-    const auto entry = *found;
-    juce::StringArray targets;
-    auto menu = makeRowMenu (entry, targets);
-
-    juce::Component::SafePointer<ReferencesPanel> safe (this);
-    const auto screen = content.localPointToGlobal (positionInContent);
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 })
-                                                  .withDeletionCheck (*this),
-                        [safe, id = entry.id, targets] (int chosen)
-    {
-        if (safe != nullptr && chosen != 0)
-            safe->rowMenuChosen (id, chosen, targets);
-    });
+    if (const auto* entry = entryAt (entryIndex))
+        commands.showRowMenu (*entry, content.localPointToGlobal (positionInContent));
 }
 
-//==============================================================================
-// Row actions
+void ReferencesPanel::showNewFolderDialog()                  { commands.showNewFolderDialog(); }
+void ReferencesPanel::reanalyseEntry (const juce::String& id) { commands.reanalyse (id); }
+void ReferencesPanel::deleteEntry (const juce::String& id)    { commands.remove (id); }
 
-void ReferencesPanel::recolourEntry (const juce::String& id, int paletteItem)
+void ReferencesPanel::renameEntry (int entryIndex)
 {
-    if (juce::isPositiveAndBelow (paletteItem - 1, Theme::numReferenceColours) && service().library.findEntry (id) != nullptr)
-        service().library.setColour (id, ReferenceLabels::colourText (Theme::referencePalette[(size_t) paletteItem - 1]));
-
-    service().sendChangeMessage();
-}
-
-void ReferencesPanel::moveEntry (const juce::String& id, const juce::String& folder)
-{
-    service().library.move (id, folder);
-    service().sendChangeMessage();
-}
-
-void ReferencesPanel::revealEntry (const juce::String& id)
-{
-    // The file manager shows the folder that holds the curve file.
-    if (const auto* entry = service().library.findEntry (id))
-        openWebPage (entry->file.getParentDirectory().getFullPathName());
-}
-
-void ReferencesPanel::reanalyseEntry (const juce::String& id)
-{
-    const auto* entry = service().library.findEntry (id);
-
-    if (entry == nullptr)
-        return;
-
-    auto source = ReferenceMenus::analysableFile (entry->sourcePath);
-
-    if (! source)
-        source = ReferenceMenus::analysableFile (entry->keptCapturePath);
-
-    if (! source)
-        return;
-
-    SaveRequest request;
-    request.name = entry->name;
-    request.folder = entry->folder;
-    request.makeActive = false;
-    request.replaceId = entry->id;
-
-    const auto job = service().startAnalysis (*source);
-    service().commitAnalysis (job, request);
-    addPendingJob (job);
-}
-
-void ReferencesPanel::deleteEntry (const juce::String& id)
-{
-    if (const auto* entry = service().library.findEntry (id))
-    {
-        juce::String error;
-
-        // A file that can't go to the Trash stays where it is, and the user is told.
-        if (! moveToTrash (entry->file, &error))
-            status = error;
-
-        service().library.refresh();
-    }
-
-    service().sendChangeMessage();
+    if (const auto* entry = entryAt (entryIndex))
+        commands.showRenameDialog (entry->id);
 }
 
 //==============================================================================
@@ -840,12 +612,7 @@ void ReferencesPanel::itemDropped (const SourceDetails& details)
     dropTarget.reset();
 
     if (target.has_value())
-    {
-        const auto id = ReferenceDrop::idFromDescription (details.description.toString());
-
-        if (service().library.move (id, *target))
-            service().sendChangeMessage();
-    }
+        service().moveReference (ReferenceDrop::idFromDescription (details.description.toString()), *target);
 
     repaint();
     content.repaint();
@@ -876,7 +643,7 @@ void ReferencesPanel::filesDropped (const juce::StringArray& files, int, int)
     const auto plan = ReferenceDrop::plan (files, onAudioFile != nullptr);
 
     for (const auto& curve : plan.curves)
-        importCurve (curve);
+        commands.importCurve (curve);
 
     if (plan.audio.has_value() && onAudioFile)
         onAudioFile (*plan.audio);

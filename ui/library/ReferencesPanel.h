@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReferenceCommands.h"
 #include "ReferenceRows.h"
 #include "ReferencesLayout.h"
 #include "ui/shell/DialogHelpers.h"
@@ -116,7 +117,8 @@ public:
     juce::Rectangle<int> getHeaderArea() const noexcept                 { return headerArea; }
     int getHighlightIndex() const noexcept                              { return highlightIndex; }
 
-    // Menus, dialogs and row actions. Actions find their entry again by id.
+    // Menus, dialogs and row actions, carried out by the panel's ReferenceCommands. Actions find
+    // their entry again by id.
     void showAddMenu (juce::Component& target);
     void showRowMenu (int entryIndex, juce::Point<int> positionInContent);
     /** The row menu of an entry as showRowMenu shows it; moveTargets receives the folder of
@@ -126,14 +128,9 @@ public:
         so a library change since the menu opened is safe. */
     void rowMenuChosen (const juce::String& id, int chosen, const juce::StringArray& moveTargets);
     void renameEntry (int entryIndex);
-    void chooseCurveFile();
     void showNewFolderDialog();
-    void recolourEntry (const juce::String& id, int paletteItem);
-    void moveEntry (const juce::String& id, const juce::String& folder);
-    void revealEntry (const juce::String& id);
     void reanalyseEntry (const juce::String& id);
     void deleteEntry (const juce::String& id);
-    void importCurve (const juce::File& file);
 
     void paint (juce::Graphics&) override;
     void paintList (juce::Graphics&);
@@ -177,7 +174,7 @@ private:
     juce::String pressedId;         // the pressed entry's id, checked before a drag starts
     bool dragStarted = false;
     juce::Rectangle<int> headerArea;
-    std::unique_ptr<juce::FileChooser> importChooser;
+    ReferenceCommands commands { model, *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ReferencesPanel)
     JUCE_DECLARE_NON_COPYABLE (ReferencesPanel)

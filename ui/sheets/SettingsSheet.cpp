@@ -241,9 +241,7 @@ void SettingsSheet::Content::removeTarget (size_t index)
 
 void SettingsSheet::Content::rescanLibrary()
 {
-    auto& service = sheet.model.getLibraryService();
-    service.library.refresh();
-    service.sendChangeMessage();
+    sheet.model.getLibraryService().rescanLibrary();
 }
 
 void SettingsSheet::Content::showLibraryFolder()
