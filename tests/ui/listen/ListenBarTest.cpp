@@ -29,7 +29,7 @@ std::shared_ptr<const ReferenceCurve> makeReference (const juce::String& id = "7
 
 /** A listen bar 1200 x 142 at the bottom of a window-sized parent, over a fake model. Its
     waveform area is (228, 48, 640, 54): 6.4 px per second from x 228. */
-class ListenBarTest : public ::testing::Test
+class ListenBarTest : public testing::Test
 {
 protected:
     std::shared_ptr<Fonts> fonts = Fonts::get();

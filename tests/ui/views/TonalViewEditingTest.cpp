@@ -227,6 +227,34 @@ TEST_F (TonalViewEditingTest, CaptionPillNeedsAReference)
 
 TEST_F (TonalViewEditingTest, PaintsEveryStateWithoutTrouble)
 {
+    // An opaque view covers every pixel it owns, in every state and at any size.
+    const auto coversItsArea = [this]
+    {
+        juce::Image image (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            view->paintEntireComponent (g, true);
+        }
+
+        const auto w = image.getWidth() - 1, h = image.getHeight() - 1;
+
+        for (const auto& p : { juce::Point<int> (0, 0), { w, 0 }, { 0, h }, { w, h }, { w / 2, h / 2 } })
+            if (image.getPixelAt (p.x, p.y).getAlpha() != 255)
+                return testing::AssertionFailure() << "a hole at " << p.toString() << " of " << w + 1 << " x " << h + 1;
+
+        return testing::AssertionSuccess();
+    };
+
+    const auto differ = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return true;
+
+        return false;
+    };
+
     // Spectrum and Bands mode, with and without reference, frame, frozen curve and readout.
     for (int bands = 0; bands < 2; ++bands)
     {
@@ -235,7 +263,8 @@ TEST_F (TonalViewEditingTest, PaintsEveryStateWithoutTrouble)
         model.view.showMixRange = true;
         model.view.showReferenceMedian = true;
         view->resized();
-        snapshot();
+        const auto without = snapshot();
+        EXPECT_TRUE (coversItsArea()) << bands;
 
         useReference();
         auto frame = test::makeFlatFrame (-30.0f, -40.0f, -20.0f);
@@ -243,13 +272,12 @@ TEST_F (TonalViewEditingTest, PaintsEveryStateWithoutTrouble)
         view->setSpectrumFrame (frame);
         view->mouseMove (mouse ({ 600.0f, 200.0f }));
         view->tick();
-        snapshot();
+        EXPECT_TRUE (coversItsArea()) << bands;
+        EXPECT_TRUE (differ (without, snapshot())) << "the reference and the frame are drawn, " << bands;
 
         view->setSize (60, 40);
-        snapshot();
+        EXPECT_TRUE (coversItsArea()) << bands;
         view->setSize (652, 500);
         view->setReference (nullptr);
     }
-
-    SUCCEED();
 }
