@@ -230,12 +230,7 @@ TEST_F (TonalViewEditingTest, PaintsEveryStateWithoutTrouble)
     // An opaque view covers every pixel it owns, in every state and at any size.
     const auto coversItsArea = [this]
     {
-        juce::Image image (juce::Image::ARGB, view->getWidth(), view->getHeight(), true);
-        {
-            juce::Graphics g (image);
-            view->paintEntireComponent (g, true);
-        }
-
+        const auto image = test::paintOnClear (*view);
         const auto w = image.getWidth() - 1, h = image.getHeight() - 1;
 
         for (const auto& p : { juce::Point<int> (0, 0), { w, 0 }, { 0, h }, { w, h }, { w / 2, h / 2 } })
@@ -243,16 +238,6 @@ TEST_F (TonalViewEditingTest, PaintsEveryStateWithoutTrouble)
                 return testing::AssertionFailure() << "a hole at " << p.toString() << " of " << w + 1 << " x " << h + 1;
 
         return testing::AssertionSuccess();
-    };
-
-    const auto differ = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return true;
-
-        return false;
     };
 
     // Spectrum and Bands mode, with and without reference, frame, frozen curve and readout.
@@ -273,7 +258,7 @@ TEST_F (TonalViewEditingTest, PaintsEveryStateWithoutTrouble)
         view->mouseMove (mouse ({ 600.0f, 200.0f }));
         view->tick();
         EXPECT_TRUE (coversItsArea()) << bands;
-        EXPECT_TRUE (differ (without, snapshot())) << "the reference and the frame are drawn, " << bands;
+        EXPECT_FALSE (test::samePixels (without, snapshot())) << "the reference and the frame are drawn, " << bands;
 
         view->setSize (60, 40);
         EXPECT_TRUE (coversItsArea()) << bands;
