@@ -69,18 +69,28 @@ TEST (SegmentedControl, SegmentsTileTheControlInProportionToTheirTexts)
                 EXPECT_EQ (r.getHeight(), 24.0f) << where;
 
                 if (i > 0)
+                {
                     EXPECT_FLOAT_EQ (r.getX(), bounds[i - 1].getRight()) << where;
+                }
 
                 // Each keeps its share as the control grows, and fits its text with room beside it.
                 EXPECT_NEAR (r.getWidth() / (float) width, atNatural[i].getWidth() / (float) natural, 1.0e-5f) << where;
 
                 if (width >= natural)
+                {
                     EXPECT_GE (r.getWidth(), textWidth (drawnFont, items[(int) i]) + 12.0f) << items[(int) i] << " at " << width;
+                }
 
+                // A clearly longer text gets the wider segment.
                 for (size_t j = 0; j < i; ++j)
-                    if (std::abs (textWidth (drawnFont, items[(int) i]) - textWidth (drawnFont, items[(int) j])) > 2.0f)
-                        EXPECT_EQ (textWidth (drawnFont, items[(int) i]) > textWidth (drawnFont, items[(int) j]),
-                                   r.getWidth() > bounds[j].getWidth()) << items[(int) i] << " and " << items[(int) j];
+                {
+                    const auto longer = textWidth (drawnFont, items[(int) i]) - textWidth (drawnFont, items[(int) j]);
+
+                    if (std::abs (longer) > 2.0f)
+                    {
+                        EXPECT_EQ (longer > 0.0f, r.getWidth() > bounds[j].getWidth()) << items[(int) i] << " and " << items[(int) j];
+                    }
+                }
             }
         }
     }
