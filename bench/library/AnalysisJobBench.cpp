@@ -14,17 +14,17 @@ constexpr double songRate = 44100.0;
 /** A 4-minute 44.1 kHz stereo song as a 24-bit WAV and as a 256 kbit/s MP3, made once. */
 const juce::File& benchSong (const char* extension)
 {
-    static const testing::TestFolder folder;
+    static const test::TestFolder folder;
     static const juce::File wav = []
     {
         const auto file = folder.file ("song.wav");
-        testing::writeAudio (file, testing::musicLike (songSeconds, songRate), songRate);
+        test::writeAudio (file, test::musicLike (songSeconds, songRate), songRate);
         return file;
     }();
     static const juce::File mp3 = []
     {
         const auto file = folder.file ("song.mp3");
-        testing::encodeWithFfmpeg (wav, file, { "-c:a", "libmp3lame", "-b:a", "256k" });
+        test::encodeWithFfmpeg (wav, file, { "-c:a", "libmp3lame", "-b:a", "256k" });
         return file;
     }();
 

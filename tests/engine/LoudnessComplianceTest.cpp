@@ -12,7 +12,7 @@ namespace
 constexpr double loudnessTolerance = 0.1;  // LU
 constexpr double rangeTolerance = 1.0;     // LU
 
-class LoudnessCompliance : public ::testing::TestWithParam<double>
+class LoudnessCompliance : public testing::TestWithParam<double>
 {
 protected:
     double rate() const { return GetParam(); }
@@ -183,5 +183,5 @@ TEST_P (LoudnessCompliance, TruePeakOfSinesBetweenSamples)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, LoudnessCompliance, ::testing::Values (44100.0, 48000.0, 96000.0),
+INSTANTIATE_TEST_SUITE_P (Rates, LoudnessCompliance, testing::Values (44100.0, 48000.0, 96000.0),
                           [] (const auto& rateInfo) { return std::to_string ((int) rateInfo.param); });

@@ -18,7 +18,7 @@ using quenlis::test::minusInf;
 constexpr int playing = LoudnessMeter::transportHasInfo | LoudnessMeter::transportPlaying;
 constexpr int stopped = LoudnessMeter::transportHasInfo;
 
-struct MeterFixture : ::testing::Test
+struct MeterFixture : testing::Test
 {
     LoudnessMeter meter;
     std::vector<float> tone = sineSegments (48000.0, 1000.0, { { -18.0, 1.0 } });

@@ -47,8 +47,8 @@ float testSample (int channel, juce::int64 n)
 }
 
 // The plug-in's settings and library go to a temporary home folder.
-class HostCheck : public quenlis::testing::TempHome,
-                  public ::testing::WithParamInterface<FormatCase>
+class HostCheck : public quenlis::test::TempHome,
+                  public testing::WithParamInterface<FormatCase>
 {
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load (double rate, int blockSize)
@@ -88,7 +88,7 @@ protected:
         juce::MidiBuffer midi;
         silence.clear();
         plugin.processBlock (silence, midi);
-        quenlis::testing::pumpMessages (50);
+        quenlis::test::pumpMessages (50);
         return plugin.getLatencySamples();
     }
 
@@ -335,7 +335,7 @@ TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
     {
         buffer.clear();
         plugin->processBlock (buffer, midi);
-        quenlis::testing::pumpMessages (50);
+        quenlis::test::pumpMessages (50);
     }
 
     EXPECT_GE (notices.count.load(), 1);
@@ -347,15 +347,15 @@ TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostCheck,
-    ::testing::Values (
+    testing::Values (
         FormatCase { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, vst3Identifier },
         FormatCase { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); }, lv2Identifier }),
-    [] (const ::testing::TestParamInfo<FormatCase>& param) { return std::string (param.param.name); });
+    [] (const testing::TestParamInfo<FormatCase>& param) { return std::string (param.param.name); });
 
 // An LV2 host sends the transport's position only when it changes, as Ardour does: the plug-in
 // must keep the last one. So B waits while the host has said it is stopped, and plays once the
 // host has said it rolls, though no later block carries a position.
-class HostCheckLv2Transport : public quenlis::testing::TempHome
+class HostCheckLv2Transport : public quenlis::test::TempHome
 {
 protected:
     // Hands the host one position, then none until the next.
@@ -402,7 +402,7 @@ protected:
             if (inARow == 20)
                 return true;
 
-            quenlis::testing::pumpMessages (10);
+            quenlis::test::pumpMessages (10);
         }
 
         return false;
@@ -415,7 +415,7 @@ TEST_F (HostCheckLv2Transport, BWaitsForTheTransportAHostReportedOnce)
 {
     // A reference whose audio is a file beside the library.
     const auto audio = home.getChildFile ("reference.wav");
-    ASSERT_TRUE (quenlis::testing::writeAudio (audio, quenlis::testing::musicLike (20.0, 48000.0), 48000.0));
+    ASSERT_TRUE (quenlis::test::writeAudio (audio, quenlis::test::musicLike (20.0, 48000.0), 48000.0));
     auto curve = quenlis::fixtures::makeAnalysedCurve (20.0);
     curve.sourcePath = audio.getFullPathName();
     curve.sampleRate = 48000.0;
@@ -513,7 +513,7 @@ public:
     juce::MemoryBlock chunk;
 };
 
-class HostCheckVst3State : public quenlis::testing::TempHome
+class HostCheckVst3State : public quenlis::test::TempHome
 {
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load()

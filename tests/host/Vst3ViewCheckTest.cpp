@@ -21,7 +21,7 @@ using namespace Steinberg;
 
 /** The plug-in's module, its component and controller connected as a host connects them, and
     the view the controller makes. Everything is released in reverse order. */
-class Vst3View : public quenlis::testing::TempHome
+class Vst3View : public quenlis::test::TempHome
 {
 protected:
     void SetUp() override

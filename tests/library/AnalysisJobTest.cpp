@@ -18,7 +18,7 @@ namespace quenlis
 {
 namespace
 {
-using testing::TestFolder;
+using test::TestFolder;
 
 constexpr double rate = 44100.0;
 
@@ -31,7 +31,7 @@ juce::File writeWav (const TestFolder& folder, const juce::String& name, const j
                      double sampleRate = rate)
 {
     const auto file = folder.file (name);
-    EXPECT_TRUE (testing::writeAudio (file, buffer, sampleRate));
+    EXPECT_TRUE (test::writeAudio (file, buffer, sampleRate));
     return file;
 }
 
@@ -60,10 +60,10 @@ struct FormatCase
 TEST (AnalysisJob, EveryListedFormatAgreesWithTheWavOriginal)
 {
     TestFolder folder;
-    const auto original = writeWav (folder, "original.wav", testing::musicLike (20.0, rate));
+    const auto original = writeWav (folder, "original.wav", test::musicLike (20.0, rate));
     const auto reference = analyse (original);
     ASSERT_EQ (reference.outcome, AnalysisOutcome::success);
-    const bool ffmpeg = testing::haveTool ("ffmpeg");
+    const bool ffmpeg = test::haveTool ("ffmpeg");
 
     const std::vector<FormatCase> cases {
         { "aif", {}, false, 0.05, 1.0e-9 },
@@ -81,8 +81,8 @@ TEST (AnalysisJob, EveryListedFormatAgreesWithTheWavOriginal)
         const auto file = folder.file (juce::String ("copy.") + c.extension);
 
         if (c.ffmpegOptions.isEmpty())
-            ASSERT_TRUE (testing::writeAudio (file, testing::musicLike (20.0, rate), rate));
-        else if (! ffmpeg || ! testing::encodeWithFfmpeg (original, file, c.ffmpegOptions))
+            ASSERT_TRUE (test::writeAudio (file, test::musicLike (20.0, rate), rate));
+        else if (! ffmpeg || ! test::encodeWithFfmpeg (original, file, c.ffmpegOptions))
             FAIL() << "could not make the file";
 
         const auto result = analyse (file);
@@ -102,7 +102,7 @@ TEST (AnalysisJob, LengthAndSilenceDecideTheOutcome)
 {
     TestFolder folder;
 
-    const auto short9 = analyse (writeWav (folder, "short.wav", testing::musicLike (9.9, rate)));
+    const auto short9 = analyse (writeWav (folder, "short.wav", test::musicLike (9.9, rate)));
     EXPECT_EQ (short9.outcome, AnalysisOutcome::tooShort);
     EXPECT_FALSE (short9.curve.has_value());
     EXPECT_EQ (outcomeMessage (short9.outcome), "This file is shorter than 10 seconds.");
@@ -115,7 +115,7 @@ TEST (AnalysisJob, LengthAndSilenceDecideTheOutcome)
 
     // Mostly silent: music in the first 4 s of 30 s leaves fewer than a quarter of the windows
     // above the absolute gate.
-    auto mostlyQuiet = testing::musicLike (30.0, rate);
+    auto mostlyQuiet = test::musicLike (30.0, rate);
     mostlyQuiet.clear ((int) (4 * rate), mostlyQuiet.getNumSamples() - (int) (4 * rate));
     const auto q = analyse (writeWav (folder, "quiet.wav", mostlyQuiet));
     EXPECT_EQ (q.outcome, AnalysisOutcome::mostlySilent);
@@ -125,14 +125,14 @@ TEST (AnalysisJob, LengthAndSilenceDecideTheOutcome)
     for (const auto* extension : { "wav", "aiff", "flac" })
     {
         SCOPED_TRACE (extension);
-        const auto ten = analyse (writeWav (folder, juce::String ("ten.") + extension, testing::musicLike (10.0, rate)));
+        const auto ten = analyse (writeWav (folder, juce::String ("ten.") + extension, test::musicLike (10.0, rate)));
         ASSERT_EQ (ten.outcome, AnalysisOutcome::success);
         EXPECT_EQ (ten.curve->durationSeconds, 10.0);
 
         for (const auto& series : ten.curve->blocks)
             EXPECT_EQ (series.size(), 100u);
 
-        const auto odd = analyse (writeWav (folder, juce::String ("odd.") + extension, testing::musicLike (12.34, rate)));
+        const auto odd = analyse (writeWav (folder, juce::String ("odd.") + extension, test::musicLike (12.34, rate)));
         ASSERT_EQ (odd.outcome, AnalysisOutcome::success);
 
         for (const auto& series : odd.curve->blocks)
@@ -146,7 +146,7 @@ TEST (AnalysisJob, LengthAndSilenceDecideTheOutcome)
 TEST (AnalysisJob, SeriesAndStatisticsDescribeTheSignal)
 {
     TestFolder folder;
-    const auto file = writeWav (folder, "music.wav", testing::musicLike (20.0, rate));
+    const auto file = writeWav (folder, "music.wav", test::musicLike (20.0, rate));
     const auto result = analyse (file);
     ASSERT_EQ (result.outcome, AnalysisOutcome::success);
     const auto& c = *result.curve;
@@ -168,7 +168,7 @@ TEST (AnalysisJob, SeriesAndStatisticsDescribeTheSignal)
     // The block series agree with the time series and with the samples themselves.
     EXPECT_EQ (c.blocks[BlockSeries::momentary], c.timeSeries[0]);
     EXPECT_EQ (c.blocks[BlockSeries::truePeak], c.timeSeries[2]);
-    const auto audio = testing::musicLike (20.0, rate);
+    const auto audio = test::musicLike (20.0, rate);
     const int block = 57, length = 4410;
     double sll = 0.0, slr = 0.0;
 
@@ -208,7 +208,7 @@ TEST (AnalysisJob, EveryRateTheAnalyserTakesIsAnalysed)
     for (const double sampleRate : { 1000.0, 8000.0, 48000.0, 96000.0, 192000.0 })
     {
         SCOPED_TRACE (sampleRate);
-        const auto result = analyse (writeWav (folder, "rate.wav", testing::musicLike (12.0, sampleRate), sampleRate));
+        const auto result = analyse (writeWav (folder, "rate.wav", test::musicLike (12.0, sampleRate), sampleRate));
         ASSERT_EQ (result.outcome, AnalysisOutcome::success);
         EXPECT_EQ (result.curve->sampleRate, sampleRate);
         EXPECT_TRUE (std::isfinite (result.curve->integrated));
@@ -220,7 +220,7 @@ TEST (AnalysisJob, EveryRateTheAnalyserTakesIsAnalysed)
 TEST (AnalysisJob, MonoIsFullyCorrelatedAndCentred)
 {
     TestFolder folder;
-    const auto result = analyse (writeWav (folder, "mono.wav", testing::musicLike (15.0, rate, 1)));
+    const auto result = analyse (writeWav (folder, "mono.wav", test::musicLike (15.0, rate, 1)));
     ASSERT_EQ (result.outcome, AnalysisOutcome::success);
     const auto& c = *result.curve;
     EXPECT_EQ (c.channels, 1);
@@ -237,7 +237,7 @@ TEST (AnalysisJob, MonoIsFullyCorrelatedAndCentred)
 TEST (AnalysisJob, IdentityComesFromTheFile)
 {
     TestFolder folder;
-    const auto file = writeWav (folder, "My Song.wav", testing::musicLike (11.0, rate));
+    const auto file = writeWav (folder, "My Song.wav", test::musicLike (11.0, rate));
     const auto result = analyse (file);
     ASSERT_EQ (result.outcome, AnalysisOutcome::success);
     const auto& c = *result.curve;
@@ -256,10 +256,10 @@ TEST (AnalysisJob, IdentityComesFromTheFile)
                                    std::regex (R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}(Z|[+-]\d\d:\d\d))")));
 
     // A title in the file's metadata names the reference.
-    if (testing::haveTool ("ffmpeg"))
+    if (test::haveTool ("ffmpeg"))
     {
         const auto titled = folder.file ("titled.m4a");
-        ASSERT_TRUE (testing::encodeWithFfmpeg (file, titled, { "-c:a", "aac", "-metadata", "title=Night Drive" }));
+        ASSERT_TRUE (test::encodeWithFfmpeg (file, titled, { "-c:a", "aac", "-metadata", "title=Night Drive" }));
         EXPECT_EQ (analyse (titled).curve->name, "Night Drive");
     }
 }
@@ -268,7 +268,7 @@ TEST (AnalysisJob, IdentityComesFromTheFile)
 TEST (AnalysisJob, ProgressCarriesPartialCurvesWithoutWindows)
 {
     TestFolder folder;
-    const auto file = writeWav (folder, "long.wav", testing::musicLike (60.0, rate));
+    const auto file = writeWav (folder, "long.wav", test::musicLike (60.0, rate));
     std::vector<double> values, times;
     bool partialHadWindows = false, partialHadCurve = true;
 
@@ -306,7 +306,7 @@ TEST (AnalysisJob, ProgressCarriesPartialCurvesWithoutWindows)
 TEST (AnalysisJob, CancelStopsAtTheNextBlock)
 {
     TestFolder folder;
-    const auto file = writeWav (folder, "song.wav", testing::musicLike (20.0, rate));
+    const auto file = writeWav (folder, "song.wav", test::musicLike (20.0, rate));
     int checks = 0;
     const auto result = analyse (file, {}, [&] { return ++checks > 5; });
     EXPECT_EQ (result.outcome, AnalysisOutcome::cancelled);
@@ -328,8 +328,8 @@ juce::MemoryBlock bytesOf (const juce::File& file, double fraction = 1.0)
 TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
 {
     TestFolder folder;
-    const auto wav = writeWav (folder, "source.wav", testing::musicLike (24.0, rate), rate);
-    ASSERT_TRUE (testing::haveTool ("ffmpeg"));
+    const auto wav = writeWav (folder, "source.wav", test::musicLike (24.0, rate), rate);
+    ASSERT_TRUE (test::haveTool ("ffmpeg"));
 
     // One whole file of every extension.
     std::map<juce::String, juce::File> whole;
@@ -338,7 +338,7 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     for (const auto* extension : { "aif", "aiff", "flac" })
     {
         whole[extension] = folder.file (juce::String ("whole.") + extension);
-        ASSERT_TRUE (testing::writeAudio (whole[extension], testing::musicLike (24.0, rate), rate));
+        ASSERT_TRUE (test::writeAudio (whole[extension], test::musicLike (24.0, rate), rate));
     }
 
     const std::map<juce::String, juce::StringArray> encoded {
@@ -351,7 +351,7 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     for (const auto& [extension, options] : encoded)
     {
         whole[extension] = folder.file ("whole." + extension);
-        ASSERT_TRUE (testing::encodeWithFfmpeg (wav, whole[extension], options));
+        ASSERT_TRUE (test::encodeWithFfmpeg (wav, whole[extension], options));
     }
 
     juce::MemoryBlock garbage (100000);
@@ -386,7 +386,7 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
         cases.push_back ({ "cut." + extension, bytesOf (file, 0.6) });
 
     const auto faststart = folder.file ("faststart.m4a");
-    ASSERT_TRUE (testing::encodeWithFfmpeg (wav, faststart, { "-c:a", "aac", "-movflags", "+faststart" }));
+    ASSERT_TRUE (test::encodeWithFfmpeg (wav, faststart, { "-c:a", "aac", "-movflags", "+faststart" }));
     cases.push_back ({ "cut-faststart.m4a", bytesOf (faststart, 0.6) });
 
     // MP3s with no audio after their ID3v2 tags or after the LAME/Xing header frame, and one
@@ -454,8 +454,8 @@ TEST (AnalysisJob, SamplesThatAreNotNumbersAnalyseAsSilence)
     tone.setSample (1, infAt, 0.0f);
 
     const auto brokenFile = folder.file ("broken.wav"), zeroedFile = folder.file ("zeroed.wav");
-    ASSERT_TRUE (testing::writeAudio (brokenFile, broken, rate, 32));
-    ASSERT_TRUE (testing::writeAudio (zeroedFile, tone, rate, 32));
+    ASSERT_TRUE (test::writeAudio (brokenFile, broken, rate, 32));
+    ASSERT_TRUE (test::writeAudio (zeroedFile, tone, rate, 32));
 
     {
         // The file really holds them.
@@ -494,7 +494,7 @@ TEST (AnalysisJob, SamplesThatAreNotNumbersAnalyseAsSilence)
 TEST (AnalysisJob, AbsurdSampleRatesAreRefused)
 {
     TestFolder folder;
-    const auto wav = writeWav (folder, "source.wav", testing::musicLike (11.0, rate));
+    const auto wav = writeWav (folder, "source.wav", test::musicLike (11.0, rate));
     const auto bytes = bytesOf (wav);
     const auto* data = static_cast<const char*> (bytes.getData());
     const char chunk[] = "fmt ";
@@ -516,7 +516,7 @@ TEST (AnalysisJob, AbsurdSampleRatesAreRefused)
 
 //==============================================================================
 /** The service running the real analysis on files, with its library in a temporary home. */
-class AnalysisServiceTest : public testing::TempHome
+class AnalysisServiceTest : public test::TempHome
 {
 protected:
     void SetUp() override
@@ -534,7 +534,7 @@ protected:
     juce::File song (const juce::String& name, double seconds = 12.0)
     {
         const auto file = home.getChildFile (name);
-        EXPECT_TRUE (testing::writeAudio (file, testing::musicLike (seconds, rate), rate));
+        EXPECT_TRUE (test::writeAudio (file, test::musicLike (seconds, rate), rate));
         return file;
     }
 
@@ -546,8 +546,8 @@ protected:
 
     JobState awaitSaved (int id)
     {
-        EXPECT_TRUE (testing::pumpUntil ([&] { const auto job = service->jobProgress (id); return job && (job->saved || job->message.isNotEmpty()); },
-                                         60000));
+        EXPECT_TRUE (test::pumpUntil ([&] { const auto job = service->jobProgress (id); return job && (job->saved || job->message.isNotEmpty()); },
+                                      60000));
         return service->jobProgress (id).value_or (JobState {});
     }
 
@@ -578,7 +578,7 @@ TEST_F (AnalysisServiceTest, CommitBeforeOrAfterTheEndWritesTheReference)
 
     // Committed after it finished.
     const int late = service->startAnalysis (song ("Late.wav"));
-    ASSERT_TRUE (testing::pumpUntil ([&] { return finished (late); }, 60000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return finished (late); }, 60000));
     EXPECT_TRUE (service->jobProgress (late)->curve != nullptr);
     service->commitAnalysis (late, {});
     const auto second = awaitSaved (late);
@@ -602,7 +602,7 @@ TEST_F (AnalysisServiceTest, EarlyCommitOfASilentFileWritesNothing)
     const auto file = home.getChildFile ("silence.wav");
     juce::AudioBuffer<float> silence (2, (int) (12 * rate));
     silence.clear();
-    ASSERT_TRUE (testing::writeAudio (file, silence, rate));
+    ASSERT_TRUE (test::writeAudio (file, silence, rate));
 
     const auto job = analyseAndSave (file, {});
     EXPECT_EQ (job.message, "This file is mostly silent.");
@@ -679,14 +679,14 @@ TEST_F (AnalysisServiceTest, CancelForgetsTheJobAndWritesNothing)
 
     const int id = service->startAnalysis (song ("Long.wav", 60.0));
     service->commitAnalysis (id, {});
-    ASSERT_TRUE (testing::pumpUntil ([&] { const auto job = service->jobProgress (id); return job && job->curve != nullptr; }, 60000));
+    ASSERT_TRUE (test::pumpUntil ([&] { const auto job = service->jobProgress (id); return job && job->curve != nullptr; }, 60000));
     ASSERT_FALSE (service->jobProgress (id)->finished);
     service->cancelJob (id);
     EXPECT_FALSE (service->jobProgress (id).has_value());
 
-    ASSERT_TRUE (testing::pumpUntil ([&] { return returned.load(); }));
+    ASSERT_TRUE (test::pumpUntil ([&] { return returned.load(); }));
     EXPECT_EQ (checksAfterFlag.load(), 1);
-    testing::pumpMessages (100);
+    test::pumpMessages (100);
     EXPECT_FALSE (service->jobProgress (id).has_value());
     EXPECT_TRUE (service->library.entries.empty());
 }

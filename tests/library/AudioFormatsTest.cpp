@@ -31,7 +31,7 @@ struct Source
     juce::int64 length = 66157; // not a multiple of any codec's frame
 };
 
-using quenlis::testing::runTool;
+using quenlis::test::runTool;
 
 bool haveFfmpeg()
 {
@@ -130,7 +130,7 @@ public:
     }
 
 private:
-    quenlis::testing::TestFolder folder { "quenlis-codecs-test" };
+    quenlis::test::TestFolder folder { "quenlis-codecs-test" };
 };
 
 struct Case
@@ -363,7 +363,7 @@ TEST (AudioFormats, RandomAccessReadsEqualSequentialReads)
 
 TEST (AudioFormats, LossyFilesLineUpWithTheAudioTheyWereMadeFrom)
 {
-    if (! haveFfmpeg() || ! quenlis::testing::haveTool ("lame"))
+    if (! haveFfmpeg() || ! quenlis::test::haveTool ("lame"))
         GTEST_SKIP() << "needs the ffmpeg and lame command-line tools";
 
     Workspace space;
@@ -468,7 +468,7 @@ TEST (AudioFormats, SamplesThatAreNotNumbersReadAsSilence)
         spoilt.setSample (i % 2, 1000 + 97 * i, bad[i % 3]);
 
     const auto wav = space.file ("spoilt.wav");
-    ASSERT_TRUE (quenlis::testing::writeAudio (wav, spoilt, source.rate, 32));
+    ASSERT_TRUE (quenlis::test::writeAudio (wav, spoilt, source.rate, 32));
     std::vector<juce::File> files { wav };
 
     // The same samples in a float CAF, read by FFmpeg.

@@ -136,7 +136,7 @@ TEST (FileStatus, SignatureFollowsInodeAndNanoseconds)
 }
 
 //==============================================================================
-class TrashTest : public testing::TempHome {};
+class TrashTest : public test::TempHome {};
 
 TEST_F (TrashTest, MovesIntoTheFreedesktopTrashWithInfo)
 {

@@ -12,10 +12,10 @@ namespace quenlis
 namespace
 {
 
-using testing::pumpMessages;
-using testing::pumpUntil;
+using test::pumpMessages;
+using test::pumpUntil;
 
-class LibraryServiceTest : public testing::TempHome
+class LibraryServiceTest : public test::TempHome
 {
 protected:
     void TearDown() override
@@ -35,7 +35,7 @@ protected:
 
     juce::File writeInLibrary (const juce::String& name, const juce::String& id)
     {
-        return testing::writeCurve (libraryRoot().getChildFile (name + ".qncurve"), id, name);
+        return test::writeCurve (libraryRoot().getChildFile (name + ".qncurve"), id, name);
     }
 
     /** A job body that returns a small analysed curve, or a given outcome. */
@@ -48,7 +48,7 @@ protected:
 
             if (outcome == AnalysisOutcome::success)
             {
-                auto curve = testing::makeCurve (id, "Analysed Title");
+                auto curve = test::makeCurve (id, "Analysed Title");
                 curve.integrated = -10.0;
                 curve.windowLoudness = { -80.0f, -25.0f, -15.0f, -9.0f };   // two pass both gates
                 curve.windows.resize (4);
@@ -83,13 +83,13 @@ protected:
     }
 
     std::shared_ptr<LibraryService> service;
-    testing::ChangeCounter changes;
+    test::ChangeCounter changes;
 };
 
 TEST_F (LibraryServiceTest, OneSharedInstanceLoadsAndScansOnce)
 {
     writeInLibrary ("Song", "1");
-    testing::writeSettingsText (R"({"uiScale": 1.5})");
+    test::writeSettingsText (R"({"uiScale": 1.5})");
     start();
 
     EXPECT_EQ (service->settings.uiScale, 1.5f);
@@ -116,7 +116,7 @@ TEST_F (LibraryServiceTest, OneSharedInstanceLoadsAndScansOnce)
 TEST_F (LibraryServiceTest, WatchReloadsSettingsWrittenElsewhere)
 {
     start();
-    testing::writeSettingsText (R"({"uiScale": 1.0})");
+    test::writeSettingsText (R"({"uiScale": 1.0})");
 
     ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }));
     EXPECT_EQ (changes.count, 1);
@@ -127,8 +127,8 @@ TEST_F (LibraryServiceTest, WatchReloadsSettingsWrittenElsewhere)
 
     // A new library folder in the file moves the library there.
     const auto other = home.getChildFile ("Other");
-    testing::writeCurve (other.getChildFile ("a.qncurve"), "a", "A");
-    testing::writeSettingsText ("{\"libraryFolder\": \"" + other.getFullPathName() + "\"}");
+    test::writeCurve (other.getChildFile ("a.qncurve"), "a", "A");
+    test::writeSettingsText ("{\"libraryFolder\": \"" + other.getFullPathName() + "\"}");
     ASSERT_TRUE (pumpUntil ([this] { return changes.count > 1; }));
     EXPECT_EQ (service->library.root, other);
     ASSERT_EQ (service->library.entries.size(), 1u);
@@ -175,7 +175,7 @@ TEST_F (LibraryServiceTest, SetSettingsSavesAndAnnouncesWithoutReload)
 
 TEST_F (LibraryServiceTest, DisplayDefaultsAreWrittenOnce400msAfterTheLastChange)
 {
-    testing::writeSettingsText (R"({"fromAnotherBuild": 7})");
+    test::writeSettingsText (R"({"fromAnotherBuild": 7})");
     start();
     const auto file = Settings::file();
     const auto original = fileSignature (file.getFullPathName());
@@ -237,7 +237,7 @@ TEST_F (LibraryServiceTest, DisplayDefaultsAreWrittenOnce400msAfterTheLastChange
 TEST_F (LibraryServiceTest, AutomaticWritesNeverReplaceAnUnreadableSettingsFile)
 {
     const juce::String broken = "{\"uiScale\": 1.5, \"mine\": [1, 2,  <- half edited";
-    testing::writeSettingsText (broken);
+    test::writeSettingsText (broken);
     start();
 
     auto defaults = new juce::DynamicObject();
@@ -268,7 +268,7 @@ TEST_F (LibraryServiceTest, CurveCacheFollowsTheFileModificationTime)
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (service->getCurve ("1"), first);
 
-    testing::writeCurve (file, "1", "Song");
+    test::writeCurve (file, "1", "Song");
     file.setLastModificationTime (file.getLastModificationTime() + juce::RelativeTime::seconds (3));
     const auto second = service->getCurve ("1");
     ASSERT_NE (second, nullptr);
@@ -284,7 +284,7 @@ TEST_F (LibraryServiceTest, CurveCacheFollowsTheFileModificationTime)
 
 TEST_F (LibraryServiceTest, ImportRefusesKnownIdsAndBadInput)
 {
-    const auto outside = testing::writeCurve (home.getChildFile ("Downloads/shared.qncurve"), "ext", "Shared Mix");
+    const auto outside = test::writeCurve (home.getChildFile ("Downloads/shared.qncurve"), "ext", "Shared Mix");
     start();
     pumpMessages (20);
     changes.count = 0;
@@ -302,11 +302,11 @@ TEST_F (LibraryServiceTest, ImportRefusesKnownIdsAndBadInput)
     EXPECT_EQ (error, "\"Shared Mix\" is already in the library.");
     EXPECT_FALSE (libraryRoot().getChildFile ("Imports/Shared Mix (2).qncurve").exists());
 
-    const auto renamed = testing::writeCurve (home.getChildFile ("Downloads/renamed.qncurve"), "ext", "Another Name");
+    const auto renamed = test::writeCurve (home.getChildFile ("Downloads/renamed.qncurve"), "ext", "Another Name");
     EXPECT_FALSE (service->importCurveFile (renamed, "", error));
     EXPECT_EQ (error, "\"Another Name\" is already in the library.");
 
-    const auto fresh = testing::writeCurve (home.getChildFile ("Downloads/fresh.qncurve"), "fresh", "Fresh");
+    const auto fresh = test::writeCurve (home.getChildFile ("Downloads/fresh.qncurve"), "fresh", "Fresh");
     EXPECT_FALSE (service->importCurveFile (fresh, "../../outside", error));
     EXPECT_TRUE (error.contains (".."));
 
@@ -399,7 +399,7 @@ TEST_F (LibraryServiceTest, EarlyCommitSavesWhenTheJobSucceeds)
     const auto body = finishWith (AnalysisOutcome::success);
     service->analyse = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
     {
-        auto partial = testing::makeCurve ("p", "Partial");
+        auto partial = test::makeCurve ("p", "Partial");
         partial.windows.resize (10);
         progress (0.5, partial);
 
@@ -447,7 +447,7 @@ TEST_F (LibraryServiceTest, SaveToAFolderOutsideTheLibraryIsRefused)
 
 TEST_F (LibraryServiceTest, ReanalysisKeepsIdentityAndRegions)
 {
-    auto old = testing::makeCurve ("keep", "Old Name");
+    auto old = test::makeCurve ("keep", "Old Name");
     old.colour = "#00FF00";
     old.created = "2020-01-01T00:00:00Z";
     old.regions = { { "1", "Verse", 5.0, 15.0, true } };
@@ -535,7 +535,7 @@ TEST_F (LibraryServiceTest, AJobOutlivingTheWaitTouchesOnlyLiveRecords)
         // own wait has given up.
         started = true;
         juce::Thread::sleep (300);
-        progress (0.9, testing::makeCurve ("late", "Late"));
+        progress (0.9, test::makeCurve ("late", "Late"));
         done = true;
         return AnalysisResult { AnalysisOutcome::undecodable, std::nullopt };
     };

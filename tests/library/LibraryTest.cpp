@@ -6,7 +6,7 @@ namespace quenlis
 namespace
 {
 
-class LibraryTest : public testing::TempHome
+class LibraryTest : public test::TempHome
 {
 protected:
     void SetUp() override
@@ -19,7 +19,7 @@ protected:
 
     juce::File write (const juce::String& relativePath, const juce::String& id, const juce::String& name)
     {
-        return testing::writeCurve (root.getChildFile (relativePath), id, name);
+        return test::writeCurve (root.getChildFile (relativePath), id, name);
     }
 
     juce::StringArray names() const
@@ -99,7 +99,7 @@ TEST_F (LibraryTest, WarmScanReadsNoUnchangedFile)
     EXPECT_EQ (library.headerReads, 22);
     EXPECT_EQ (library.entries.size(), 20u);
 
-    testing::writeCurve (broken, "fixed", "Fixed");
+    test::writeCurve (broken, "fixed", "Fixed");
     EXPECT_TRUE (library.refresh());
     EXPECT_EQ (library.headerReads, 23);
     EXPECT_NE (library.findEntry ("fixed"), nullptr);
@@ -153,8 +153,8 @@ TEST_F (LibraryTest, AddWritesUniqueVisibleFiles)
 {
     library.refresh();
 
-    auto first = library.add (testing::makeCurve ("1", "Song"), "", false);
-    auto second = library.add (testing::makeCurve ("2", "Song"), "", false);
+    auto first = library.add (test::makeCurve ("1", "Song"), "", false);
+    auto second = library.add (test::makeCurve ("2", "Song"), "", false);
     ASSERT_TRUE (first && second);
     EXPECT_EQ (*first, root.getChildFile ("Song.qncurve"));
     EXPECT_EQ (*second, root.getChildFile ("Song (2).qncurve"));
@@ -164,13 +164,13 @@ TEST_F (LibraryTest, AddWritesUniqueVisibleFiles)
     for (const auto& name : { ".profile", "..", "///", "" })
     {
         const juce::String id = juce::String ("hidden-") + name;
-        auto written = library.add (testing::makeCurve (id, name), "", false);
+        auto written = library.add (test::makeCurve (id, name), "", false);
         ASSERT_TRUE (written) << name;
         EXPECT_FALSE (written->getFileName().startsWithChar ('.')) << name;
         EXPECT_NE (library.findEntry (id), nullptr) << name;
     }
 
-    auto nested = library.add (testing::makeCurve ("n", "Deep"), "New/Level", false);
+    auto nested = library.add (test::makeCurve ("n", "Deep"), "New/Level", false);
     ASSERT_TRUE (nested);
     EXPECT_EQ (library.findEntry ("n")->folder, "New/Level");
     EXPECT_TRUE (library.folders.contains ("New/Level"));
@@ -185,7 +185,7 @@ TEST_F (LibraryTest, FoldersOutsideTheLibraryAreRefusedEverywhere)
     for (const auto& folder : { "../escape", "/tmp/x", "~/x", ".hidden", "a/../b", "Rock/.git" })
     {
         juce::String error;
-        EXPECT_FALSE (library.add (testing::makeCurve ("x", "X"), folder, false, &error)) << folder;
+        EXPECT_FALSE (library.add (test::makeCurve ("x", "X"), folder, false, &error)) << folder;
         EXPECT_TRUE (error.isNotEmpty()) << folder;
 
         error.clear();
@@ -321,7 +321,7 @@ TEST_F (LibraryTest, ReplaceExistingOverwritesInPlaceAndTrashesOtherSpellings)
     write ("Rock/Song.qncurve", "rock", "Song");
     library.refresh();
 
-    auto written = library.add (testing::makeCurve ("new", "Song"), "", true);
+    auto written = library.add (test::makeCurve ("new", "Song"), "", true);
     ASSERT_TRUE (written);
     EXPECT_EQ (*written, root.getChildFile ("Song.qncurve"));
     EXPECT_EQ (loadCurveFile (*written, nullptr)->id, "new");
@@ -339,7 +339,7 @@ TEST_F (LibraryTest, ReplaceExistingStopsWhenTheTrashFails)
     ASSERT_TRUE (home.getChildFile (".local/share/Trash").replaceWithText ("blocked"));
 
     juce::String error;
-    EXPECT_FALSE (library.add (testing::makeCurve ("new", "Song"), "", true, &error));
+    EXPECT_FALSE (library.add (test::makeCurve ("new", "Song"), "", true, &error));
     EXPECT_TRUE (error.contains ("Trash"));
     EXPECT_TRUE (root.getChildFile ("song-copy.qncurve").existsAsFile());
     EXPECT_FALSE (root.getChildFile ("Song.qncurve").exists());

@@ -13,7 +13,7 @@
 #include <functional>
 
 
-namespace quenlis::testing
+namespace quenlis::test
 {
 
 /** Runs the message loop for a while (timers, async calls, change messages), and at least
@@ -82,4 +82,4 @@ inline void writeSettingsText (const juce::String& text)
     ASSERT_TRUE (temp.overwriteTargetFileWithTemporary());
 }
 
-} // namespace quenlis::testing
+} // namespace quenlis::test

@@ -7,7 +7,7 @@ namespace quenlis
 namespace
 {
 
-class SettingsTest : public testing::TempHome
+class SettingsTest : public test::TempHome
 {
 protected:
     static juce::var savedJson()
@@ -93,7 +93,7 @@ TEST_F (SettingsTest, ValuesAreClampedAndConvertedOnLoad)
 
     for (const auto& c : cases)
     {
-        testing::writeSettingsText (c.json);
+        test::writeSettingsText (c.json);
         const auto s = Settings::load (Settings::file());
         EXPECT_TRUE (c.check (s)) << c.json;
         EXPECT_NE (s.rawJson.getDynamicObject(), nullptr) << c.json;
@@ -102,7 +102,7 @@ TEST_F (SettingsTest, ValuesAreClampedAndConvertedOnLoad)
 
 TEST_F (SettingsTest, UnknownKeysAndKeyOrderSurviveLoadAndSave)
 {
-    testing::writeSettingsText (R"({"uiScale": 1.25, "fromAnotherBuild": 7, "streamingTargets": []})");
+    test::writeSettingsText (R"({"uiScale": 1.25, "fromAnotherBuild": 7, "streamingTargets": []})");
 
     auto s = Settings::load (Settings::file());
     s.protectionLimitDb = -3.0f;
@@ -127,14 +127,14 @@ TEST_F (SettingsTest, FilesThatAreNotAnObjectGiveDefaults)
 
     for (const auto& text : { juce::String ("[1, 2, 3]"), juce::String ("\"text\""), juce::String ("{broken"), juce::String(), deep })
     {
-        testing::writeSettingsText (text);
+        test::writeSettingsText (text);
         const auto s = Settings::load (Settings::file());
         EXPECT_TRUE (s.rawJson.isVoid());
         EXPECT_EQ (s.uiScale, 1.0f);
         EXPECT_EQ (Settings::fileIsUnreadable (Settings::file()), text.isNotEmpty());
     }
 
-    testing::writeSettingsText ("[1, 2, 3]");
+    test::writeSettingsText ("[1, 2, 3]");
     Settings::load (Settings::file()).save();
     EXPECT_EQ (keysOf (savedJson()).size(), 13) << "only the known keys";
 }
@@ -149,7 +149,7 @@ TEST_F (SettingsTest, APipeInPlaceOfTheFileIsNotRead)
 
 TEST_F (SettingsTest, FailedWriteLeavesTheOldFile)
 {
-    testing::writeSettingsText (R"({"uiScale": 1.5})");
+    test::writeSettingsText (R"({"uiScale": 1.5})");
 
     Settings s;
     const auto blocker = home.getChildFile ("blocked");

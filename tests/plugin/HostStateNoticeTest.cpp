@@ -35,7 +35,7 @@ struct HostStateNotice : ProcessorFixture
         juce::AudioProcessor::setTypeOfNextNewPlugin (format);
         auto& p = create();
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        quenlis::testing::pumpMessages (HostStateNotifier::minimumIntervalMs + 50);
+        quenlis::test::pumpMessages (HostStateNotifier::minimumIntervalMs + 50);
         p.addListener (&notices);
         return p;
     }
@@ -43,7 +43,7 @@ struct HostStateNotice : ProcessorFixture
     // Long enough for a notice held back by an earlier one.
     int noticesAfterSettling()
     {
-        quenlis::testing::pumpMessages (2 * HostStateNotifier::minimumIntervalMs + 100);
+        quenlis::test::pumpMessages (2 * HostStateNotifier::minimumIntervalMs + 100);
         return notices.count.exchange (0);
     }
 
@@ -95,7 +95,7 @@ TEST_F (HostStateNotice, ADragIsCoalescedAndItsEndReachesTheHost)
         auto v = p.getView();
         v.tilt = 0.01 * (moves++ % 600);
         p.applyView (v);
-        quenlis::testing::pumpMessages (2);
+        quenlis::test::pumpMessages (2);
     }
 
     const int duringDrag = notices.count.exchange (0);
@@ -126,7 +126,7 @@ TEST_F (HostStateNotice, RestoresParametersAndAudioTellTheHostNothing)
         v.showMeters = false;
         other.applyView (v);
         other.getStateInformation (saved);
-        quenlis::testing::pumpMessages (10);
+        quenlis::test::pumpMessages (10);
     }
 
     p.setStateInformation (saved.getData(), (int) saved.getSize());
@@ -165,7 +165,7 @@ TEST_F (HostStateNotice, TheABChoiceIsAnnouncedToAnLV2Host)
         QuenlisProcessor other;
         other.setListenB (true);
         other.getStateInformation (saved);
-        quenlis::testing::pumpMessages (10);
+        quenlis::test::pumpMessages (10);
     }
 
     p.setStateInformation (saved.getData(), (int) saved.getSize());

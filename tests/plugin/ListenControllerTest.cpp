@@ -18,7 +18,7 @@ namespace
 constexpr double fileRate = 8000.0;     // the host runs at the file's rate: playback is an exact copy
 constexpr double trackSeconds = 100.0;
 
-struct ListenControllerTest : quenlis::testing::TempHome
+struct ListenControllerTest : quenlis::test::TempHome
 {
     void SetUp() override
     {

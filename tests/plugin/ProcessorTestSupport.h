@@ -28,7 +28,7 @@ struct FixedPlayHead final : juce::AudioPlayHead
 };
 
 /** A processor in a temporary home folder, with settings written before it is made. */
-class ProcessorFixture : public quenlis::testing::TempHome
+class ProcessorFixture : public quenlis::test::TempHome
 {
 protected:
     void TearDown() override

@@ -14,7 +14,7 @@ using namespace quenlis::test;
 namespace
 {
 
-struct PlayerFixture : ::testing::Test
+struct PlayerFixture : testing::Test
 {
     TempFolder temp;
     ReferencePlayer player;
@@ -505,12 +505,12 @@ TEST_F (PlayerFixture, SeeksInAnMp3LandOnTheSampleAskedFor)
 {
     constexpr double rate = 44100.0;
 
-    if (! quenlis::testing::haveTool ("lame"))
+    if (! quenlis::test::haveTool ("lame"))
         GTEST_SKIP() << "needs the lame command-line tool";
 
     const auto wav = temp.file ("source.wav"), mp3 = temp.file ("reference.mp3");
-    ASSERT_TRUE (quenlis::testing::writeAudio (wav, quenlis::testing::musicLike (8.0, rate), rate));
-    ASSERT_TRUE (quenlis::testing::runTool ({ "lame", "--quiet", "-b", "256", wav.getFullPathName(), mp3.getFullPathName() }));
+    ASSERT_TRUE (quenlis::test::writeAudio (wav, quenlis::test::musicLike (8.0, rate), rate));
+    ASSERT_TRUE (quenlis::test::runTool ({ "lame", "--quiet", "-b", "256", wav.getFullPathName(), mp3.getFullPathName() }));
 
     std::unique_ptr<juce::AudioFormatReader> reader (player.getFormatManager().createReaderFor (mp3));
     ASSERT_NE (reader, nullptr);

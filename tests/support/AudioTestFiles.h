@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace quenlis::testing
+namespace quenlis::test
 {
 
 /** Runs a command-line tool from an argument list (no shell); true when it exits with 0. */
@@ -137,4 +137,4 @@ private:
     juce::File folder;
 };
 
-} // namespace quenlis::testing
+} // namespace quenlis::test

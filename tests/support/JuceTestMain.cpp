@@ -9,7 +9,7 @@
 // message thread.
 int main (int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
+    testing::InitGoogleTest (&argc, argv);
     quenlis::test::failTestsOnFrameworkAssertions();
 
     // These tests need no X server. Without a display name the framework tries ":0.0", and a

@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
-namespace quenlis::testing
+namespace quenlis::test
 {
 
 /** Points HOME at a fresh temporary folder for the test's lifetime, so settings, library, Trash
     and shared folder never touch the real home folder. */
-class TempHome : public ::testing::Test
+class TempHome : public testing::Test
 {
 protected:
     void SetUp() override
@@ -40,4 +40,4 @@ protected:
     bool hadHome = false;
 };
 
-} // namespace quenlis::testing
+} // namespace quenlis::test

@@ -5,7 +5,7 @@
 // The main of the tests that need no message thread.
 int main (int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
+    testing::InitGoogleTest (&argc, argv);
     quenlis::test::failTestsOnFrameworkAssertions();
     return quenlis::test::finishTestsWithFrameworkAssertions (RUN_ALL_TESTS());
 }

@@ -20,6 +20,29 @@ inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juc
                              &c, &c, juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
 }
 
+/** The component painted whole into a transparent image: what it leaves unpainted stays clear. */
+inline juce::Image paintOnClear (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, std::max (1, c.getWidth()), std::max (1, c.getHeight()), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+/** Whether two images are the same size and hold the same pixels. */
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
 /** What a window shows of a component: like the window's own buffer, the image is painted only
     where the component (or a child) asked for a repaint, each such area cleared to black first.
     Attached to a visible component, which owns it. */

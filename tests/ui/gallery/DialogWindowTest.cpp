@@ -12,7 +12,7 @@ namespace quenlis
 namespace
 {
 
-struct DialogFixture : ::testing::Test
+struct DialogFixture : testing::Test
 {
     SlateAuroraLookAndFeel lnf;
     std::unique_ptr<juce::AlertWindow> window = std::make_unique<juce::AlertWindow> ("Rename", "", juce::MessageBoxIconType::NoIcon);
@@ -75,7 +75,7 @@ TEST_F (DialogFixture, StyledTextField)
 }
 
 //==============================================================================
-struct ModalFixture : ::testing::Test
+struct ModalFixture : testing::Test
 {
     SlateAuroraLookAndFeel lnf;
     std::unique_ptr<juce::Component> window = std::make_unique<juce::Component>();

@@ -45,7 +45,7 @@ void internWindowManagerAtoms()
 // X server (the test command runs it under xvfb-run).
 int main (int argc, char** argv)
 {
-    ::testing::InitGoogleTest (&argc, argv);
+    testing::InitGoogleTest (&argc, argv);
     quenlis::test::failTestsOnFrameworkAssertions();
     internWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;

@@ -77,15 +77,15 @@ juce::Colour over (juce::Colour colour)
     return Theme::background.overlaidWith (colour);
 }
 
-::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 3)
+testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 3)
 {
     const auto d = std::max ({ std::abs (actual.getRed() - expected.getRed()), std::abs (actual.getGreen() - expected.getGreen()),
                                std::abs (actual.getBlue() - expected.getBlue()) });
 
     if (d <= tolerance)
-        return ::testing::AssertionSuccess();
+        return testing::AssertionSuccess();
 
-    return ::testing::AssertionFailure() << "pixel " << actual.toDisplayString (true) << " expected "
+    return testing::AssertionFailure() << "pixel " << actual.toDisplayString (true) << " expected "
                                          << expected.toDisplayString (true);
 }
 
@@ -115,7 +115,7 @@ juce::Path barsIcon()
     return p;
 }
 
-struct Gallery : ::testing::TestWithParam<float>
+struct Gallery : testing::TestWithParam<float>
 {
     SlateAuroraLookAndFeel lnf;
     juce::Component root;
@@ -535,7 +535,7 @@ TEST_P (Gallery, AlertBoxAndTooltip)
 }
 
 // The window's smallest scale too, where hairlines and small text are most at risk.
-INSTANTIATE_TEST_SUITE_P (Scales, Gallery, ::testing::Values (1.0f, 2.0f, 0.75f), [] (const auto& param)
+INSTANTIATE_TEST_SUITE_P (Scales, Gallery, testing::Values (1.0f, 2.0f, 0.75f), [] (const auto& param)
 {
     auto name = scaleName (param.param);
     std::replace (name.begin(), name.end(), '.', '_');

@@ -17,7 +17,7 @@ namespace quenlis
 namespace
 {
 
-using testing::pumpUntil;
+using test::pumpUntil;
 constexpr int waitMs = 10000;
 
 // X's KeyPress and KeyRelease event types: the module header takes back the names.
@@ -95,7 +95,7 @@ struct OtherClient
 }
 
 /** A host's top-level window with a plug-in window inside it that holds two text fields. */
-struct EmbeddedFields : ::testing::Test
+struct EmbeddedFields : testing::Test
 {
     struct MouseUps : juce::MouseListener
     {

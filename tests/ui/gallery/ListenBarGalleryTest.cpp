@@ -25,7 +25,7 @@ std::shared_ptr<const ReferenceCurve> listenReference()
     return std::make_shared<const ReferenceCurve> (c);
 }
 
-struct ListenBarGallery : ::testing::TestWithParam<float>
+struct ListenBarGallery : testing::TestWithParam<float>
 {
     SlateAuroraLookAndFeel lnf;
     test::ListenBarHarness harness;
@@ -105,11 +105,24 @@ TEST_P (ListenBarGallery, WithoutAReferenceAndWithAMovedFile)
     bar->refresh();
     save (render(), "listen-bar-file-moved");
 
+    EXPECT_EQ (bar->getStatusText(), "B can't play: the audio file has moved");
+    EXPECT_FALSE (bar->getABSwitch().bAvailable);
+    EXPECT_FALSE (bar->getLayout().actionButton.isEmpty()) << "the button that locates the file";
+
     bar->setReference (nullptr);
     listen (ListenStatus::idle, -1.0, false);
     save (render(), "listen-bar-no-reference");
+
+    EXPECT_TRUE (bar->getStatusText().isEmpty());
+    EXPECT_FALSE (bar->getABSwitch().bAvailable);
+    EXPECT_TRUE (bar->getLevels().empty()) << "no waveform";
+
     bar->setSize (640, 142);
     save (render(), "listen-bar-narrow");
+
+    const auto& layout = bar->getLayout();
+    EXPECT_TRUE (bar->getLocalBounds().contains (layout.waveformArea));
+    EXPECT_FALSE (layout.abSwitch.intersects (layout.waveformArea));
 }
 
 TEST_P (ListenBarGallery, NarrowestLayoutWithTheLevelMatched)
@@ -120,6 +133,14 @@ TEST_P (ListenBarGallery, NarrowestLayoutWithTheLevelMatched)
     model.listen.gainDb = -4.5f;
     bar->refresh();
     save (render(), "listen-bar-narrowest-gain");
+
+    // The level-match pill with its gain still fits beside the switch, inside the bar.
+    const auto& layout = bar->getLayout();
+    EXPECT_EQ (bar->getShownGainDb(), -4.5f);
+    EXPECT_FALSE (layout.matchPill.isEmpty());
+    EXPECT_TRUE (bar->getLocalBounds().toFloat().contains (layout.matchPill));
+    EXPECT_FALSE (layout.matchPill.intersects (layout.abSwitch.toFloat()));
+    EXPECT_FALSE (layout.matchPill.intersects (layout.waveformArea.toFloat()));
 }
 
 TEST_P (ListenBarGallery, WaitingForTheHostToPlay)
@@ -128,9 +149,13 @@ TEST_P (ListenBarGallery, WaitingForTheHostToPlay)
     model.listen.hostPlaying = false;
     bar->refresh();
     save (render(), "listen-bar-host-stopped");
+
+    // B stays chosen and says it waits for the host.
+    EXPECT_TRUE (bar->getABSwitch().bSelected);
+    EXPECT_TRUE (bar->getStatusText().contains ("B - waiting on DAW playback")) << bar->getStatusText();
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, ListenBarGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+INSTANTIATE_TEST_SUITE_P (Scales, ListenBarGallery, testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
 });

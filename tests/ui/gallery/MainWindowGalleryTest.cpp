@@ -25,8 +25,8 @@ namespace
 {
 
 /** The whole plug-in window over a real processor, drawn at 1x and 2x. */
-class WindowGallery : public testing::TempHome,
-                      public ::testing::WithParamInterface<float>
+class WindowGallery : public test::TempHome,
+                      public testing::WithParamInterface<float>
 {
 protected:
     void TearDown() override
@@ -59,7 +59,7 @@ TEST_P (WindowGallery, WholeWindowFillsItsScaledSize)
     EXPECT_NE (toolbarPixel, Theme::background) << "the toolbar is drawn over the window's top";
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, WindowGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+INSTANTIATE_TEST_SUITE_P (Scales, WindowGallery, testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
 });
@@ -153,7 +153,7 @@ struct HostWindow : juce::Component
     }
 };
 
-class HostedWindowGallery : public testing::TempHome {};
+class HostedWindowGallery : public test::TempHome {};
 
 TEST_F (HostedWindowGallery, ALargerSizeChosenInTheSettingsIsPaintedAtOnce)
 {
@@ -177,14 +177,14 @@ TEST_F (HostedWindowGallery, ALargerSizeChosenInTheSettingsIsPaintedAtOnce)
 
     // Generous: a loaded machine may take a while to paint; an unpainted area stays black for good.
     constexpr int deadlineMs = 20000;
-    ASSERT_TRUE (testing::pumpUntil (shownWhole, deadlineMs)) << "the window at 75 %";
+    ASSERT_TRUE (test::pumpUntil (shownWhole, deadlineMs)) << "the window at 75 %";
 
     editor->getMainView().settingsSheet.open();
     editor->getMainView().settingsSheet.content->windowSizeBox.setSelectedId (100, juce::sendNotificationSync);
     ASSERT_EQ (editor->getWidth(), 1220);
 
     const auto grown = [&] { return host.getWidth() == 1220 && shownWhole(); };
-    const bool painted = testing::pumpUntil (grown, deadlineMs);
+    const bool painted = test::pumpUntil (grown, deadlineMs);
     const auto image = captureWindow (host);
     ASSERT_TRUE (image.isValid());
     saveGalleryImage (image, "window-grown-from-settings", 1.0f);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace quenlis
 {
@@ -54,7 +55,7 @@ MeterSnapshot makeSnapshot()
     return s;
 }
 
-struct MetersGallery : testing::TempHome, ::testing::WithParamInterface<float>
+struct MetersGallery : test::TempHome, testing::WithParamInterface<float>
 {
     static constexpr int width = 320, height = 720;
 
@@ -142,13 +143,22 @@ TEST_P (MetersGallery, EmptyMetersShowNoReadings)
     for (int i = 0; i < 2; ++i)         // the second one passes the readout hold
         view->applySnapshot (makeMeterSnapshot (meter));
 
-    save (render(), "meters-empty");
+    const auto image = render();
+    save (image, "meters-empty");
+
+    // Empty bars and no loudness, not a reading of silence.
+    const auto bars = LevelBarGeometry::in (view->getLayout().levelsArea.toFloat());
+    const auto leftRms = levelBarSlots (false).front();
+    const auto middle = bars.mid + leftRms.x + leftRms.width / 2.0f;
+    EXPECT_EQ (at (image, { middle, bars.bottom - 4.0f }), Theme::fieldBackground) << "the foot of the bar";
+    EXPECT_EQ (at (image, { middle, bars.levelToY (-1.0f) }), Theme::fieldBackground) << "near full scale";
+    EXPECT_EQ (view->getReadings().shown.integrated, -std::numeric_limits<float>::infinity());
 
     show ([] (EditorModel::View& v) { v.stereoCollapsed = true; });
     save (render(), "meters-empty-collapsed");
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, MetersGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+INSTANTIATE_TEST_SUITE_P (Scales, MetersGallery, testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
 });

@@ -17,7 +17,7 @@ namespace
 
 /** The new-reference sheet over a library in a temporary home, in its main states. The job
     body waits until cancelled, so the states shown are set on the sheet's job record. */
-class NewReferenceGallery : public testing::TempHome, public ::testing::WithParamInterface<float>
+class NewReferenceGallery : public test::TempHome, public testing::WithParamInterface<float>
 {
 protected:
     static constexpr int width = 900, height = 640;
@@ -25,7 +25,7 @@ protected:
     SlateAuroraLookAndFeel lnf;
     std::unique_ptr<LibraryService> service;
     std::unique_ptr<NewReferenceSheet> sheet;
-    std::unique_ptr<testing::TestFolder> files;
+    std::unique_ptr<test::TestFolder> files;
 
     void SetUp() override
     {
@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE (saveCurveFile (existing, root.getChildFile ("Night Drive.qncurve")));
         service->library.refresh();
 
-        files = std::make_unique<testing::TestFolder>();
+        files = std::make_unique<test::TestFolder>();
         sheet = std::make_unique<NewReferenceSheet> (*service, "Make it the active reference when ready");
         sheet->setLookAndFeel (&lnf);
         sheet->setSize (width, height);
@@ -65,7 +65,7 @@ protected:
     juce::File audio (const juce::String& name, double seconds)
     {
         const auto f = files->file (name);
-        EXPECT_TRUE (testing::writeAudio (f, testing::musicLike (seconds, 8000.0), 8000.0, 24));
+        EXPECT_TRUE (test::writeAudio (f, test::musicLike (seconds, 8000.0), 8000.0, 24));
         return f;
     }
 
@@ -153,7 +153,7 @@ TEST_P (NewReferenceGallery, UnwritableLibraryFolder)
     EXPECT_TRUE (sheet->messageLines()[0].startsWith ("The library folder"));
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, NewReferenceGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+INSTANTIATE_TEST_SUITE_P (Scales, NewReferenceGallery, testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("x1") : std::string ("x2");
 });

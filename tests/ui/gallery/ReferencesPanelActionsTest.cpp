@@ -43,7 +43,7 @@ public:
         source = home.getChildFile ("source.wav");
         ASSERT_TRUE (source.replaceWithText ("x"));
 
-        auto alpha = testing::makeCurve ("a", "Alpha");
+        auto alpha = test::makeCurve ("a", "Alpha");
         alpha.sourcePath = source.getFullPathName();
         libraryRoot().createDirectory();
         ASSERT_TRUE (saveCurveFile (alpha, libraryRoot().getChildFile ("Alpha.qncurve")));
@@ -159,7 +159,7 @@ struct MenuCase
     std::function<void (PanelActions&)> check;
 };
 
-class RowMenu : public PanelActions, public ::testing::WithParamInterface<MenuCase> {};
+class RowMenu : public PanelActions, public testing::WithParamInterface<MenuCase> {};
 
 juce::String paletteText (int index)   { return ReferenceLabels::colourText (Theme::referencePalette[(size_t) index]); }
 
@@ -204,7 +204,7 @@ TEST_P (RowMenu, TheChosenItemActsOnItsEntry)
 {
     const auto& c = GetParam();
     FakeXdgOpen xdgOpen (home);
-    testing::ChangeCounter changes;
+    test::ChangeCounter changes;
     service->addChangeListener (&changes);
 
     choose (c.row, c.item());
@@ -225,8 +225,8 @@ TEST_P (RowMenu, TheChosenItemActsOnItsEntry)
     EXPECT_TRUE (! edits.contains (c.name) || changes.count > 0) << "an edit ends in a change broadcast";
 }
 
-INSTANTIATE_TEST_SUITE_P (Items, RowMenu, ::testing::ValuesIn (menuCases),
-                          [] (const ::testing::TestParamInfo<MenuCase>& param) { return std::string (param.param.name); });
+INSTANTIATE_TEST_SUITE_P (Items, RowMenu, testing::ValuesIn (menuCases),
+                          [] (const testing::TestParamInfo<MenuCase>& param) { return std::string (param.param.name); });
 
 TEST_F (PanelActions, RowMenuItemsActOnTheirEntryEvenAfterTheLibraryChanged)
 {

@@ -247,7 +247,7 @@ TEST_F (ReferencesGallery, ADragOfSixPixelsSuppressesTheClick)
     mouse (start, left);
     mouse (start + juce::Point<float> (3.0f, 5.4f), left);     // 6.2 px: rounds to 6
     mouse (start + juce::Point<float> (3.0f, 5.4f), {});
-    EXPECT_TRUE (testing::pumpUntil ([this] { return ! host.isDragAndDropActive(); }));
+    EXPECT_TRUE (test::pumpUntil ([this] { return ! host.isDragAndDropActive(); }));
     EXPECT_TRUE (model.activations.empty());
 
     // 5.4 px rounds to 5: still a click.

@@ -24,7 +24,7 @@ struct DisplayModel : test::RecordingEditorModel
     WindowFit fit;
 };
 
-struct SettingsGallery : testing::TempHome, ::testing::WithParamInterface<float>
+struct SettingsGallery : test::TempHome, testing::WithParamInterface<float>
 {
     static constexpr int width = 1000, height = 700;
 
@@ -135,7 +135,7 @@ TEST_P (SettingsGallery, WindowSizesThatDoNotFitTheDisplayAreUnavailable)
     save (image, "settings-window-sizes");
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, SettingsGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+INSTANTIATE_TEST_SUITE_P (Scales, SettingsGallery, testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
 });

@@ -80,7 +80,7 @@ SpectrumFrame makeMixFrame()
     return f;
 }
 
-struct TonalGallery : ::testing::TestWithParam<float>
+struct TonalGallery : testing::TestWithParam<float>
 {
     SlateAuroraLookAndFeel lnf;
     test::RecordingEditorModel model;
@@ -166,7 +166,7 @@ TEST_P (TonalGallery, HiddenViewReturnsWithAnotherRecordAtTheSameAddress)
     EXPECT_EQ (differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, TonalGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+INSTANTIATE_TEST_SUITE_P (Scales, TonalGallery, testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
 });

@@ -26,7 +26,7 @@ struct Block : juce::Component
 
 /** A window laid out like the main view, its tonal view showing the tour's example through a
     TourModel, with the tour over it. */
-struct TourGallery : ::testing::TestWithParam<float>
+struct TourGallery : testing::TestWithParam<float>
 {
     static constexpr int width = 1220, height = 720;
 
@@ -149,9 +149,9 @@ TEST_P (TourGallery, ShownAfterThreeSecondsOnScreen)
     window->setVisible (true);
     ASSERT_TRUE (overlay.isShowing());
 
-    testing::pumpMessages (2500);
+    test::pumpMessages (2500);
     EXPECT_EQ (shown, 0);
-    EXPECT_TRUE (testing::pumpUntil ([this] { return shown == 1; }));
+    EXPECT_TRUE (test::pumpUntil ([this] { return shown == 1; }));
     EXPECT_EQ (overlay.getTickCount(), TourOverlay::ticksUntilShown);
     EXPECT_FALSE (overlay.isTimerRunning());
     EXPECT_TRUE (overlay.isRunning());
@@ -161,7 +161,7 @@ TEST_P (TourGallery, ShownAfterThreeSecondsOnScreen)
     EXPECT_EQ (shown, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P (Scales, TourGallery, ::testing::Values (1.0f, 2.0f), [] (const auto& param)
+INSTANTIATE_TEST_SUITE_P (Scales, TourGallery, testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");
 });

@@ -14,7 +14,7 @@ namespace quenlis
 namespace
 {
 
-struct UpdateDialogFixture : ::testing::Test
+struct UpdateDialogFixture : testing::Test
 {
     SlateAuroraLookAndFeel lnf;
     std::unique_ptr<juce::Component> window = std::make_unique<juce::Component>();
@@ -34,7 +34,7 @@ struct UpdateDialogFixture : ::testing::Test
         if (auto* modal = juce::Component::getCurrentlyModalComponent())
             modal->exitModalState (0);
 
-        testing::pumpMessages (20);
+        test::pumpMessages (20);
         window->setLookAndFeel (nullptr);
     }
 
@@ -114,7 +114,7 @@ TEST_F (UpdateDialogFixture, DownloadOpensThePageAndCancelDoesNothing)
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (dialog->getParentComponent(), window.get());
         dialog->exitModalState (choice);
-        testing::pumpMessages (20);
+        test::pumpMessages (20);
     }
 
     EXPECT_EQ (opened, std::vector<juce::String> { "https://brellow.audio/get" });
@@ -158,11 +158,11 @@ TEST_F (UpdateDialogFixture, ManualCheckReportsWhatTheServerSaid)
     {
         server.setReply (updateManifestPath, { 200, {}, body });
         runUpdateCheck (&view, "1.0.2", true);
-        ASSERT_TRUE (testing::pumpUntil ([] { return shownDialog() != nullptr; })) << title;
+        ASSERT_TRUE (test::pumpUntil ([] { return shownDialog() != nullptr; })) << title;
         EXPECT_EQ (shownDialog()->getName(), title);
         EXPECT_FALSE (updateCheckRunning.load());
         shownDialog()->exitModalState (0);
-        testing::pumpMessages (20);
+        test::pumpMessages (20);
     }
 
     // The window closed while the request ran: nothing is shown, and the next check can start.
@@ -170,7 +170,7 @@ TEST_F (UpdateDialogFixture, ManualCheckReportsWhatTheServerSaid)
     window->addAndMakeVisible (*closing);
     runUpdateCheck (closing.get(), "1.0.2", true);
     closing.reset();
-    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }));
+    EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
     EXPECT_EQ (shownDialog(), nullptr);
     EXPECT_EQ (server.requestCount (updateManifestPath), 4);
 }

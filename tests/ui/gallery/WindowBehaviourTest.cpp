@@ -20,7 +20,7 @@ namespace quenlis
 namespace
 {
 
-using testing::pumpUntil;
+using test::pumpUntil;
 constexpr int generousMs = 30000;
 
 /** A main view on the desktop, over a service in a temporary home. */
@@ -37,7 +37,7 @@ protected:
 
     void addReference()
     {
-        testing::writeCurve (libraryRoot().getChildFile ("Alpha.qncurve"), "a", "Alpha");
+        test::writeCurve (libraryRoot().getChildFile ("Alpha.qncurve"), "a", "Alpha");
         service->library.refresh();
     }
 };
@@ -231,7 +231,7 @@ TEST_F (AutomaticUpdateCheck, APendingTourHoldsTheCheckUntilItEndsOnScreen)
 
 //==============================================================================
 /** The plug-in window over a real processor, on the desktop. */
-class ShownEditor : public testing::TempHome
+class ShownEditor : public test::TempHome
 {
 protected:
     void SetUp() override

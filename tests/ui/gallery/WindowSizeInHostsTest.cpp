@@ -22,7 +22,7 @@ namespace quenlis
 namespace
 {
 
-using testing::pumpUntil;
+using test::pumpUntil;
 constexpr int naturalWidth = 1220, naturalHeight = 822;
 constexpr int windowWaitMs = 20000;
 
@@ -241,7 +241,7 @@ struct Lv2Window : juce::Component, juce::ComponentListener
     bool hostResizing = false;
 };
 
-class Lv2HostWindow : public testing::TempHome
+class Lv2HostWindow : public test::TempHome
 {
 protected:
     void open (float savedScale)
@@ -438,7 +438,7 @@ struct Vst3View : juce::Component
     bool resizingChild = false;
 };
 
-class Vst3HostWindow : public testing::TempHome
+class Vst3HostWindow : public test::TempHome
 {
 protected:
     void TearDown() override

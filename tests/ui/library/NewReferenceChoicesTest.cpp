@@ -138,14 +138,14 @@ TEST (NewReferenceStatus, BeforeRunningAndDone)
     EXPECT_EQ (done.right, "100%");
 }
 
-class NewReferenceLibraryChecks : public testing::TempHome
+class NewReferenceLibraryChecks : public test::TempHome
 {
 protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        testing::writeCurve (libraryRoot().getChildFile ("Song.qncurve"), "1", "Song");
-        auto dup = testing::makeCurve ("2", "Night Drive");
+        test::writeCurve (libraryRoot().getChildFile ("Song.qncurve"), "1", "Song");
+        auto dup = test::makeCurve ("2", "Night Drive");
         dup.sourceHash = juce::String::repeatedString ("ab", 32);
         dup.sourceSize = 1234;
         libraryRoot().getChildFile ("Film").createDirectory();
@@ -166,7 +166,7 @@ TEST_F (NewReferenceLibraryChecks, NameTakenInItsFolderIgnoringCase)
     EXPECT_FALSE (referenceNameTaken (library, "Other", ""));
 
     // A curve file the library has not listed yet counts as well.
-    testing::writeCurve (libraryRoot().getChildFile ("Fresh.qncurve"), "3", "Fresh");
+    test::writeCurve (libraryRoot().getChildFile ("Fresh.qncurve"), "3", "Fresh");
     EXPECT_TRUE (referenceNameTaken (library, "Fresh", ""));
 }
 

@@ -42,7 +42,7 @@ TEST (NewReferenceFileInfo, InfoLines)
                utf8 ("CAF \xc2\xb7 48 kHz \xc2\xb7 stereo \xc2\xb7 0:09"));
 }
 
-class NewReferenceFileCheckTest : public ::testing::Test
+class NewReferenceFileCheckTest : public testing::Test
 {
 protected:
     void SetUp() override   { registerAudioFormats (formats); }
@@ -50,11 +50,11 @@ protected:
     juce::File writeWav (const juce::String& name, double seconds, double rate, int channels, int bits)
     {
         const auto f = folder.file (name);
-        EXPECT_TRUE (testing::writeAudio (f, testing::musicLike (seconds, rate, channels), rate, bits));
+        EXPECT_TRUE (test::writeAudio (f, test::musicLike (seconds, rate, channels), rate, bits));
         return f;
     }
 
-    testing::TestFolder folder;
+    test::TestFolder folder;
     juce::AudioFormatManager formats;
 };
 

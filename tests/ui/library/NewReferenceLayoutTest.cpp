@@ -14,7 +14,7 @@ struct CardCase
     int cardHeight;
 };
 
-class NewReferenceCardTest : public ::testing::TestWithParam<CardCase> {};
+class NewReferenceCardTest : public testing::TestWithParam<CardCase> {};
 
 // With room, every variant keeps a 28 px footer and puts the buttons 36 px below its top, at the
 // bottom of the card's content.
@@ -37,14 +37,14 @@ TEST_P (NewReferenceCardTest, CardHeightFooterAndButtons)
     EXPECT_EQ (l.newFolderRow.getHeight(), state.newFolderMode ? 32 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Variants, NewReferenceCardTest, ::testing::Values (
+INSTANTIATE_TEST_SUITE_P (Variants, NewReferenceCardTest, testing::Values (
     CardCase { { false, false, false }, 486 },
     CardCase { { false, true, false }, 438 },
     CardCase { { true, false, false }, 516 },
     CardCase { { false, false, true }, 528 },
     CardCase { { true, false, true }, 558 },
     CardCase { { true, true, false }, 468 }),
-    [] (const ::testing::TestParamInfo<CardCase>& p)
+    [] (const testing::TestParamInfo<CardCase>& p)
     {
         const auto& s = p.param.state;
         return std::string (s.messageLine ? "Message" : "") + (s.fileError ? "Error" : "")

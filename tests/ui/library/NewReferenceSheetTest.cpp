@@ -16,7 +16,7 @@ namespace quenlis
 namespace
 {
 
-using testing::pumpUntil;
+using test::pumpUntil;
 
 /** A plain mouse event at a position in the component. */
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos)
@@ -29,7 +29,7 @@ const juce::String makeActiveText { "Make it the active reference when ready" };
 
 /** A sheet over a fresh library service in a temporary home, with a job body the test steers:
     it reports progress with a small curve, then waits until released or cancelled. */
-class NewReferenceSheetTest : public testing::TempHome
+class NewReferenceSheetTest : public test::TempHome
 {
 protected:
     void SetUp() override
@@ -40,7 +40,7 @@ protected:
         service->analyse = [this] (const juce::String&, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
         {
             ++started;
-            auto curve = testing::makeCurve ("new-id", "Analysed");
+            auto curve = test::makeCurve ("new-id", "Analysed");
             curve.windowLoudness = { -14.0f, -15.0f };
             curve.windows.resize (2);
             progress (0.5, curve);
@@ -71,13 +71,13 @@ protected:
     juce::File audio (const juce::String& name, double seconds = 12.0)
     {
         const auto f = files.file (name);
-        EXPECT_TRUE (testing::writeAudio (f, testing::musicLike (seconds, 8000.0), 8000.0, 16));
+        EXPECT_TRUE (test::writeAudio (f, test::musicLike (seconds, 8000.0), 8000.0, 16));
         return f;
     }
 
     void addLibraryCurve (const juce::String& folder, const juce::String& name, const juce::String& colourText)
     {
-        auto curve = testing::makeCurve (juce::Uuid().toString(), name);
+        auto curve = test::makeCurve (juce::Uuid().toString(), name);
         curve.colour = colourText;
         auto dir = folder.isEmpty() ? libraryRoot() : libraryRoot().getChildFile (folder);
         dir.createDirectory();
@@ -89,7 +89,7 @@ protected:
 
     std::shared_ptr<LibraryService> service;
     std::unique_ptr<NewReferenceSheet> sheet;
-    testing::TestFolder files;
+    test::TestFolder files;
     std::vector<int> added;
     std::atomic<bool> release { false };
     std::atomic<int> started { 0 };
@@ -161,11 +161,11 @@ TEST_F (NewReferenceSheetTest, CommitWhileAnalysingHandsTheJobOnAndSavesLater)
     sheet->nameEditor.setText ("  Mastered  ", false);
     sheet->colour = "#E48FD6";
     sheet->makeActiveToggle.triggerClick();
-    testing::pumpMessages (20);
+    test::pumpMessages (20);
     EXPECT_FALSE (sheet->makeActive);
 
     sheet->addButton.triggerClick();
-    testing::pumpMessages (20);
+    test::pumpMessages (20);
     ASSERT_EQ (added, std::vector<int> { id });
     EXPECT_FALSE (sheet->isVisible());
     EXPECT_FALSE (sheet->isTimerRunning());
@@ -200,7 +200,7 @@ TEST_F (NewReferenceSheetTest, RefusedFilesStartNothingAndCannotBeCommitted)
 
     // Return in the name field does nothing.
     sheet->nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    testing::pumpMessages (20);
+    test::pumpMessages (20);
     EXPECT_TRUE (added.empty());
     EXPECT_TRUE (sheet->isVisible());
 
@@ -234,7 +234,7 @@ TEST_F (NewReferenceSheetTest, NameCollisionAndReplace)
     EXPECT_EQ (sheet->nameEditor.findColour (juce::TextEditor::focusedOutlineColourId), Theme::yellow);
 
     sheet->replaceButton.triggerClick();
-    testing::pumpMessages (20);
+    test::pumpMessages (20);
     EXPECT_TRUE (sheet->replaceExisting);
     EXPECT_FALSE (sheet->replaceButton.isVisible());
     EXPECT_EQ (sheet->cardBounds.getHeight(), 486);
@@ -243,19 +243,19 @@ TEST_F (NewReferenceSheetTest, NameCollisionAndReplace)
 
     // The next keystroke clears the choice.
     sheet->nameEditor.insertTextAtCaret ("s");
-    testing::pumpMessages (50);
+    test::pumpMessages (50);
     EXPECT_FALSE (sheet->replaceExisting);
     EXPECT_FALSE (sheet->replaceButton.isVisible());   // "songs" is free
 
     sheet->nameEditor.setText ("SONG", true);
-    testing::pumpMessages (50);
+    test::pumpMessages (50);
     EXPECT_TRUE (sheet->replaceButton.isVisible());
 
     sheet->replaceButton.triggerClick();
-    testing::pumpMessages (20);
+    test::pumpMessages (20);
     const auto id = sheet->jobId;
     sheet->nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // Return commits
-    testing::pumpMessages (50);
+    test::pumpMessages (50);
     ASSERT_EQ (added, std::vector<int> { id });
     EXPECT_TRUE (service->jobProgress (id)->request.replaceExisting);
 }
@@ -368,7 +368,7 @@ TEST_F (NewReferenceSheetTest, NewFolderModeCreatesTheFolderAndShowsNoCollision)
     EXPECT_EQ (sheet->chosenFolderName(), juce::String (newFolderFallbackName));
 
     sheet->newFolderEditor.setText ("Film", true);    // exists, holds "Cue": still no line
-    testing::pumpMessages (50);
+    test::pumpMessages (50);
     EXPECT_FALSE (sheet->replaceButton.isVisible());
 
     sheet->newFolderEditor.setText ("", true);
@@ -391,7 +391,7 @@ TEST_F (NewReferenceSheetTest, CloseAndNewFileCancelTheJob)
     EXPECT_TRUE (jobKnown (second));
 
     sheet->closeButton.triggerClick();
-    testing::pumpMessages (20);
+    test::pumpMessages (20);
     EXPECT_FALSE (sheet->isVisible());
     EXPECT_FALSE (sheet->isTimerRunning());
     EXPECT_EQ (sheet->jobId, 0);
@@ -423,7 +423,7 @@ TEST_F (NewReferenceSheetTest, SwatchClicksChooseTheColour)
 TEST_F (NewReferenceSheetTest, DuplicateFileGetsItsLineAndCanStillBeAdded)
 {
     const auto f = audio ("Dup.wav");
-    auto curve = testing::makeCurve ("d1", "Earlier Copy");
+    auto curve = test::makeCurve ("d1", "Earlier Copy");
     curve.sourceHash = sha256OfFileHead (f);
     curve.sourceSize = f.getSize();
     ASSERT_TRUE (saveCurveFile (curve, libraryRoot().getChildFile ("Earlier Copy.qncurve")));
@@ -468,7 +468,7 @@ TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenKeepsTheSheetAnd
         const auto heightBefore = sheet->cardBounds.getHeight();
 
         sheet->addButton.triggerClick();
-        testing::pumpMessages (50);
+        test::pumpMessages (50);
         EXPECT_TRUE (added.empty()) << name;
         EXPECT_TRUE (sheet->isVisible()) << name;
         EXPECT_TRUE (sheet->isTimerRunning()) << name;
@@ -486,7 +486,7 @@ TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenKeepsTheSheetAnd
         music.deleteRecursively();
         ASSERT_TRUE (libraryRoot().createDirectory()) << name;
         sheet->addButton.triggerClick();
-        testing::pumpMessages (20);
+        test::pumpMessages (20);
         ASSERT_EQ (added, std::vector<int> { id }) << name;
         EXPECT_FALSE (sheet->isVisible()) << name;
         EXPECT_TRUE (sheet->messageLines().isEmpty()) << name;

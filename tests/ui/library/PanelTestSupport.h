@@ -29,7 +29,7 @@ struct PanelModel : RecordingEditorModel
 };
 
 /** A references panel over the library of a temporary home, 248 x 600 px. */
-class PanelTest : public testing::TempHome
+class PanelTest : public test::TempHome
 {
 protected:
     void SetUp() override
@@ -50,7 +50,7 @@ protected:
     juce::File addCurve (const juce::String& id, const juce::String& name, const juce::String& folder = {})
     {
         auto dir = folder.isEmpty() ? libraryRoot() : libraryRoot().getChildFile (folder);
-        auto file = testing::writeCurve (dir.getChildFile (name + ".qncurve"), id, name);
+        auto file = test::writeCurve (dir.getChildFile (name + ".qncurve"), id, name);
         service->library.refresh();
         return file;
     }

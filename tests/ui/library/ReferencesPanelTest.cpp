@@ -12,7 +12,7 @@ namespace
 constexpr int H = ReferenceRow::folderHeader, R = ReferenceRow::reference, A = ReferenceRow::analysing,
               M = ReferenceRow::missingActive;
 
-using testing::pumpUntil;
+using test::pumpUntil;
 
 /** A job body that waits until released, then returns a small curve or an outcome. */
 struct HeldJob
@@ -31,7 +31,7 @@ struct HeldJob
 
             if (outcome == AnalysisOutcome::success)
             {
-                auto curve = testing::makeCurve ("fresh", "Analysed");
+                auto curve = test::makeCurve ("fresh", "Analysed");
                 curve.windowLoudness = { -25.0f, -15.0f, -9.0f };
                 curve.windows.resize (3);
                 result.curve = curve;
@@ -220,7 +220,7 @@ TEST_F (ReferencesPanelTest, ACollisionCopyIsActivatedAndMissedUnderItsOwnName)
     EXPECT_EQ (model.activations[0], std::make_pair (juce::String ("fresh"), juce::String ("Summer Anthem (2)")));
 
     panel->deleteEntry ("fresh");
-    testing::pumpMessages (50);
+    test::pumpMessages (50);
     EXPECT_EQ (rowKinds(), (std::vector<int> { M, R }));
     EXPECT_EQ (model.getReferenceName(), "Summer Anthem (2)");
 }
@@ -229,7 +229,7 @@ TEST_F (ReferencesPanelTest, ReanalysisKeepsTheRowAndTintsIt)
 {
     const auto source = home.getChildFile ("source.wav");
     ASSERT_TRUE (source.replaceWithText ("x"));
-    auto curve = testing::makeCurve ("a", "Alpha");
+    auto curve = test::makeCurve ("a", "Alpha");
     curve.sourcePath = source.getFullPathName();
     curve.colour = "#E48FD6";
     libraryRoot().createDirectory();
@@ -302,7 +302,7 @@ TEST_F (ReferencesPanelTest, RowDropsMoveToTheFolderUnderThePoint)
     EXPECT_EQ (service->library.findEntry ("a")->folder, "Pop");
     EXPECT_FALSE (p.dropTarget.has_value());
 
-    testing::pumpMessages (50);     // the change broadcast refreshes the panel
+    test::pumpMessages (50);     // the change broadcast refreshes the panel
     p.itemDropped ({ description, &p.content, heading });
     EXPECT_EQ (service->library.findEntry ("a")->folder, "");
 
@@ -317,9 +317,9 @@ TEST_F (ReferencesPanelTest, DroppedFilesImportCurvesAndHandOnTheFirstAudioFile)
     makePanel();
 
     const auto outside = home.getChildFile ("elsewhere");
-    const auto fresh = testing::writeCurve (outside.getChildFile ("Fresh.qncurve"), "f", "Fresh");
-    const auto duplicate = testing::writeCurve (outside.getChildFile ("Again.qncurve"), "a", "Again");
-    const auto late = testing::writeCurve (outside.getChildFile ("Late.qncurve"), "l", "Late");
+    const auto fresh = test::writeCurve (outside.getChildFile ("Fresh.qncurve"), "f", "Fresh");
+    const auto duplicate = test::writeCurve (outside.getChildFile ("Again.qncurve"), "a", "Again");
+    const auto late = test::writeCurve (outside.getChildFile ("Late.qncurve"), "l", "Late");
 
     std::vector<juce::File> handed;
     panel->onAudioFile = [&] (const juce::File& f) { handed.push_back (f); };
@@ -346,7 +346,7 @@ TEST_F (ReferencesPanelTest, DeleteMovesTheCurveToTheTrash)
     panel->deleteEntry ("a");
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (trashFolder().getChildFile ("files/Alpha.qncurve").existsAsFile());
-    testing::pumpMessages (50);
+    test::pumpMessages (50);
     EXPECT_EQ (model.referenceId, "a");
     EXPECT_EQ (rowKinds(), (std::vector<int> { M }));
 }

@@ -29,7 +29,7 @@ std::shared_ptr<const ReferenceCurve> makeReference (const juce::String& id = "7
 
 /** A listen bar 1200 x 142 at the bottom of a window-sized parent, over a fake model. Its
     waveform area is (228, 48, 640, 54): 6.4 px per second from x 228. */
-class ListenBarTest : public ::testing::Test
+class ListenBarTest : public testing::Test
 {
 protected:
     std::shared_ptr<Fonts> fonts = Fonts::get();
@@ -671,20 +671,7 @@ TEST_F (ListenBarTest, ANarrowBarKeepsThePositionWhole)
     {
         setReady (position);
         const auto row = bar->getLayout().titleRow;
-        juce::Image image (juce::Image::ARGB, bar->getWidth(), bar->getHeight(), true);
-        juce::Graphics g (image);
-        bar->paintEntireComponent (g, true);
-        return image.getClippedImage (row.withWidth (row.getWidth() - ListenLayout::buttonWidth));
-    };
-
-    const auto sameImage = [] (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
+        return test::paintOnClear (*bar).getClippedImage (row.withWidth (row.getWidth() - ListenLayout::buttonWidth));
     };
 
     // The narrowest listen bar in the gallery, and the window's narrowest (the references
@@ -698,7 +685,7 @@ TEST_F (ListenBarTest, ANarrowBarKeepsThePositionWhole)
     for (const auto width : { 480, 372 })
     {
         bar->setSize (width, 142);
-        EXPECT_FALSE (sameImage (titleRowAt (20.0), titleRowAt (29.0))) << width << ": the position is cut short";
+        EXPECT_FALSE (test::samePixels (titleRowAt (20.0), titleRowAt (29.0))) << width << ": the position is cut short";
     }
 
     // At 372 px the left column gave up the gain's room: the pill keeps its label, and the gain

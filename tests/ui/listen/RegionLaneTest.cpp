@@ -10,7 +10,7 @@ namespace
 /** The lane of a 1200 x 142 bar over a 100 s reference: waveform area (228, 48, 640, 54), so
     6.4 px per second from x 228, with "Intro" 0 - 12.5 s (id 1) and the start point "Drop" at
     30 s (id 2). */
-class RegionLaneTest : public ::testing::Test
+class RegionLaneTest : public testing::Test
 {
 protected:
     RegionList regions { { "1", "Intro", 0.0, 12.5, true }, { "2", "Drop", 30.0, -1.0, true } };

@@ -151,7 +151,7 @@ TEST (AboutNotices, LaidOutAtItsWidth)
         EXPECT_LE (line.getLineBoundsX().getEnd(), (float) noticesWidth + 0.5f);
 }
 
-struct AboutSheetFixture : ::testing::Test
+struct AboutSheetFixture : testing::Test
 {
     SlateAuroraLookAndFeel lnf;
     juce::Component parent;

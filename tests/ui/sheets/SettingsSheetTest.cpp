@@ -26,7 +26,7 @@ struct SettingsModel : test::RecordingEditorModel
     WindowFit fit;
 };
 
-class SettingsSheetTest : public testing::TempHome
+class SettingsSheetTest : public test::TempHome
 {
 protected:
     void SetUp() override
@@ -186,8 +186,8 @@ TEST_F (SettingsSheetTest, SettingsTheFormDoesNotShowSurviveOutsideChanges)
     sheet->open();
 
     // Another instance changes the file while the sheet is open; the watch reloads it.
-    testing::writeSettingsText (R"({"otherBuildKey": 7, "keepCapturedAudio": true, "uiScale": 1.5,
-                                   "displayDefaults": {"tilt": 3}})");
+    test::writeSettingsText (R"({"otherBuildKey": 7, "keepCapturedAudio": true, "uiScale": 1.5,
+                                "displayDefaults": {"tilt": 3}})");
     service->timerCallback();
     ASSERT_TRUE (service->settings.keepCapturedAudio);
 
@@ -299,12 +299,12 @@ TEST_F (SettingsSheetTest, AddingAndResettingTargets)
 
 TEST_F (SettingsSheetTest, LibraryFolderAndRescan)
 {
-    testing::ChangeCounter changes;
+    test::ChangeCounter changes;
     service->addChangeListener (&changes);
     sheet->open();
 
     // A curve file copied in from outside shows after "Rescan", announced even without a change.
-    testing::writeCurve (libraryRoot().getChildFile ("Song.qncurve"), "song", "Song");
+    test::writeCurve (libraryRoot().getChildFile ("Song.qncurve"), "song", "Song");
     form().rescanButton.triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (service->library.entries.size(), 1u);

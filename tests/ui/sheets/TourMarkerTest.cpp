@@ -7,7 +7,7 @@ namespace quenlis
 namespace
 {
 
-struct TourMarker : ::testing::Test
+struct TourMarker : testing::Test
 {
     void SetUp() override
     {

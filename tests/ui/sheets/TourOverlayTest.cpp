@@ -113,7 +113,7 @@ TEST (TourCardLayout, ButtonsAndSpotlight)
 }
 
 /** A main view stand-in: a panel on the left and the overlay over everything. */
-struct TourOverlayFixture : ::testing::Test
+struct TourOverlayFixture : testing::Test
 {
     void SetUp() override
     {

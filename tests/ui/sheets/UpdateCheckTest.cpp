@@ -213,7 +213,7 @@ TEST (UpdateHost, PlainHttpOnlyOnTheTestServerItself)
 //==============================================================================
 /** A temporary home and the update host pointed at a local server: nothing reaches the
     internet or the real settings folder. */
-class UpdateCheckFixture : public testing::TempHome
+class UpdateCheckFixture : public test::TempHome
 {
 protected:
     void SetUp() override
@@ -227,7 +227,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }));
+        EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
         host.reset();
         TempHome::TearDown();
     }
@@ -307,13 +307,13 @@ TEST_F (UpdateCheckFixture, OneCheckAtATimeAndTheFlagClearsAtTheResult)
 
     held();     // the fetch, here on the message thread
     EXPECT_TRUE (updateCheckRunning.load());
-    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }));
+    EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
     EXPECT_EQ (manifestRequests(), 1);
     EXPECT_EQ (opened, 0);      // no parent: nothing shown
 
     // On a thread of its own, to the end.
     runUpdateCheck (nullptr, "1.0.2", true);
-    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }));
+    EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
     EXPECT_EQ (manifestRequests(), 2);
 }
 
@@ -375,7 +375,7 @@ TEST_F (UpdateCheckFixture, AutomaticCheckWritesTheStampFirstAndWaits)
     EXPECT_GE (written.getLargeIntValue(), before);
     EXPECT_LE (written.getLargeIntValue(), juce::Time::currentTimeMillis());
 
-    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }));
+    EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
     EXPECT_EQ (manifestRequests(), 1);
 
     maybeCheckForUpdates (nullptr, "1.0.2");        // within 20 hours
@@ -386,7 +386,7 @@ TEST_F (UpdateCheckFixture, AutomaticCheckWritesTheStampFirstAndWaits)
     ASSERT_TRUE (stamp.replaceWithText (juce::String (juce::Time::currentTimeMillis() - updateCheckIntervalMs)));
     server.setReply (updateManifestPath, { 500, {}, {} });
     maybeCheckForUpdates (nullptr, "1.0.2");
-    EXPECT_TRUE (testing::pumpUntil ([] { return ! updateCheckRunning.load(); }));
+    EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
     EXPECT_EQ (manifestRequests(), 2);
     maybeCheckForUpdates (nullptr, "1.0.2");
     EXPECT_FALSE (updateCheckRunning.load());

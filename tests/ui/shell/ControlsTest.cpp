@@ -5,6 +5,7 @@
 #include <ui/shell/IconButton.h>
 #include <ui/shell/IconToggle.h>
 #include <ui/shell/SegmentedControl.h>
+#include <ui/shell/Theme.h>
 
 #include <gtest/gtest.h>
 
@@ -38,24 +39,100 @@ TEST (ABSwitch, ReleaseChoosesAHalf)
     EXPECT_EQ (ab.getHoverHalf(), -1);
 }
 
-TEST (SegmentedControl, SegmentsShareTheWidthByText)
+TEST (SegmentedControl, SegmentsTileTheControlInProportionToTheirTexts)
 {
-    SegmentedControl control ({ "Bars", "VU" });
-    control.setSize (120, 24);
-    const auto bounds = control.segmentBounds();
-    ASSERT_EQ (bounds.size(), 2u);
+    const juce::StringArray rows[] { { "Bars", "VU" }, { "Spectrum", "Bands" }, { "Fast", "Medium", "Slow", "Playthrough" } };
+    const auto drawnFont = Fonts::font (500, 12.0f, 0.02f);
 
-    const auto font = Fonts::font (500, 12.0f);
-    const auto bars = std::ceil (textWidth (font, "Bars")) + 18.0f, vu = std::ceil (textWidth (font, "VU")) + 18.0f;
-    const auto total = std::floor (bars) + std::floor (vu);
-    EXPECT_FLOAT_EQ (bounds[0].getWidth(), bars * 120.0f / total);
-    EXPECT_FLOAT_EQ (bounds[1].getX(), bounds[0].getRight());
-    EXPECT_GT (bounds[0].getWidth(), bounds[1].getWidth());
-    EXPECT_EQ (bounds[1].getHeight(), 24.0f);
+    for (const auto& items : rows)
+    {
+        SegmentedControl control (items);
+        const auto natural = SegmentedControl::naturalWidth (items);
+        control.setSize (natural, 24);
+        const auto atNatural = control.segmentBounds();
+
+        for (const int width : { natural, 120, 2 * natural + 1 })
+        {
+            control.setSize (width, 24);
+            const auto bounds = control.segmentBounds();
+            const auto where = items.joinIntoString ("|") + " at " + juce::String (width);
+            ASSERT_EQ ((int) bounds.size(), items.size()) << where;
+
+            // Side by side with no gap or overlap, from edge to edge, the whole height.
+            EXPECT_EQ (bounds.front().getX(), 0.0f) << where;
+            EXPECT_NEAR (bounds.back().getRight(), (float) width, 1.0e-3f) << where;
+
+            for (size_t i = 0; i < bounds.size(); ++i)
+            {
+                const auto& r = bounds[i];
+                EXPECT_EQ (r.getY(), 0.0f) << where;
+                EXPECT_EQ (r.getHeight(), 24.0f) << where;
+
+                if (i > 0)
+                {
+                    EXPECT_FLOAT_EQ (r.getX(), bounds[i - 1].getRight()) << where;
+                }
+
+                // Each keeps its share as the control grows, and fits its text with room beside it.
+                EXPECT_NEAR (r.getWidth() / (float) width, atNatural[i].getWidth() / (float) natural, 1.0e-5f) << where;
+
+                if (width >= natural)
+                {
+                    EXPECT_GE (r.getWidth(), textWidth (drawnFont, items[(int) i]) + 12.0f) << items[(int) i] << " at " << width;
+                }
+
+                // A clearly longer text gets the wider segment.
+                for (size_t j = 0; j < i; ++j)
+                {
+                    const auto longer = textWidth (drawnFont, items[(int) i]) - textWidth (drawnFont, items[(int) j]);
+
+                    if (std::abs (longer) > 2.0f)
+                    {
+                        EXPECT_EQ (longer > 0.0f, r.getWidth() > bounds[j].getWidth()) << items[(int) i] << " and " << items[(int) j];
+                    }
+                }
+            }
+        }
+    }
 
     SegmentedControl empty ({});
     empty.setSize (100, 20);
     EXPECT_TRUE (empty.segmentBounds().empty());
+}
+
+TEST (SegmentedControl, ThePointerFindsTheSegmentDrawnUnderIt)
+{
+    SegmentedControl control ({ "Fast", "Medium", "Slow" });
+    control.setSize (SegmentedControl::naturalWidth (control.items) + 7, 24);
+    const auto bounds = control.segmentBounds();
+
+    for (int x = 0; x < control.getWidth(); ++x)
+    {
+        const juce::Point<float> p ((float) x + 0.5f, 12.0f);
+        control.mouseMove (mouseAt (control, p));
+        const auto hovered = control.getHovered();
+        ASSERT_GE (hovered, 0) << "a gap at x = " << x;
+        EXPECT_TRUE (bounds[(size_t) hovered].contains (p)) << x;
+    }
+
+    // A click selects the segment that is then painted in the accent, and only that one.
+    for (const int chosen : { 2, 1 })
+    {
+        control.mouseUp (mouseAt (control, { bounds[(size_t) chosen].getCentreX(), 12.0f }));
+        control.mouseExit (mouseAt (control, { -5.0f, 12.0f }));
+        ASSERT_EQ (control.selected, chosen);
+        const auto image = control.createComponentSnapshot (control.getLocalBounds());
+
+        for (size_t i = 0; i < bounds.size(); ++i)
+        {
+            const auto pixel = image.getPixelAt ((int) bounds[i].getCentreX(), 2);   // above the text
+
+            if ((int) i == chosen)
+                EXPECT_EQ (pixel.getARGB(), Theme::accent.getARGB()) << i;
+            else
+                EXPECT_EQ (pixel.getAlpha(), 0) << i;
+        }
+    }
 }
 
 TEST (SegmentedControl, ReleaseSelectsAnotherSegment)

@@ -1,8 +1,11 @@
 #include "ui/shell/EditorModel.h"
+#include "plugin/ExchangeRecords.h"
 #include "plugin/ProtectionStatus.h"
+#include "plugin/SessionState.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace quenlis;
@@ -37,36 +40,72 @@ struct MinimalModel final : EditorModel
 
 } // namespace
 
-TEST (EditorModelView, DefaultsShowEveryPanel)
+TEST (EditorModelView, AFreshInstanceShowsEveryPanelAndSplitsWhereItDraws)
 {
     const EditorModel::View v;
     EXPECT_TRUE (v.showTonal && v.showMeters && ! v.referencesCollapsed && v.showReference && v.listenBar);
-    EXPECT_EQ (v.response, 1);
-    EXPECT_EQ (v.channel, 0);
-    EXPECT_EQ (v.smoothingOctaves, 2.0);
-    EXPECT_EQ (v.tilt, 4.5);
-    EXPECT_EQ (v.crossovers, (std::vector<double> { 120.0, 500.0, 4000.0 }));
-    EXPECT_TRUE (v.matchLevel);
-    EXPECT_TRUE (v.listenRegion.isEmpty());
-    EXPECT_FALSE (v.closedFolders.has_value());
-    EXPECT_TRUE (std::isnan (v.vuCalibrationDb));
-    EXPECT_EQ (v.frozenCurve[0], 0.0f);
-    EXPECT_EQ (v.frozenCurve[719], 0.0f);
+    EXPECT_FALSE (v.frozen);
+    EXPECT_TRUE (std::all_of (std::begin (v.frozenCurve), std::end (v.frozenCurve), [] (float x) { return x == 0.0f; }));
+    EXPECT_TRUE (std::isnan (v.vuCalibrationDb));       // the global setting, until the user sets one here
+    EXPECT_TRUE (v.listenRegion.isEmpty());             // the whole track
+
+    // The bands view draws its crossovers where the band solo filter splits before any view is stored.
+    ASSERT_FALSE (v.crossovers.empty());
+    ASSERT_LE (v.crossovers.size(), (size_t) BandSplit::maxEdges);
+    EXPECT_TRUE (std::is_sorted (v.crossovers.begin(), v.crossovers.end()));
+
+    for (size_t k = 0; k < v.crossovers.size(); ++k)
+        EXPECT_EQ ((float) v.crossovers[k], BandSplit::defaultEdges[k]) << k;
 }
 
-TEST (EditorModelView, CopyIsIndependent)
+TEST (EditorModelView, AFreshViewReloadsAsItWasSaved)
 {
-    EditorModel::View source;
-    source.openFolders.add ("Rock");
-    auto copy = source;
-    copy.crossovers.push_back (8000.0);
-    copy.openFolders.add ("Jazz");
-    copy.closedFolders = juce::StringArray { "Pop" };
-    copy.frozenCurve[3] = 1.0f;
-    EXPECT_EQ (source.crossovers.size(), 3u);
-    EXPECT_EQ (source.openFolders.size(), 1);
-    EXPECT_FALSE (source.closedFolders.has_value());
-    EXPECT_EQ (source.frozenCurve[3], 0.0f);
+    // Every default lies where a restore keeps it: saved and read back, it writes the same session,
+    // and a session with nothing in it reads as a fresh instance.
+    juce::MemoryBlock fresh;
+    writeSession (SessionState {}, fresh);
+    const auto reloaded = readSession (fresh.getData(), fresh.getSize());
+    ASSERT_TRUE (reloaded.has_value());
+    juce::MemoryBlock again;
+    writeSession (*reloaded, again);
+    EXPECT_EQ (again, fresh);
+
+    juce::MemoryOutputStream empty;
+    empty.write ("QuenlisSession", 15);
+    empty.writeCompressedInt (0);
+    const auto nothing = readSession (empty.getData(), empty.getDataSize());
+    ASSERT_TRUE (nothing.has_value());
+    writeSession (*nothing, again);
+    EXPECT_EQ (again, fresh);
+}
+
+TEST (EditorModelView, EachViewHoldsItsOwnCopyUntilItReadsAgain)
+{
+    // Views compare the copy they drew with the model's to see what changed; a change another view
+    // stores must not reach that copy behind their back.
+    MinimalModel model;
+    model.view.openFolders.add ("Rock");
+    const auto drawn = model.getView();
+
+    auto next = model.getView();
+    next.crossovers.push_back (8000.0);
+    next.openFolders.add ("Jazz");
+    next.closedFolders = juce::StringArray { "Pop" };
+    next.frozenCurve[3] = 1.0f;
+    model.setView (next);
+    next.tilt = 1.0;                                    // and not the model's either, once stored
+
+    EXPECT_EQ (drawn.crossovers.size(), 3u);
+    EXPECT_EQ (drawn.openFolders.size(), 1);
+    EXPECT_FALSE (drawn.closedFolders.has_value());
+    EXPECT_EQ (drawn.frozenCurve[3], 0.0f);
+
+    const auto now = model.getView();
+    EXPECT_EQ (now.crossovers.size(), 4u);
+    EXPECT_EQ (now.openFolders.size(), 2);
+    EXPECT_TRUE (now.closedFolders.has_value());
+    EXPECT_EQ (now.frozenCurve[3], 1.0f);
+    EXPECT_EQ (now.tilt, drawn.tilt);
 }
 
 TEST (EditorModelDefaults, ModelWithoutPlayerBehavesSensibly)

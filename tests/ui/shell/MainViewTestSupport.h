@@ -14,7 +14,7 @@ namespace quenlis::test
 
 /** A main view over a recording model and a service in a temporary home folder. An automatic
     update check was made just now, so no view of a test asks the maker's update host. */
-class MainViewFixture : public testing::TempHome
+class MainViewFixture : public test::TempHome
 {
 protected:
     void SetUp() override

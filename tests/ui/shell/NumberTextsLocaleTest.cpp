@@ -20,7 +20,7 @@ using quenlis::test::utf8;
 
 /** The process runs under a comma-decimal LC_NUMERIC, as some hosts set it, for the test's
     lifetime. */
-class CommaDecimalLocale : public ::testing::Test
+class CommaDecimalLocale : public testing::Test
 {
 protected:
     void SetUp() override

@@ -15,7 +15,7 @@ namespace
 {
 
 /** A processor and its window in a temporary home folder. */
-class EditorWindow : public testing::TempHome
+class EditorWindow : public test::TempHome
 {
 protected:
     void TearDown() override

@@ -4,6 +4,8 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace quenlis
@@ -11,41 +13,125 @@ namespace quenlis
 namespace
 {
 
-TEST (Theme, NamedColoursHoldTheirValuesInOrder)
+// Contrast ratio of two opaque colours from their relative luminance, as WCAG defines both:
+// 1 for the same colour, 21 for black on white.
+double contrast (juce::Colour a, juce::Colour b)
 {
-    const std::pair<juce::Colour, juce::uint32> named[] {
-        { Theme::backgroundTop, 0xff323a4f }, { Theme::background, 0xff272d3d }, { Theme::toolbar, 0xff2d3446 },
-        { Theme::hairline, 0x12ffffff }, { Theme::accent, 0xff5b5ff0 }, { Theme::textSecondary, 0xffc3cad8 },
-        { Theme::textPrimary, 0xfff2f5fa }, { Theme::textMuted, 0xff8a92a8 }, { Theme::textDim, 0xff515a71 },
-        { Theme::lilac, 0xff7d86ff }, { Theme::amber, 0xffffb547 }, { Theme::pink, 0xffff3f8e },
-        { Theme::green, 0xff4fe3b4 }, { Theme::yellow, 0xffffbe4d }, { Theme::red, 0xffff4f72 },
-        { Theme::fieldBackground, 0xff20263a }, { Theme::surface, 0xff232a3c }, { Theme::overlay, 0x730e121e },
-        { Theme::cardTop, 0xff363f56 }, { Theme::cardBottom, 0xff2b3244 },
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto x = v / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
     };
 
-    int translucent = 0;
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
 
-    for (const auto& [colour, argb] : named)
+// Distance between two hues in degrees, around the circle.
+float hueDistance (juce::Colour a, juce::Colour b)
+{
+    const auto d = std::abs (a.getHue() - b.getHue()) * 360.0f;
+    return std::min (d, 360.0f - d);
+}
+
+// Every opaque colour text and marks are drawn on.
+const juce::Colour surfaces[] { Theme::backgroundTop, Theme::background, Theme::toolbar, Theme::surface,
+                                Theme::fieldBackground, Theme::cardTop, Theme::cardBottom };
+
+TEST (Theme, TextAndMarksStayReadableOnEverySurface)
+{
+    for (const auto& s : surfaces)
     {
-        EXPECT_EQ (colour.getARGB(), argb);
-        translucent += colour.isOpaque() ? 0 : 1;
+        const auto where = s.toDisplayString (true);
+        EXPECT_GE (contrast (Theme::textPrimary, s), 7.0) << where;
+        EXPECT_GE (contrast (Theme::textSecondary, s), 4.5) << where;
+        EXPECT_GE (contrast (Theme::textMuted, s), 3.0) << where;
+        EXPECT_GE (contrast (Theme::textDim, s), 1.4) << where;   // disabled, yet still there
+
+        // Each text level stands further back than the one above it.
+        EXPECT_GT (contrast (Theme::textPrimary, s), contrast (Theme::textSecondary, s)) << where;
+        EXPECT_GT (contrast (Theme::textSecondary, s), contrast (Theme::textMuted, s)) << where;
+        EXPECT_GT (contrast (Theme::textMuted, s), contrast (Theme::textDim, s)) << where;
+
+        for (const auto& mark : { Theme::lilac, Theme::amber, Theme::pink, Theme::green, Theme::yellow, Theme::red })
+            EXPECT_GE (contrast (mark, s), 3.0) << mark.toDisplayString (true) << " on " << where;
+
+        for (const auto& reference : Theme::referencePalette)
+            EXPECT_GE (contrast (reference, s), 3.5) << reference.toDisplayString (true) << " on " << where;
     }
 
-    // Only the hairline and the overlay let the background through.
+    // The label of a filled accent button.
+    EXPECT_GE (contrast (Theme::textPrimary, Theme::accent), 4.0);
+}
+
+TEST (Theme, SurfacesStandInTheirLayers)
+{
+    const auto brighter = [] (juce::Colour a, juce::Colour b) { return contrast (a, juce::Colours::black) > contrast (b, juce::Colours::black); };
+
+    EXPECT_TRUE (brighter (Theme::backgroundTop, Theme::background));    // the backdrop darkens downwards
+    EXPECT_TRUE (brighter (Theme::cardTop, Theme::cardBottom));          // so do the cards
+    EXPECT_TRUE (brighter (Theme::cardBottom, Theme::background));       // which stand above it
+    EXPECT_TRUE (brighter (Theme::toolbar, Theme::background));
+    EXPECT_TRUE (brighter (Theme::background, Theme::surface));          // panels sink into it
+    EXPECT_TRUE (brighter (Theme::surface, Theme::fieldBackground));     // and fields into them
+
+    // One cool grey family: every surface and text colour shares a blue hue at a low saturation.
+    for (const auto& c : { Theme::backgroundTop, Theme::background, Theme::toolbar, Theme::surface, Theme::fieldBackground,
+                           Theme::cardTop, Theme::cardBottom, Theme::textPrimary, Theme::textSecondary,
+                           Theme::textMuted, Theme::textDim })
+    {
+        EXPECT_LT (hueDistance (c, Theme::background), 8.0f) << c.toDisplayString (true);
+        EXPECT_LT (c.getSaturation(), 0.5f) << c.toDisplayString (true);
+    }
+
+    // Only the hairline and the overlay let what is under them through: the hairline lightens,
+    // the overlay darkens.
+    int translucent = 0;
+
+    for (const auto& c : { Theme::backgroundTop, Theme::background, Theme::toolbar, Theme::hairline, Theme::accent,
+                           Theme::textSecondary, Theme::textPrimary, Theme::textMuted, Theme::textDim, Theme::lilac,
+                           Theme::amber, Theme::pink, Theme::green, Theme::yellow, Theme::red, Theme::fieldBackground,
+                           Theme::surface, Theme::overlay, Theme::cardTop, Theme::cardBottom })
+        translucent += c.isOpaque() ? 0 : 1;
+
     EXPECT_EQ (translucent, 2);
     EXPECT_FALSE (Theme::hairline.isOpaque());
     EXPECT_FALSE (Theme::overlay.isOpaque());
+    EXPECT_TRUE (brighter (Theme::background.overlaidWith (Theme::hairline), Theme::background));
+    EXPECT_TRUE (brighter (Theme::background, Theme::cardTop.overlaidWith (Theme::overlay)));
+    EXPECT_GT (Theme::overlay.getFloatAlpha(), 0.3f);    // dims what it covers, yet shows it
+    EXPECT_LT (Theme::overlay.getFloatAlpha(), 0.7f);
+
+    // The level zones are told apart by hue.
+    EXPECT_GT (hueDistance (Theme::green, Theme::yellow), 40.0f);
+    EXPECT_GT (hueDistance (Theme::yellow, Theme::red), 40.0f);
+    EXPECT_GT (hueDistance (Theme::green, Theme::red), 40.0f);
 }
 
-TEST (Theme, ReferencePaletteKeepsItsOrderAndNames)
+TEST (Theme, ReferenceColoursLookLikeTheirNamesAndDiffer)
 {
-    const juce::uint32 argb[] { 0xff7d9cff, 0xff5fc8b5, 0xffe48fd6, 0xffa98bff, 0xffe8b468, 0xffff8a6b, 0xff6fd3ff };
-    const char* names[] { "Periwinkle", "Teal", "Pink", "Violet", "Amber", "Coral", "Sky" };
+    // The names the panel offers, in its order, each with the hues (degrees) it may take.
+    struct Named { const char* name; float from, to; };
+    const Named named[] { { "Periwinkle", 215, 240 }, { "Teal", 160, 185 }, { "Pink", 290, 330 }, { "Violet", 245, 280 },
+                          { "Amber", 30, 50 }, { "Coral", 0, 25 }, { "Sky", 190, 210 } };
+    ASSERT_EQ (std::size (named), Theme::referencePalette.size());
 
     for (size_t i = 0; i < Theme::referencePalette.size(); ++i)
     {
-        EXPECT_EQ (Theme::referencePalette[i].getARGB(), argb[i]);
-        EXPECT_STREQ (Theme::referencePaletteNames[i], names[i]);
+        const auto c = Theme::referencePalette[i];
+        EXPECT_STREQ (Theme::referencePaletteNames[i], named[i].name);
+        EXPECT_TRUE (c.isOpaque()) << named[i].name;
+        EXPECT_GE (c.getHue() * 360.0f, named[i].from) << named[i].name;
+        EXPECT_LE (c.getHue() * 360.0f, named[i].to) << named[i].name;
+        EXPECT_GT (c.getSaturation(), 0.25f) << named[i].name;   // a colour, not a grey
+
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_GT (hueDistance (c, Theme::referencePalette[j]), 15.0f) << named[i].name << " and " << named[j].name;
     }
 }
 
@@ -76,6 +162,10 @@ TEST (Fonts, FaceByWeight)
     }
 
     EXPECT_EQ (Fonts::font (750, 12.0f).getTypefaceStyle(), "ExtraBold");
+
+    // The faces really differ: each heavier one sets the same text wider.
+    for (int weight = 500; weight <= 800; weight += 100)
+        EXPECT_GT (textWidth (Fonts::font (weight, 12.0f), "Reference"), textWidth (Fonts::font (weight - 100, 12.0f), "Reference")) << weight;
 }
 
 TEST (Fonts, SizeIsTheEmSizeAndTrackingIsInEms)

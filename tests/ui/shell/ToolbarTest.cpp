@@ -271,7 +271,7 @@ TEST (ToolbarLayout, TheABSwitchKeepsItsMinimumAndTheSoloBannerGivesWayFirst)
     EXPECT_FALSE (hidden.compact);
 }
 
-struct ToolbarFixture : ::testing::Test
+struct ToolbarFixture : testing::Test
 {
     ToolbarFixture()
     {

@@ -22,7 +22,7 @@ namespace
 {
 
 /** A meters view over a fake model and a library service whose home is a temporary folder. */
-class MetersViewTest : public quenlis::testing::TempHome
+class MetersViewTest : public quenlis::test::TempHome
 {
 protected:
     std::unique_ptr<LibraryService> service;

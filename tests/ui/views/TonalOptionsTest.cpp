@@ -108,7 +108,7 @@ TEST (TonalTexts, SignedDecibels)
     EXPECT_EQ (signedDbText (-12.04), minusSign + "12.0");
 }
 
-class TonalTooltip : public ::testing::Test
+class TonalTooltip : public testing::Test
 {
 protected:
     std::vector<float> stats { -14.0f, -10.0f, -7.0f, -20.0f, -18.0f, -15.0f, -30.0f, -25.0f, -22.0f,

@@ -7,7 +7,7 @@ using namespace quenlis;
 namespace
 {
 
-struct SplitsFixture : ::testing::Test
+struct SplitsFixture : testing::Test
 {
     // A 652 by 500 view: plot (42, 78, 600, 322), content from y 44.
     TonalLayout layout = TonalLayout::compute (652, 500, 120, 90);

@@ -55,7 +55,7 @@ inline SpectrumFrame makeFlatFrame (float current, float low, float high, int fr
 }
 
 /** A tonal view of 652 by 500 pixels over a recording model. */
-class TonalViewFixture : public ::testing::Test
+class TonalViewFixture : public testing::Test
 {
 protected:
     RecordingEditorModel model;

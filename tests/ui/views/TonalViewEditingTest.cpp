@@ -227,6 +227,19 @@ TEST_F (TonalViewEditingTest, CaptionPillNeedsAReference)
 
 TEST_F (TonalViewEditingTest, PaintsEveryStateWithoutTrouble)
 {
+    // An opaque view covers every pixel it owns, in every state and at any size.
+    const auto coversItsArea = [this]
+    {
+        const auto image = test::paintOnClear (*view);
+        const auto w = image.getWidth() - 1, h = image.getHeight() - 1;
+
+        for (const auto& p : { juce::Point<int> (0, 0), { w, 0 }, { 0, h }, { w, h }, { w / 2, h / 2 } })
+            if (image.getPixelAt (p.x, p.y).getAlpha() != 255)
+                return testing::AssertionFailure() << "a hole at " << p.toString() << " of " << w + 1 << " x " << h + 1;
+
+        return testing::AssertionSuccess();
+    };
+
     // Spectrum and Bands mode, with and without reference, frame, frozen curve and readout.
     for (int bands = 0; bands < 2; ++bands)
     {
@@ -235,7 +248,8 @@ TEST_F (TonalViewEditingTest, PaintsEveryStateWithoutTrouble)
         model.view.showMixRange = true;
         model.view.showReferenceMedian = true;
         view->resized();
-        snapshot();
+        const auto without = snapshot();
+        EXPECT_TRUE (coversItsArea()) << bands;
 
         useReference();
         auto frame = test::makeFlatFrame (-30.0f, -40.0f, -20.0f);
@@ -243,13 +257,12 @@ TEST_F (TonalViewEditingTest, PaintsEveryStateWithoutTrouble)
         view->setSpectrumFrame (frame);
         view->mouseMove (mouse ({ 600.0f, 200.0f }));
         view->tick();
-        snapshot();
+        EXPECT_TRUE (coversItsArea()) << bands;
+        EXPECT_FALSE (test::samePixels (without, snapshot())) << "the reference and the frame are drawn, " << bands;
 
         view->setSize (60, 40);
-        snapshot();
+        EXPECT_TRUE (coversItsArea()) << bands;
         view->setSize (652, 500);
         view->setReference (nullptr);
     }
-
-    SUCCEED();
 }
