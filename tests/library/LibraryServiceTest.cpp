@@ -581,8 +581,8 @@ protected:
         libraryRoot().deleteRecursively();
         trashFolder().deleteRecursively();
         writeInLibrary ("Song", "1");
-        testing::writeCurve (libraryRoot().getChildFile ("Pop/Other.qncurve"), "2", "Other");
-        testing::writeCurve (libraryRoot().getChildFile ("Pop/Song.qncurve"), "3", "Song");
+        test::writeCurve (libraryRoot().getChildFile ("Pop/Other.qncurve"), "2", "Other");
+        test::writeCurve (libraryRoot().getChildFile ("Pop/Song.qncurve"), "3", "Song");
         service->library.refresh();
         pumpMessages (20);
         changes.count = 0;
