@@ -7,6 +7,19 @@
 set(QUENLIS_JUCE_PATCHES ${CMAKE_CURRENT_LIST_DIR}/patches)
 find_program(QUENLIS_PATCH_PROGRAM patch REQUIRED)
 
+# A folder named after no framework module would be left out without a word.
+function(quenlis_check_patch_folders)
+    file(GLOB folders LIST_DIRECTORIES true CONFIGURE_DEPENDS ${QUENLIS_JUCE_PATCHES}/*)
+    foreach(folder IN LISTS folders)
+        get_filename_component(module ${folder} NAME)
+        if(NOT IS_DIRECTORY ${folder} OR NOT TARGET juce::${module})
+            message(FATAL_ERROR "${folder}: the patches of a framework module lie in "
+                                "cmake/patches/<module>/, named after a module of the framework.")
+        endif()
+    endforeach()
+endfunction()
+quenlis_check_patch_folders()
+
 # quenlis_patch_juce_module(<module> <copy variable>)
 # Sets <copy variable> to the patched copy of the framework module <module>, or to nothing where
 # the module has no patches. Each copy lies in a folder of its own,
