@@ -22,64 +22,9 @@ target_compile_features(quenlis_juce_options INTERFACE cxx_std_17)
 # into a failure of the running test.
 target_compile_definitions(quenlis_juce_options INTERFACE $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>)
 
-# A module whose Linux code is wrong for this product (for one, its window code clears every
-# repainted area of an opaque window before painting it) is compiled from a copy in the build
-# tree, patched at configure time: cmake/patches/<module>/*.patch, applied in the order of their
-# names from inside the copied module folder. Only the module's own sources are taken from the
-# copy; its headers are the same files, so everything else includes the system's. The system's
-# JUCE is never touched; a patch that no longer applies stops the configure.
-set(QUENLIS_JUCE_PATCHES ${CMAKE_CURRENT_LIST_DIR}/patches)
-
-# quenlis_copy_and_patch(<module folder> <destination parent> <patch files>)
-# Copies a framework module folder afresh into the destination and applies each patch, in the
-# order given, from inside the copy; a patch that does not apply stops the configure.
-function(quenlis_copy_and_patch original copy_parent patch_files)
-    get_filename_component(module ${original} NAME)
-    set(copy ${copy_parent}/${module})
-    find_program(QUENLIS_PATCH_PROGRAM patch REQUIRED)
-    file(REMOVE_RECURSE ${copy})
-    file(COPY ${original} DESTINATION ${copy_parent})
-    foreach(patch_file IN LISTS patch_files)
-        execute_process(
-            COMMAND ${QUENLIS_PATCH_PROGRAM} -p1 --forward --batch --no-backup-if-mismatch
-                    --fuzz=0 --reject-file=- -i ${patch_file}
-            WORKING_DIRECTORY ${copy}
-            RESULT_VARIABLE result
-            OUTPUT_VARIABLE output
-            ERROR_VARIABLE output)
-        if(NOT result EQUAL 0)
-            message(FATAL_ERROR "A patch does not apply to ${original}:\n${output}\nPatch: ${patch_file}")
-        endif()
-    endforeach()
-endfunction()
-
-function(quenlis_patched_module_sources module sources_var)
-    file(GLOB patch_files ${QUENLIS_JUCE_PATCHES}/${module}/*.patch)
-    if(NOT patch_files)
-        return()
-    endif()
-    list(SORT patch_files)
-
-    get_target_property(modules_path ${module} INTERFACE_JUCE_MODULE_PATH)
-    set(original ${modules_path}/${module})
-    set(copy_parent ${CMAKE_BINARY_DIR}/juce_patched_modules)
-    set(copy ${copy_parent}/${module})
-
-    get_property(copied GLOBAL PROPERTY QUENLIS_PATCHED_${module})
-    if(NOT copied)
-        quenlis_copy_and_patch(${original} ${copy_parent} "${patch_files}")
-        set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-            ${patch_files} ${QUENLIS_JUCE_PATCHES}/${module})
-        set_property(GLOBAL PROPERTY QUENLIS_PATCHED_${module} ON)
-    endif()
-
-    set(patched "")
-    foreach(source IN LISTS ${sources_var})
-        string(REPLACE "${original}/" "${copy}/" source "${source}")
-        list(APPEND patched "${source}")
-    endforeach()
-    set(${sources_var} ${patched} PARENT_SCOPE)
-endfunction()
+# A module whose Linux code is wrong for this product is compiled from a patched copy. Only the
+# module's own sources are taken from the copy; its headers are the system's, for every target.
+include(${CMAKE_CURRENT_LIST_DIR}/QuenlisJucePatches.cmake)
 
 # quenlis_add_juce_library(name MODULES ... [DEPENDS ...] [DEFINITIONS ...] [LIBRARIES ...])
 # Takes each module's own sources, headers, definitions and system libraries, but not the
@@ -99,7 +44,7 @@ function(quenlis_add_juce_library name)
         get_target_property(options ${module} INTERFACE_COMPILE_OPTIONS)
         get_target_property(links ${module} INTERFACE_LINK_LIBRARIES)
         if(sources)
-            quenlis_patched_module_sources(${module} sources)
+            quenlis_patch_module_sources(${module} sources SOURCES_ONLY)
             target_sources(${name} PRIVATE ${sources})
         endif()
         if(includes)
