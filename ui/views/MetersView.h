@@ -27,8 +27,10 @@ struct Settings;
 
 /** The meters panel at the right of the main window: loudness readouts, peak and RMS bars or VU
     needles, the stereo section with its scope, and the comparison with the active reference and
-    a chosen meter scale or streaming target. It changes the display state only through
-    updateView. The main view builds, lays out and ticks it; message thread only. */
+    a chosen meter scale or streaming target. It keeps the readings, controls and menus, caches
+    the static layer and schedules the repaints; MetersPainter draws. It changes the display
+    state only through updateView. The main view builds, lays out and ticks it; message thread
+    only. */
 class MetersView : public juce::Component
 {
 public:

@@ -3,7 +3,6 @@
 #include "MeterOptionsIcon.h"
 #include "TonalOptions.h"
 #include "TonalSplits.h"
-#include "ui/shell/Fonts.h"
 #include "ui/shell/Theme.h"
 
 namespace quenlis

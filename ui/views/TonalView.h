@@ -26,8 +26,9 @@ enum class TonalOption;
 /** The panel that shows the mix's tonal balance against the active reference: its header
     controls (mode, tilt, channel, response, options, Freeze), the split bands with the
     reference's per-band percentiles and the mix's band levels, the fitted vertical range, the
-    Spectrum and Bands drawings with the band chips, and the mouse editing of splits and solo.
-    It changes the display state only through commitState. The main view builds, lays out and
+    repaints each frame asks for, and the mouse editing of splits and solo; TonalPainter draws
+    the Spectrum and Bands drawings and the band chips. It changes the display state only
+    through commitState. The main view builds, lays out and
     ticks it; message thread only. */
 class TonalView : public juce::Component,
                   public juce::TooltipClient
