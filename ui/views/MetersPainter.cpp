@@ -101,18 +101,33 @@ namespace
         return area.getWidth() <= 0.0f || area.getHeight() <= 0.0f;
     }
 
-    /** A loudness card's texts and value. */
-    struct Card
+    /** A loudness card's value as it is drawn. */
+    struct CardValue
     {
-        const char* label;
         float value;
-        const char* unit;
-        juce::String referenceText;
-        juce::Colour colour;
         bool plus;
+        juce::Colour colour;
     };
 
-    std::array<Card, LoudnessCards::count> cardsOf (const MeterSnapshot& shown, const MetersPassValues& pass)
+    std::array<CardValue, LoudnessCards::count> cardValuesOf (const MeterSnapshot& shown, const MetersPassValues& pass)
+    {
+        return { {
+            { shown.integrated, false, integratedColour (shown.integrated, pass.integratedComparison) },
+            { shown.shortTerm, false, Theme::textPrimary },
+            { shown.momentary, false, Theme::textPrimary },
+            { shown.truePeakMax, true, truePeakColour (shown.truePeakMax, pass.ceiling) }
+        } };
+    }
+
+    /** A loudness card's texts around its value. */
+    struct CardTexts
+    {
+        const char* label;
+        const char* unit;
+        juce::String referenceText;
+    };
+
+    std::array<CardTexts, LoudnessCards::count> cardTextsOf (const MetersPassValues& pass)
     {
         const auto referenceText = [&pass] (const char* prefix, float value)
         {
@@ -120,12 +135,10 @@ namespace
         };
 
         return { {
-            { "INTEGRATED", shown.integrated, "LUFS", referenceText ("ref ", (float) pass.refIntegrated),
-              integratedColour (shown.integrated, pass.integratedComparison), false },
-            { "SHORT-TERM", shown.shortTerm, "LUFS", referenceText ("ref max ", pass.refMaxShortTerm), Theme::textPrimary, false },
-            { "MOMENTARY", shown.momentary, "LUFS", referenceText ("ref max ", pass.refMaxMomentary), Theme::textPrimary, false },
-            { "TRUE PEAK", shown.truePeakMax, "dBTP max", referenceText ("ref ", pass.refTruePeak),
-              truePeakColour (shown.truePeakMax, pass.ceiling), true }
+            { "INTEGRATED", "LUFS", referenceText ("ref ", (float) pass.refIntegrated) },
+            { "SHORT-TERM", "LUFS", referenceText ("ref max ", pass.refMaxShortTerm) },
+            { "MOMENTARY", "LUFS", referenceText ("ref max ", pass.refMaxMomentary) },
+            { "TRUE PEAK", "dBTP max", referenceText ("ref ", pass.refTruePeak) }
         } };
     }
 }
@@ -171,12 +184,13 @@ void MetersPainter::paintHeader (juce::Graphics& g, const MetersFrame& frame)
 
 void MetersPainter::paintReadouts (juce::Graphics& g, const MetersFrame& frame)
 {
-    const auto cards = cardsOf (frame.readings.shown, frame.pass);
+    const auto values = cardValuesOf (frame.readings.shown, frame.pass);
+    const auto texts = cardTextsOf (frame.pass);
     const auto boxes = LoudnessCards::in (frame.layout.loudnessArea.toFloat());
 
     for (size_t i = 0; i < boxes.size(); ++i)
     {
-        const auto& card = cards[i];
+        const auto& card = texts[i];
         const auto box = boxes[i];
         const auto x = box.getX(), y = box.getY(), cw = box.getWidth(), ch = box.getHeight();
         const auto valueY = LoudnessCards::valueY (box, card.referenceText.isNotEmpty());
@@ -184,7 +198,7 @@ void MetersPainter::paintReadouts (juce::Graphics& g, const MetersFrame& frame)
         if (! frame.staticLayer)
         {
             if (const auto valueBox = cardValueBox (box, valueY); g.clipRegionIntersects (areaAround (valueBox, textMargin)))
-                drawText (g, formatMeterValue (card.value, 1, card.plus), Fonts::font (500, 20.0f), card.colour,
+                drawText (g, formatMeterValue (values[i].value, 1, values[i].plus), Fonts::font (500, 20.0f), values[i].colour,
                           valueBox, juce::Justification::centred);
 
             continue;
@@ -437,7 +451,7 @@ void MetersPainter::collectMarks (const MetersFrame& frame, std::vector<MeterMar
     const auto shown = readoutSnapshot (shownReadings);
 
     // The loudness cards' values, as paintReadouts draws them.
-    const auto cards = cardsOf (shownReadings, pass);
+    const auto cards = cardValuesOf (shownReadings, pass);
     const auto boxes = LoudnessCards::in (layout.loudnessArea.toFloat());
 
     for (size_t i = 0; i < boxes.size(); ++i)
