@@ -43,11 +43,10 @@ void SpectrumPainter::paintPanel (juce::Graphics& g, const TonalPicture& picture
     }
 }
 
-void SpectrumPainter::paintBackground (juce::Graphics& g, const TonalPicture& picture, const ShownReference& shown)
+void SpectrumPainter::paintGrid (juce::Graphics& g, const TonalPicture& picture)
 {
     const auto& mapping = picture.mapping;
     const auto& plot = picture.layout.plotArea;
-    const auto& view = picture.view;
     const juce::Colour gridColour (0x0dffffff);
 
     g.setFont (Fonts::font (500, 10.0f));
@@ -81,6 +80,15 @@ void SpectrumPainter::paintBackground (juce::Graphics& g, const TonalPicture& pi
         g.setColour (Theme::textDim);
         g.drawText ("dB (relative)", juce::Rectangle<float> (-53.0f, cy - 6.0f, 120.0f, 12.0f), juce::Justification::centred, false);
     }
+}
+
+void SpectrumPainter::paintBackground (juce::Graphics& g, const TonalPicture& picture, const ShownReference& shown)
+{
+    const auto& mapping = picture.mapping;
+    const auto& plot = picture.layout.plotArea;
+    const auto& view = picture.view;
+
+    paintGrid (g, picture);
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (plotOutline (plot));

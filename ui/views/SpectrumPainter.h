@@ -27,6 +27,9 @@ struct SpectrumPainter
 
     /** The line and box of the readout under the pointer. */
     static void paintReadout (juce::Graphics&, const TonalPicture&, const ShownReference&, const BandCurve& mix);
+
+private:
+    static void paintGrid (juce::Graphics&, const TonalPicture&);
 };
 
 } // namespace quenlis
