@@ -3,8 +3,8 @@
 #include "CachedLayer.h"
 #include "MeterMarks.h"
 #include "MeterTiming.h"
-#include "MetersDrawing.h"
 #include "MetersLayout.h"
+#include "MetersPainter.h"
 #include "MonoButton.h"
 #include "RegionTag.h"
 #include "ScaleOption.h"
@@ -27,8 +27,10 @@ struct Settings;
 
 /** The meters panel at the right of the main window: loudness readouts, peak and RMS bars or VU
     needles, the stereo section with its scope, and the comparison with the active reference and
-    a chosen meter scale or streaming target. It changes the display state only through
-    updateView. The main view builds, lays out and ticks it; message thread only. */
+    a chosen meter scale or streaming target. It keeps the readings, controls and menus, caches
+    the static layer and schedules the repaints; MetersPainter draws. It changes the display
+    state only through updateView. The main view builds, lays out and ticks it; message thread
+    only. */
 class MetersView : public juce::Component
 {
 public:
@@ -120,9 +122,7 @@ private:
     CachedLayer<MetersLayerKey> staticLayer;
     bool paintsBackdrop = false;
     CachedLayer<juce::Rectangle<int>> composedLayer;    // backdrop and static layer; keyed by top, window height, size
-    juce::TextLayout summaryLayout;
-    juce::String summaryLayoutKey;
-    bool paintingStaticLayer = false;
+    MetersPainter painter;
     std::optional<ScaleOption> paintedScale;    // the scale while a paint runs: asked for several times
 
     // The scale list and the streaming targets it was built from: formatting the targets' texts
@@ -145,15 +145,8 @@ private:
     void repaintChangedParts();
 
     MetersLayerKey currentLayerKey (float pixelScale) const;
-    void drawStaticLayer (juce::Graphics&, const MetersLayerKey&);
-    MetersPassValues passValues() const;
-    void paintMeters (juce::Graphics&);
-    void paintReadouts (juce::Graphics&, const MetersPassValues&);
-    void paintSummary (juce::Graphics&, const MetersPassValues&);
-    void paintStereo (juce::Graphics&, const MetersPassValues&);
-    void paintCorrelationBar (juce::Graphics&, const MetersPassValues&);
-    void paintLevels (juce::Graphics&, juce::Rectangle<float> area);
-    void paintVuFaces (juce::Graphics&, const MetersPassValues&);
+    MetersFrame frameOf (const ScaleOption& scale) const;
+    void drawStaticLayer (juce::Graphics&, const MetersLayerKey&, const MetersFrame&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MetersView)
 };

@@ -400,6 +400,13 @@ std::vector<juce::Rectangle<int>> changedFrameStrips (const FrameFootprint& befo
     return strips;
 }
 
+bool bandHasMixLevel (bool hasFrame, const std::vector<float>& mixBandLevels, const std::vector<float>& bandStatistics,
+                      int band) noexcept
+{
+    return hasFrame && band >= 0 && (size_t) band < mixBandLevels.size()
+        && (size_t) (band + 1) * 3 <= bandStatistics.size();
+}
+
 void drawSoloButton (juce::Graphics& g, bool soloed, bool hovered, juce::Rectangle<float> area)
 {
     constexpr float corner = 4.0f;

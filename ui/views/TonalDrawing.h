@@ -208,6 +208,11 @@ struct FrameFootprint
     whole plot when the keys differ or either footprint is not valid. */
 std::vector<juce::Rectangle<int>> changedFrameStrips (const FrameFootprint& before, const FrameFootprint& after, int viewRight);
 
+/** Whether a band has a mix level to compare: a frame was analysed, and the band has a level
+    and the reference's three figures (p10, p50, p90 per band). */
+bool bandHasMixLevel (bool hasFrame, const std::vector<float>& mixBandLevels, const std::vector<float>& bandStatistics,
+                      int band) noexcept;
+
 /** A band's solo button: filled yellow when soloed, else outlined, with the letter "S". */
 void drawSoloButton (juce::Graphics& g, bool soloed, bool hovered, juce::Rectangle<float> area);
 

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "CachedLayer.h"
-#include "TonalDrawing.h"
 #include "TonalLayout.h"
 #include "TonalMapping.h"
+#include "TonalPainter.h"
 #include "TonalRange.h"
 #include "engine/SpectrumFrame.h"
 #include "ui/shell/EditorModel.h"
@@ -27,8 +26,9 @@ enum class TonalOption;
 /** The panel that shows the mix's tonal balance against the active reference: its header
     controls (mode, tilt, channel, response, options, Freeze), the split bands with the
     reference's per-band percentiles and the mix's band levels, the fitted vertical range, the
-    Spectrum and Bands drawings with the band chips, and the mouse editing of splits and solo.
-    It changes the display state only through commitState. The main view builds, lays out and
+    repaints each frame asks for, and the mouse editing of splits and solo; TonalPainter draws
+    the Spectrum and Bands drawings and the band chips. It changes the display state only
+    through commitState. The main view builds, lays out and
     ticks it; message thread only. */
 class TonalView : public juce::Component,
                   public juce::TooltipClient
@@ -60,7 +60,7 @@ public:
     juce::String getTooltip() override;
 
     /** An image of a rarely changing part of the Spectrum drawing and what it was drawn from. */
-    using CachedLayer = quenlis::CachedLayer<TonalDisplayKey>;
+    using CachedLayer = TonalPainter::Layer;
 
     /** The tooltip at a position in the view. */
     juce::String tooltipAt (juce::Point<float> position) const;
@@ -75,22 +75,15 @@ public:
     const juce::String& getCaption() const noexcept                 { return caption; }
     int getDragIndex() const noexcept                               { return dragIndex; }
     bool isSoloHovered() const noexcept                             { return soloHover; }
-    const CachedLayer& getBackgroundLayer() const noexcept          { return backgroundLayer; }
-    const CachedLayer& getOverlayLayer() const noexcept             { return overlayLayer; }
-    const std::vector<juce::Rectangle<float>>& getBandSoloAreas() const noexcept  { return bandSoloAreas; }
+    const CachedLayer& getBackgroundLayer() const noexcept          { return painter.getBackgroundLayer(); }
+    const CachedLayer& getOverlayLayer() const noexcept             { return painter.getOverlayLayer(); }
+    const std::vector<juce::Rectangle<float>>& getBandSoloAreas() const noexcept  { return painter.getBandSoloAreas(); }
     const FrameFootprint& getShownFootprint() const noexcept        { return shownFootprint; }
 
 private:
-    std::vector<juce::Rectangle<float>> bandSoloAreas;   // refilled by every Bands mode paint
+    TonalPainter painter;       // refills the Bands mode's solo button areas at every paint
     int cachedSoloBand = -1;
     bool soloHover = false;
-    CachedLayer backgroundLayer, overlayLayer;
-    CachedLayer panelLayer;         // the backdrop and the plot's panel under the background layer; keyed without the shown range
-    juce::Point<int> backdropFor;   // the top in the parent and the parent's height the background layer has
-    quenlis::CachedLayer<juce::Rectangle<int>> backdropLayer;   // keyed by top, parent's height, size
-    quenlis::CachedLayer<std::pair<juce::String, juce::Rectangle<int>>> messageLayer;   // the text over the plot; keyed by it and the content area
-    TonalDisplayKey displayKey;
-    BandCurve displayLow {}, displayMedian {}, displayHigh {};   // the reference's, shown
 
     EditorModel& model;
     EditorModel::View view;
@@ -155,19 +148,7 @@ private:
     int soloBandAt (juce::Point<float> position) const noexcept;
     bool mixHasLevelFor (int band) const noexcept;
 
-    /** The caption pill's bounds; empty when no caption is drawn. */
-    juce::Rectangle<float> captionPill() const;
-
-    void paintSpectrum (juce::Graphics&);
-    void paintBands (juce::Graphics&);
-    void paintChips (juce::Graphics&);
-    void paintCaption (juce::Graphics&);
     int windowHeight() const;
-    void drawBackdrop (juce::Graphics&);
-    void paintBackgroundLayer (juce::Graphics&);
-    void paintPanel (juce::Graphics&);
-    void paintOverlayLayer (juce::Graphics&);
-    void drawMessage (juce::Graphics&, const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonalView)
 };
