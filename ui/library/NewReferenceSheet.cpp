@@ -35,13 +35,13 @@ namespace
     const juce::String emptyPreviewText { "The curve appears here as the file is analyzed" };
     const juce::String errorSuffix { " Use Change... to pick another file." };
 
-    juce::Font editorFont()   { return Fonts::font (600, 13.0f); }
-    juce::Font labelFont()    { return Fonts::font (600, 11.0f, 0.04f); }
+    juce::Font fieldFont()   { return Fonts::font (600, 13.0f); }
+    juce::Font fieldLabelFont()    { return Fonts::font (600, 11.0f, 0.04f); }
     juce::Font messageFont()  { return Fonts::font (500, 11.0f); }
 
     void styleEditor (juce::TextEditor& editor)
     {
-        editor.setFont (editorFont());
+        editor.setFont (fieldFont());
         // The framework centres the text below the top indent: any top indent would set it
         // lower than the row's label.
         editor.setIndents (10, 0);
@@ -565,7 +565,7 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
 void NewReferenceSheet::paintRows (juce::Graphics& g)
 {
     g.setColour (Theme::textMuted);
-    g.setFont (labelFont());
+    g.setFont (fieldLabelFont());
     g.drawText ("NAME", nameRow, juce::Justification::centredLeft, false);
     g.drawText ("FOLDER", folderRow, juce::Justification::centredLeft, false);
 

@@ -19,17 +19,16 @@ namespace
     constexpr float hoverRepaintDistance = 0.5f;    // px the pointer moves before the hover line follows
     constexpr double playheadRepaintSeconds = 0.0001;
     constexpr float wheelScrollStep = 120.0f;       // px per unit of wheel delta
-    constexpr int menuItemHeight = 28;              // px
+    constexpr int listenMenuItemHeight = 28;              // px
     constexpr int regionMenuWidth = 240, addMenuWidth = 250;   // px
 
     const juce::Colour barBackground { 0x5a10131e };
-    const juce::Colour knobColour { 0xffcfd6e2 };
 
     void drawSwitch (juce::Graphics& g, float x, float y, bool on)
     {
         g.setColour (on ? Theme::lilac : Theme::textDim);
         g.fillRoundedRectangle (x, y, 28.0f, 15.0f, 7.5f);
-        g.setColour (knobColour);
+        g.setColour (Theme::knob);
         g.fillEllipse ((on ? x + 15.0f : x + 2.0f), y + 2.0f, 11.0f, 11.0f);
     }
 }
@@ -521,7 +520,7 @@ void ListenBar::showRegionMenu (int index, juce::Point<int> position)
     menu.showMenuAsync (juce::PopupMenu::Options()
                             .withTargetScreenArea ({ localPointToGlobal (position), localPointToGlobal (position + juce::Point<int> (1, 1)) })
                             .withMinimumWidth (regionMenuWidth)
-                            .withStandardItemHeight (menuItemHeight));
+                            .withStandardItemHeight (listenMenuItemHeight));
 }
 
 void ListenBar::runRegionMenuAction (int action, const RegionMenuContext& context)
@@ -598,7 +597,7 @@ void ListenBar::showAddMenu()
     menu.showMenuAsync (juce::PopupMenu::Options()
                             .withTargetScreenArea (localAreaToGlobal (chip))
                             .withMinimumWidth (addMenuWidth)
-                            .withStandardItemHeight (menuItemHeight));
+                            .withStandardItemHeight (listenMenuItemHeight));
 }
 
 void ListenBar::runAddMenuAction (int action, double position)

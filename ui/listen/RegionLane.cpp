@@ -19,7 +19,7 @@ namespace
 
     const juce::Colour handleGrip { 0xff14183a };
 
-    juce::Path linePath (float x0, float y0, float x1, float y1)
+    juce::Path segmentPath (float x0, float y0, float x1, float y1)
     {
         juce::Path p;
         p.startNewSubPath (x0, y0);
@@ -354,7 +354,7 @@ void RegionLane::paintPointerDecorations (juce::Graphics& g, bool hovered) const
     else if (hit.index < 0)
     {
         g.setColour (juce::Colour (0xb2ffffff));
-        strokeDashed (g, linePath (hoverX, top, hoverX, top + drawH), 1.0f, 3.0f, 3.0f);
+        strokeDashed (g, segmentPath (hoverX, top, hoverX, top + drawH), 1.0f, 3.0f, 3.0f);
     }
 }
 
@@ -378,7 +378,7 @@ void RegionLane::paintPlayhead (juce::Graphics& g, const ListenState& listen) co
     else
     {
         g.setColour (juce::Colour (0x8cffffff));
-        strokeDashed (g, linePath (px, top, px, top + drawH), 1.5f, 3.0f, 3.0f);
+        strokeDashed (g, segmentPath (px, top, px, top + drawH), 1.5f, 3.0f, 3.0f);
     }
 }
 

@@ -14,9 +14,8 @@ namespace
 {
     constexpr float loopRowY = 74.0f, compareRowY = 102.0f;    // px of the toggle rows' tops
     constexpr float cardCorner = 12.0f;                         // px
-    const juce::Colour shadowColour { 0x66000000 };
-    const juce::Colour cardOutline { 0x1fffffff };
-    const juce::Colour knobColour { 0xffcfd6e2 };
+    const juce::Colour popoverShadow { 0x66000000 };
+    const juce::Colour popoverOutline { 0x1fffffff };
     const juce::Colour deleteText { 0xffff8fa6 };
 }
 
@@ -135,7 +134,7 @@ void RegionPopover::drawToggleRow (juce::Graphics& g, const juce::String& label,
     const float tx = w - 40.0f, ty = y + 5.0f;
     g.setColour (on ? Theme::lilac : Theme::textDim);
     g.fillRoundedRectangle (tx, ty, 28.0f, 15.0f, 7.5f);
-    g.setColour (knobColour);
+    g.setColour (Theme::knob);
     g.fillEllipse (on ? tx + 15.0f : tx + 2.0f, ty + 2.0f, 11.0f, 11.0f);
 }
 
@@ -146,12 +145,12 @@ void RegionPopover::paint (juce::Graphics& g)
 
     // The shadow stays inside the component, whose edges would cut it square: a rim 1 px
     // beyond the card at its sides and bottom, rounded like the card's corners.
-    g.setColour (shadowColour);
+    g.setColour (popoverShadow);
     g.fillRoundedRectangle (0.0f, 2.0f, w, std::max (h - 2.0f, 0.0f), cardCorner + 1.0f);
 
     g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, 0.0f, Theme::cardBottom, ch));
     g.fillRoundedRectangle (1.0f, 1.0f, cw, ch, cardCorner);
-    g.setColour (cardOutline);
+    g.setColour (popoverOutline);
     g.drawRoundedRectangle (1.5f, 1.5f, std::max (cw - 1.0f, 0.0f), std::max (ch - 1.0f, 0.0f), cardCorner, 1.0f);
 
     const int index = regionIndex();

@@ -22,7 +22,7 @@ namespace
     juce::Font blurbFont()     { return Fonts::font (500, 12.0f); }
     juce::Font trademarkFont() { return Fonts::font (500, 10.5f); }
     juce::Font linkFont()      { return Fonts::font (600, 12.0f); }
-    juce::Font titleFont()     { return Fonts::font (700, 15.0f); }
+    juce::Font aboutTitleFont()     { return Fonts::font (700, 15.0f); }
 }
 
 AboutSheet::Notices::Notices()
@@ -215,7 +215,7 @@ void AboutSheet::paintPage (juce::Graphics& g)
     const auto x = card.getX() + aboutMargin, w = std::max (card.getWidth() - 2 * aboutMargin, 0);
 
     g.setColour (Theme::textPrimary);
-    g.setFont (titleFont());
+    g.setFont (aboutTitleFont());
     g.drawText (aboutPageTitle, x, card.getY() + aboutPageTitleTop, w, aboutPageTitleHeight,
                 juce::Justification::centredLeft, false);
 

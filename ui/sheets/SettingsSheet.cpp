@@ -28,12 +28,12 @@ namespace
         "The VST3, LV2 and the Quenlis app share this folder. "
         "Copy it to another computer to move your references with their folders.";
 
-    juce::Font titleFont()      { return Fonts::font (700, 15.0f, 0.01f); }
+    juce::Font settingsTitleFont()      { return Fonts::font (700, 15.0f, 0.01f); }
     juce::Font headingFont()    { return Fonts::font (700, 11.0f, 0.12f); }
-    juce::Font labelFont()      { return Fonts::font (600, 12.0f); }
+    juce::Font settingsLabelFont()      { return Fonts::font (600, 12.0f); }
     juce::Font noteFont()       { return settingsNoteFont(); }
     juce::Font aboutFont()      { return Fonts::font (500, 11.5f); }
-    juce::Font editorFont()     { return Fonts::font (500, 12.0f); }
+    juce::Font settingsEditorFont()     { return Fonts::font (500, 12.0f); }
 
     /** The three lines of the ABOUT section. */
     juce::String aboutText (const juce::String& host)
@@ -46,7 +46,7 @@ namespace
 
     void fillRowEditor (juce::TextEditor& editor, const juce::String& text)
     {
-        editor.setFont (editorFont());
+        editor.setFont (settingsEditorFont());
         editor.setIndents (8, 5);
         editor.setText (text, false);
     }
@@ -325,7 +325,7 @@ void SettingsSheet::Content::paint (juce::Graphics& g)
     };
 
     g.setColour (Theme::textSecondary);
-    g.setFont (labelFont());
+    g.setFont (settingsLabelFont());
 
     for (const auto& [text, y] : labels)
         g.drawText (text, settingsLabelBox (y), juce::Justification::centredLeft, true);
@@ -427,7 +427,7 @@ void SettingsSheet::paint (juce::Graphics& g)
     paintSheetCard (g, card);
 
     g.setColour (Theme::textPrimary);
-    g.setFont (titleFont());
+    g.setFont (settingsTitleFont());
     g.drawText ("Settings", settingsSheetLayout (getWidth(), getHeight()).title, juce::Justification::centredLeft, false);
 }
 

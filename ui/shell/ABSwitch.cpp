@@ -17,7 +17,7 @@ namespace
 
     constexpr float wholeTextOverhang = 1.0f;   // px beyond its box the framework still draws a text whole
 
-    juce::Font captionFont()    { return Fonts::font (600, 12.0f); }
+    juce::Font switchCaptionFont()    { return Fonts::font (600, 12.0f); }
 
     /** The badge's width in a small half hw px wide. */
     float badgeWidth (float hw) noexcept        { return std::min (std::max (hw - 2.0f * padding, 0.0f), badgeSize); }
@@ -79,7 +79,7 @@ void ABSwitch::paint (juce::Graphics& g)
     // The small form shows its captions only where both fit whole: "Re…" or a lone ellipsis
     // would read as noise beside the letters.
     const auto showCaptions = large || captionBox ({ W / 2.0f, H }).getWidth() + wholeTextOverhang
-                                           >= std::max (textWidth (captionFont(), captions[0]), textWidth (captionFont(), captions[1]));
+                                           >= std::max (textWidth (switchCaptionFont(), captions[0]), textWidth (switchCaptionFont(), captions[1]));
 
     {
         const juce::Graphics::ScopedSaveState saved (g);
@@ -145,7 +145,7 @@ void ABSwitch::paintHalf (juce::Graphics& g, int index, juce::Rectangle<float> h
         return;
 
     g.setColour (captionColour);
-    g.setFont (captionFont());
+    g.setFont (switchCaptionFont());
     g.drawText (captions[index], captionBox (half), juce::Justification::centredLeft, true);
 }
 

@@ -16,7 +16,7 @@ namespace
         return path;
     }
 
-    const juce::Path& linePath()
+    const juce::Path& logoLines()
     {
         static const auto path = juce::Drawable::parseSVGPath ("M12 69 C26 47 40 47 52 55 S77 63 88 44");
         return path;
@@ -43,11 +43,11 @@ void drawLogo (juce::Graphics& g, juce::Rectangle<float> area)
         g.fillPath (bandPath(), transform);
     }
 
-    if (! linePath().isEmpty())
+    if (! logoLines().isEmpty())
     {
         juce::Path stroke;
         juce::PathStrokeType (6.0f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-            .createStrokedPath (stroke, linePath(), transform);
+            .createStrokedPath (stroke, logoLines(), transform);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xffffc23d), area.getX() + 12.0f * s, 0.0f,
                                                  juce::Colour (0xffff4a2b), area.getX() + 88.0f * s, 0.0f, false));
         g.fillPath (stroke);

@@ -13,7 +13,7 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour shadowColour { 0x59000000 };
+    const juce::Colour bannerShadow { 0x59000000 };
     constexpr juce::uint8 bannerAlpha = 0xf2;
 
     // The shadow: 4 px wider on each side, 2 px lower, 38 px high.
@@ -75,7 +75,7 @@ void OverloadBanner::paint (juce::Graphics& g, const ProtectionStatus& status, i
     const auto f = font();
     const auto r = bounds (viewWidth, viewHeight, textWidth (f, text));
 
-    g.setColour (shadowColour);
+    g.setColour (bannerShadow);
     g.fillRoundedRectangle (shadowOf (r), shadowHeight / 2.0f);
 
     g.setColour (Theme::red.withAlpha (bannerAlpha));

@@ -13,7 +13,7 @@ namespace quenlis
 namespace
 {
     constexpr float shieldViewBox = 24.0f;
-    constexpr float iconStroke = 1.25f;             // pixels
+    constexpr float pillIconStroke = 1.25f;             // pixels
     constexpr float contentGap = 7.0f;              // pixels between icon, caption and what follows
     constexpr float trackWidth = 24.0f, trackHeight = 13.0f, knobSize = 9.0f, knobInset = 2.0f;
     constexpr float knobArmedOffset = 13.0f;        // from the track's left end to the armed knob
@@ -24,9 +24,8 @@ namespace
     constexpr int compactTrippedWidth = 110, fullTrippedBase = 190;   // tripped, pixels before the text
 
     const juce::Colour tripTextColour { 0xffffc2cf };
-    const juce::Colour knobColour { 0xffcfd6e2 };
 
-    juce::Font captionFont()   { return Fonts::font (600, 12.0f); }
+    juce::Font pillCaptionFont()   { return Fonts::font (600, 12.0f); }
     juce::Font tripTextFont()  { return Fonts::font (500, 11.0f); }
     juce::Font resetFont()     { return Fonts::font (700, 12.0f); }
 
@@ -160,7 +159,7 @@ int ProtectionPill::widthFor (bool compactForm) const
 
 PillGeometry ProtectionPill::geometry() const
 {
-    return pillGeometry (getWidth(), getHeight(), status.state, compact, textWidth (captionFont(), "Protection"));
+    return pillGeometry (getWidth(), getHeight(), status.state, compact, textWidth (pillCaptionFont(), "Protection"));
 }
 
 void ProtectionPill::mouseMove (const juce::MouseEvent&)   { repaint(); }
@@ -209,7 +208,7 @@ void ProtectionPill::paint (juce::Graphics& g)
     g.setColour (colours.outline);
     g.strokePath (shape, juce::PathStrokeType (1.0f));
 
-    const juce::PathStrokeType iconStrokeType (iconStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType iconStrokeType (pillIconStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (colours.icon);
     g.strokePath (shieldPath(), iconStrokeType, p.iconTransform);
 
@@ -219,7 +218,7 @@ void ProtectionPill::paint (juce::Graphics& g)
     if (! p.captionBox.isEmpty())
     {
         g.setColour (colours.caption);
-        g.setFont (captionFont());
+        g.setFont (pillCaptionFont());
         g.drawText ("Protection", p.captionBox, juce::Justification::centredLeft, false);
     }
 
@@ -240,7 +239,7 @@ void ProtectionPill::paint (juce::Graphics& g)
 
     g.setColour (status.state == ProtectionStatus::armed ? Theme::green : Theme::textDim);
     g.fillRoundedRectangle (p.track, trackHeight / 2.0f);
-    g.setColour (knobColour);
+    g.setColour (Theme::knob);
     g.fillEllipse (p.knob);
 }
 

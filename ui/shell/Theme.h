@@ -31,6 +31,7 @@ struct Theme
     static inline const juce::Colour overlay         { 0x730e121e };
     static inline const juce::Colour cardTop         { 0xff363f56 };
     static inline const juce::Colour cardBottom      { 0xff2b3244 };
+    static inline const juce::Colour knob            { 0xffcfd6e2 };     // switch and slider knobs
 
     static constexpr int numReferenceColours = 7;
 

@@ -20,7 +20,7 @@ namespace
     constexpr int abReserve = 160, abReserveNarrow = 36;   // logo and name before the switch
     constexpr int abMinGap = 10, abMaxWidth = 224;
 
-    constexpr juce::uint8 bannerAlpha = 0x29, bannerHoverAlpha = 0x47;
+    constexpr juce::uint8 toolbarBannerAlpha = 0x29, bannerHoverAlpha = 0x47;
     const juce::Colour monoTextColour { 0xff1d1a14 };
 
     const char* const bannerTooltip = "You hear one band only (Band Solo). Click to hear everything.";
@@ -371,7 +371,7 @@ void Toolbar::paint (juce::Graphics& g)
     {
         const auto area = layout.banner.toFloat();
         const auto hovered = layout.banner.contains (getMouseXYRelative());
-        g.setColour (Theme::yellow.withAlpha (hovered ? bannerHoverAlpha : bannerAlpha));
+        g.setColour (Theme::yellow.withAlpha (hovered ? bannerHoverAlpha : toolbarBannerAlpha));
         g.fillRoundedRectangle (area, area.getHeight() / 2.0f);
 
         const auto outline = area.reduced (0.5f);

@@ -9,4 +9,7 @@ namespace quenlis
     lines, three knobs) and meant to be stroked 2 units wide. */
 juce::Path makeMeterOptionsIcon();
 
+constexpr float meterOptionsViewBox = 24.0f;      // icon units
+constexpr float meterOptionsStroke = 2.0f;        // icon units
+
 } // namespace quenlis

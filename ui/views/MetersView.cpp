@@ -13,7 +13,7 @@ namespace quenlis
 
 namespace
 {
-    constexpr float optionsViewBox = 24.0f, stereoToggleViewBox = 16.0f;   // icon units
+    constexpr float stereoToggleViewBox = 16.0f;                            // icon units
     constexpr float iconStroke = 2.0f;                                      // icon units
     constexpr int menuMinimumWidth = 220;                                   // px
     constexpr int scopeRepaintWidth = 100;                                  // px at the stereo area's left
@@ -40,7 +40,7 @@ MetersView::MetersView (EditorModel& editorModel)
     : clock (monotonicSeconds),
       model (editorModel),
       view (editorModel.getView()),
-      optionsButton ("Meter options", makeMeterOptionsIcon(), optionsViewBox, iconStroke),
+      optionsButton ("Meter options", makeMeterOptionsIcon(), meterOptionsViewBox, meterOptionsStroke),
       stereoToggle ("Collapse Stereo", stereoToggleIcon (false), stereoToggleViewBox, iconStroke),
       vblank (this, [this] { displayRefresh (clock()); })
 {

@@ -10,8 +10,6 @@ namespace quenlis
 
 namespace
 {
-    constexpr float optionsViewBox = 24.0f;     // icon units
-    constexpr float optionsStroke = 2.0f;       // icon units
     constexpr int optionsMenuMinimumWidth = 190;
     constexpr int tiltLabelRight = 36;          // from the tilt control's left edge to the label box
     constexpr int tiltLabelBoxWidth = 30;
@@ -36,7 +34,7 @@ namespace
 TonalView::TonalView (EditorModel& editorModel)
     : model (editorModel),
       view (editorModel.getView()),
-      optionsButton ("Smoothing, mix range, reference median", makeMeterOptionsIcon(), optionsViewBox, optionsStroke)
+      optionsButton ("Smoothing, mix range, reference median", makeMeterOptionsIcon(), meterOptionsViewBox, meterOptionsStroke)
 {
     channelBox.addItemList ({ "Stereo", "Mid", "Side" }, 1);
     responseBox.addItemList ({ "Fast", "Medium", "Slow", "Playthrough" }, 1);
