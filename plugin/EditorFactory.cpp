@@ -1,6 +1,6 @@
 #include "EditorFactory.h"
 
-#include "ui/shell/QuenlisEditor.h"
+#include "ui/window/QuenlisEditor.h"
 
 namespace quenlis
 {

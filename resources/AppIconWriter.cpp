@@ -2,7 +2,7 @@
 //     quenlis_app_icon_writer FOLDER NAME SIZE...
 // writes FOLDER/SIZExSIZE/apps/NAME.png for each size in pixels. Runs at build time on the main
 // thread; draws into images only, so it needs no display.
-#include <ui/shell/Logo.h>
+#include <ui/base/Logo.h>
 
 #include <juce_graphics/juce_graphics.h>
 

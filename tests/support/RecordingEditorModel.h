@@ -2,7 +2,7 @@
 
 #include <plugin/ExchangeRecords.h>
 #include <plugin/ProtectionStatus.h>
-#include <ui/shell/EditorModel.h>
+#include <ui/base/EditorModel.h>
 
 #include <cstdlib>
 #include <utility>

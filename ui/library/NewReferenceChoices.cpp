@@ -1,7 +1,7 @@
 #include "NewReferenceChoices.h"
-#include "ui/shell/TextSigns.h"
+#include "ui/base/TextSigns.h"
 
-#include <ui/shell/Theme.h>
+#include <ui/base/Theme.h>
 #include <ui/views/MeterFormat.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "NewReferenceLayout.h"
 
-#include "ui/shell/SlateAuroraLookAndFeel.h"
+#include "ui/base/SlateAuroraLookAndFeel.h"
 
 #include <algorithm>
 

@@ -5,10 +5,10 @@
 #include "NewReferencePreview.h"
 
 #include <library/AudioFormats.h>
-#include <ui/sheets/SheetCard.h>
-#include <ui/shell/Fonts.h>
-#include <ui/shell/SymbolText.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/SheetCard.h>
+#include <ui/base/Fonts.h>
+#include <ui/base/SymbolText.h>
+#include <ui/base/Theme.h>
 
 namespace quenlis
 {

@@ -3,8 +3,8 @@
 #include "NewReferenceLayout.h"
 
 #include <library/LibraryService.h>
-#include <ui/shell/DialogHelpers.h>
-#include <ui/shell/IconButton.h>
+#include <ui/base/DialogHelpers.h>
+#include <ui/base/IconButton.h>
 
 #include <functional>
 #include <memory>

@@ -4,10 +4,10 @@
 #include "ReferenceLabels.h"
 #include "ReferenceMenus.h"
 #include "library/LibraryService.h"
-#include "ui/sheets/OpenWebPage.h"
-#include "ui/shell/DialogHelpers.h"
-#include "ui/shell/EditorModel.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/OpenWebPage.h"
+#include "ui/base/DialogHelpers.h"
+#include "ui/base/EditorModel.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {

@@ -1,7 +1,7 @@
 #include "ReferenceLabels.h"
 
-#include "ui/shell/TextSigns.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/TextSigns.h"
+#include "ui/base/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "ReferenceLabels.h"
 #include "library/LibraryPaths.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {

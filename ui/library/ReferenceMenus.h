@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/Library.h"
-#include "ui/views/MenuModel.h"
+#include "ui/base/MenuModel.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,8 +1,8 @@
 #include "ReferenceRowPainter.h"
 
 #include "ReferenceLabels.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/DialogHelpers.h"
+#include "ui/base/DialogHelpers.h"
 
 #include <juce_graphics/juce_graphics.h>
 

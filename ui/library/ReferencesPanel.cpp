@@ -5,9 +5,9 @@
 #include "ReferenceMenus.h"
 #include "ReferenceRowPainter.h"
 #include "library/LibraryService.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
-#include "ui/views/MenuModel.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
+#include "ui/base/MenuModel.h"
 
 #include <algorithm>
 #include <cmath>

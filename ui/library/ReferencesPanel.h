@@ -3,9 +3,9 @@
 #include "ReferenceCommands.h"
 #include "ReferenceRows.h"
 #include "ReferencesLayout.h"
-#include "ui/shell/DialogHelpers.h"
-#include "ui/shell/EditorModel.h"
-#include "ui/shell/IconButton.h"
+#include "ui/base/DialogHelpers.h"
+#include "ui/base/EditorModel.h"
+#include "ui/base/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,9 +4,9 @@
 #include "RegionChips.h"
 #include "RegionMenus.h"
 #include "RegionPopover.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/SymbolText.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/SymbolText.h"
+#include "ui/base/Theme.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "ListenLayout.h"
 #include "RegionEditing.h"
 #include "RegionLane.h"
-#include "ui/shell/ABSwitch.h"
-#include "ui/shell/DialogHelpers.h"
-#include "ui/shell/EditorModel.h"
-#include "ui/shell/SegmentedControl.h"
+#include "ui/base/ABSwitch.h"
+#include "ui/base/DialogHelpers.h"
+#include "ui/base/EditorModel.h"
+#include "ui/base/SegmentedControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

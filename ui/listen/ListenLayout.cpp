@@ -1,7 +1,7 @@
 #include "ListenLayout.h"
 
 #include "ListenTexts.h"
-#include "ui/shell/SegmentedControl.h"
+#include "ui/base/SegmentedControl.h"
 
 #include <algorithm>
 #include <cmath>

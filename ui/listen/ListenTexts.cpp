@@ -1,5 +1,5 @@
 #include "ListenTexts.h"
-#include "ui/shell/TextSigns.h"
+#include "ui/base/TextSigns.h"
 
 #include <cmath>
 

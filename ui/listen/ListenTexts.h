@@ -2,7 +2,7 @@
 
 #include "RegionEditing.h"
 #include "plugin/ListenState.h"
-#include "ui/shell/EditorModel.h"
+#include "ui/base/EditorModel.h"
 
 namespace quenlis
 {

@@ -2,7 +2,7 @@
 
 #include "ListenLayout.h"
 #include "engine/RegionCurve.h"
-#include "ui/shell/DialogHelpers.h"
+#include "ui/base/DialogHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -3,7 +3,7 @@
 #include "ListenLayout.h"
 #include "RegionEditing.h"
 #include "plugin/ListenState.h"
-#include "ui/shell/DialogHelpers.h"
+#include "ui/base/DialogHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

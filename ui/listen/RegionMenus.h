@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/RegionCurve.h"
-#include "ui/views/MenuModel.h"
+#include "ui/base/MenuModel.h"
 
 #include <vector>
 

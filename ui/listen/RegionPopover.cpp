@@ -2,8 +2,8 @@
 
 #include "ListenBar.h"
 #include "ListenTexts.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
 
 #include <algorithm>
 

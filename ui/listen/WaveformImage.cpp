@@ -1,6 +1,6 @@
 #include "WaveformImage.h"
 
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 
 #include <algorithm>
 #include <cmath>

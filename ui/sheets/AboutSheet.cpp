@@ -1,9 +1,9 @@
 #include "AboutSheet.h"
-#include "SheetCard.h"
+#include "ui/base/SheetCard.h"
 
-#include <ui/shell/Fonts.h>
-#include <ui/shell/Logo.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/Fonts.h>
+#include <ui/base/Logo.h>
+#include <ui/base/Theme.h>
 
 #include <BinaryData.h>
 

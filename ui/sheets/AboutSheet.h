@@ -2,7 +2,7 @@
 
 #include "AboutLayout.h"
 
-#include <ui/shell/IconButton.h>
+#include <ui/base/IconButton.h>
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <library/Settings.h>
-#include <ui/shell/WindowFit.h>
+#include <ui/base/WindowFit.h>
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "SettingsLayout.h"
 
-#include "ui/shell/Fonts.h"
+#include "ui/base/Fonts.h"
 
 namespace quenlis
 {

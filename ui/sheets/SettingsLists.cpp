@@ -1,5 +1,5 @@
 #include "SettingsLists.h"
-#include "ui/shell/TextSigns.h"
+#include "ui/base/TextSigns.h"
 
 #include <ui/views/MeterFormat.h>
 #include <ui/views/TonalOptions.h>

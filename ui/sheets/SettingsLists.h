@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
-#include <ui/shell/WindowFit.h>
+#include <ui/base/WindowFit.h>
 
 #include <array>
 

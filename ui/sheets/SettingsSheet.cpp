@@ -1,17 +1,17 @@
 #include "SettingsSheet.h"
 
-#include "OpenWebPage.h"
+#include "ui/base/OpenWebPage.h"
 #include "SettingsForm.h"
 #include "SettingsLayout.h"
 #include "SettingsLists.h"
-#include "SheetCard.h"
+#include "ui/base/SheetCard.h"
 
 #include <library/AnalysisJob.h>
 #include <library/LibraryService.h>
-#include <ui/shell/DialogHelpers.h>
-#include <ui/shell/Fonts.h>
-#include <ui/shell/Theme.h>
-#include <ui/shell/Version.h>
+#include <ui/base/DialogHelpers.h>
+#include <ui/base/Fonts.h>
+#include <ui/base/Theme.h>
+#include <ui/base/Version.h>
 
 #include <cmath>
 

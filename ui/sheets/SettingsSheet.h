@@ -1,8 +1,8 @@
 #pragma once
 
 #include <library/Settings.h>
-#include <ui/shell/EditorModel.h>
-#include <ui/shell/IconButton.h>
+#include <ui/base/EditorModel.h>
+#include <ui/base/IconButton.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

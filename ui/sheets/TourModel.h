@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/SpectrumFrame.h"
-#include "ui/shell/EditorModel.h"
+#include "ui/base/EditorModel.h"
 
 namespace quenlis
 {

@@ -1,7 +1,7 @@
 #include "TourOverlay.h"
 
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
 
 #include <algorithm>
 #include <cmath>

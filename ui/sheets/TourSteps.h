@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/EditorModel.h"
+#include "ui/base/EditorModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

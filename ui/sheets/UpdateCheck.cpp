@@ -1,11 +1,11 @@
 #include "UpdateCheck.h"
 
-#include "OpenWebPage.h"
+#include "ui/base/OpenWebPage.h"
 #include "engine/OutsideJson.h"
 #include "library/FileStatus.h"
 #include "library/Settings.h"
-#include "ui/shell/DialogHelpers.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/DialogHelpers.h"
+#include "ui/base/Theme.h"
 
 #include <cstring>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "BandsPainter.h"
 
 #include "TonalOptions.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {

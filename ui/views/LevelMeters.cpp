@@ -1,7 +1,7 @@
 #include "LevelMeters.h"
 
 #include "MeterFormat.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "MeterFormat.h"
 #include "MeterTiming.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 
 #include <array>
 #include <charconv>

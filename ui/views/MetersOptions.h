@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MenuModel.h"
-#include "ui/shell/EditorModel.h"
+#include "ui/base/MenuModel.h"
+#include "ui/base/EditorModel.h"
 
 #include <vector>
 

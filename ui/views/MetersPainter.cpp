@@ -1,8 +1,8 @@
 #include "MetersPainter.h"
 
 #include "LevelsPainter.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
 
 #include <cstring>
 #include <iterator>

@@ -5,7 +5,7 @@
 #include "MeterTiming.h"
 #include "MetersDrawing.h"
 #include "MetersLayout.h"
-#include "ui/shell/EditorModel.h"
+#include "ui/base/EditorModel.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -5,8 +5,8 @@
 #include "MeterFormat.h"
 #include "MetersOptions.h"
 #include "library/LibraryService.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {

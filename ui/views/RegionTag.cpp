@@ -1,8 +1,8 @@
 #include "RegionTag.h"
 
 #include "MonoButton.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MenuModel.h"
+#include "ui/base/MenuModel.h"
 #include "library/Settings.h"
 
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #include "SpectrumPainter.h"
 
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {

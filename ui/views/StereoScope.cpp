@@ -1,6 +1,6 @@
 #include "StereoScope.h"
 
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
 #include "TonalDrawing.h"
 
 #include "TonalOptions.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
-#include "ui/shell/TextSigns.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
+#include "ui/base/TextSigns.h"
 
 #include <algorithm>
 #include <cmath>

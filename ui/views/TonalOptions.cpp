@@ -3,7 +3,7 @@
 #include "TonalMapping.h"
 #include "engine/CurveStatistics.h"
 #include "engine/SpectrumFrame.h"
-#include "ui/shell/TextSigns.h"
+#include "ui/base/TextSigns.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MenuModel.h"
+#include "ui/base/MenuModel.h"
 #include "TonalLayout.h"
-#include "ui/shell/EditorModel.h"
+#include "ui/base/EditorModel.h"
 
 #include <vector>
 

@@ -2,8 +2,8 @@
 
 #include "BandsPainter.h"
 #include "SpectrumPainter.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {

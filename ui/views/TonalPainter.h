@@ -5,7 +5,7 @@
 #include "TonalLayout.h"
 #include "TonalMapping.h"
 #include "engine/SpectrumFrame.h"
-#include "ui/shell/EditorModel.h"
+#include "ui/base/EditorModel.h"
 
 #include <juce_graphics/juce_graphics.h>
 

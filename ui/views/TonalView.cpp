@@ -3,7 +3,7 @@
 #include "MeterOptionsIcon.h"
 #include "TonalOptions.h"
 #include "TonalSplits.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {

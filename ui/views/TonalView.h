@@ -5,9 +5,9 @@
 #include "TonalPainter.h"
 #include "TonalRange.h"
 #include "engine/SpectrumFrame.h"
-#include "ui/shell/EditorModel.h"
-#include "ui/shell/IconButton.h"
-#include "ui/shell/SegmentedControl.h"
+#include "ui/base/EditorModel.h"
+#include "ui/base/IconButton.h"
+#include "ui/base/SegmentedControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,8 +1,8 @@
 #include "support/UiTestSupport.h"
 
-#include <ui/shell/DialogHelpers.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/DialogHelpers.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
+#include <ui/base/Theme.h>
 
 #include <gtest/gtest.h>
 

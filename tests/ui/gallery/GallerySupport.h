@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ui/shell/Theme.h>
+#include <ui/base/Theme.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,16 +1,16 @@
 #include "tests/support/RecordingEditorModel.h"
 #include "support/UiTestSupport.h"
 
-#include <ui/shell/ABSwitch.h>
-#include <ui/shell/DialogHelpers.h>
-#include <ui/shell/Fonts.h>
-#include <ui/shell/IconButton.h>
-#include <ui/shell/IconToggle.h>
-#include <ui/shell/Logo.h>
-#include <ui/shell/SegmentedControl.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
-#include <ui/shell/Theme.h>
-#include <ui/shell/Toolbar.h>
+#include <ui/base/ABSwitch.h>
+#include <ui/base/DialogHelpers.h>
+#include <ui/base/Fonts.h>
+#include <ui/base/IconButton.h>
+#include <ui/base/IconToggle.h>
+#include <ui/base/Logo.h>
+#include <ui/base/SegmentedControl.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
+#include <ui/base/Theme.h>
+#include <ui/window/Toolbar.h>
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <ui/listen/ListenBar.h>
 #include <ui/listen/RegionMenus.h>
 #include <ui/listen/RegionPopover.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
+#include <ui/base/Theme.h>
 
 #include <gtest/gtest.h>
 

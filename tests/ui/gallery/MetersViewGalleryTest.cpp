@@ -6,8 +6,8 @@
 #include <engine/LoudnessMeter.h>
 #include <library/LibraryService.h>
 #include <plugin/ExchangeRecords.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
+#include <ui/base/Theme.h>
 #include <ui/views/LevelMeters.h>
 #include <ui/views/MetersView.h>
 

@@ -6,7 +6,7 @@
 
 #include <engine/CurveFile.h>
 #include <ui/library/NewReferenceSheet.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
 
 #include <cstdlib>
 

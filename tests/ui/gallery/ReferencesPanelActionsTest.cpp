@@ -4,7 +4,7 @@
 #include "support/FakeXdgOpen.h"
 #include "ui/library/ReferenceLabels.h"
 #include "ui/library/ReferenceMenus.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 
 #include <gtest/gtest.h>
 

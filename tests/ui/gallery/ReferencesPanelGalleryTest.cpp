@@ -1,7 +1,7 @@
 #include "GallerySupport.h"
 #include "tests/ui/library/PanelTestSupport.h"
 
-#include <ui/shell/SlateAuroraLookAndFeel.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include <library/LibraryService.h>
 #include <ui/sheets/SettingsSheet.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
+#include <ui/base/Theme.h>
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <engine/CurveStatistics.h>
 #include <engine/HalfFloat.h>
 #include <engine/SpectrumFrame.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
+#include <ui/base/Theme.h>
 #include <ui/views/TonalView.h>
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include <ui/sheets/TourExample.h>
 #include <ui/sheets/TourModel.h>
 #include <ui/sheets/TourOverlay.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
+#include <ui/base/Theme.h>
 #include <ui/views/TonalView.h>
 
 #include <gtest/gtest.h>

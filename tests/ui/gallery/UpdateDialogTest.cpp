@@ -2,8 +2,8 @@
 #include "library/LibraryTestSupport.h"
 
 #include <ui/sheets/UpdateCheck.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
+#include <ui/base/Theme.h>
 
 #include <gtest/gtest.h>
 

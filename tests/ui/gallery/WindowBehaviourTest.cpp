@@ -1,13 +1,13 @@
 #include "support/LocalHttpServer.h"
 #include "library/LibraryTestSupport.h"
 #include "tests/ui/library/PanelTestSupport.h"
-#include "tests/ui/shell/MainViewTestSupport.h"
+#include "tests/ui/window/MainViewTestSupport.h"
 
 #include <plugin/QuenlisProcessor.h>
 #include <ui/sheets/TourMarker.h>
 #include <ui/sheets/UpdateCheck.h>
-#include <ui/shell/QuenlisEditor.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
+#include <ui/window/QuenlisEditor.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include <ui/library/NewReferenceChoices.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/Theme.h>
 
 #include "library/LibraryTestSupport.h"
 

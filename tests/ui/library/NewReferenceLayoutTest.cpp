@@ -1,5 +1,5 @@
 #include <ui/library/NewReferenceLayout.h>
-#include <ui/shell/SlateAuroraLookAndFeel.h>
+#include <ui/base/SlateAuroraLookAndFeel.h>
 
 #include <gtest/gtest.h>
 

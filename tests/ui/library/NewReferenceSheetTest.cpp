@@ -1,8 +1,8 @@
 #include <ui/library/NewReferenceChoices.h>
 #include <ui/library/NewReferenceFileCheck.h>
 #include <ui/library/NewReferenceSheet.h>
-#include <ui/shell/Fonts.h>
-#include <ui/shell/Theme.h>
+#include <ui/base/Fonts.h>
+#include <ui/base/Theme.h>
 
 #include "library/LibraryTestSupport.h"
 #include "support/AudioTestFiles.h"

@@ -1,7 +1,7 @@
 #include "ui/library/ReferenceDrop.h"
 #include "ui/library/ReferenceLabels.h"
 #include "ui/library/ReferenceMenus.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>

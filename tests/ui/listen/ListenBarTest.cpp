@@ -5,8 +5,8 @@
 #include "ui/listen/ListenTexts.h"
 #include "ui/listen/RegionMenus.h"
 #include "ui/listen/RegionPopover.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/SymbolText.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/SymbolText.h"
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "ui/listen/ListenLayout.h"
 #include "ui/listen/ListenTexts.h"
-#include "ui/shell/Fonts.h"
-#include "ui/shell/SegmentedControl.h"
+#include "ui/base/Fonts.h"
+#include "ui/base/SegmentedControl.h"
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include <ui/sheets/SettingsLayout.h>
-#include <ui/shell/Fonts.h>
+#include <ui/base/Fonts.h>
 
 #include <gtest/gtest.h>
 

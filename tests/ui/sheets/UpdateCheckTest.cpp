@@ -2,7 +2,7 @@
 #include "support/FakeXdgOpen.h"
 #include "library/LibraryTestSupport.h"
 
-#include <ui/sheets/OpenWebPage.h>
+#include <ui/base/OpenWebPage.h>
 #include <ui/sheets/UpdateCheck.h>
 
 #include <gtest/gtest.h>

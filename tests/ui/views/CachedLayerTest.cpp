@@ -1,5 +1,5 @@
 #include "TonalTestSupport.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 #include "ui/views/CachedLayer.h"
 #include "ui/views/TonalView.h"
 

@@ -1,4 +1,4 @@
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 #include "ui/views/LevelMeters.h"
 #include "MeterTestScales.h"
 #include "support/TestValues.h"

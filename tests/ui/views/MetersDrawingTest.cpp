@@ -1,5 +1,5 @@
 #include "engine/LoudnessMeter.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 #include "ui/views/MetersDrawing.h"
 #include "MeterTestScales.h"
 #include "support/TestValues.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 #include "ui/views/LevelMeters.h"
 #include "ui/views/LevelsPainter.h"
 #include "ui/views/ScaleOption.h"

@@ -4,9 +4,9 @@
 #include "tests/support/SameAddressRecords.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/UiTestSupport.h"
-#include "ui/shell/IconButton.h"
-#include "ui/shell/SegmentedControl.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/IconButton.h"
+#include "ui/base/SegmentedControl.h"
+#include "ui/base/Theme.h"
 #include "ui/views/LevelMeters.h"
 #include "ui/views/MetersView.h"
 

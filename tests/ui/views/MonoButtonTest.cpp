@@ -1,7 +1,7 @@
 #include "support/UiTestSupport.h"
 #include "ui/views/MonoButton.h"
 #include "ui/views/RegionTag.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 
 #include <gtest/gtest.h>
 

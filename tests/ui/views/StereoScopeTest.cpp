@@ -1,5 +1,5 @@
 #include "ui/views/StereoScope.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 #include "ui/views/TonalDrawing.h"
 #include "ui/views/TonalLayout.h"
 #include "support/TestValues.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 #include "ui/views/BandsPainter.h"
 
 #include <gtest/gtest.h>

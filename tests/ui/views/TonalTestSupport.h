@@ -4,7 +4,7 @@
 #include "engine/SpectrumFrame.h"
 #include "plugin/ProtectionStatus.h"
 #include "tests/support/RecordingEditorModel.h"
-#include "ui/shell/EditorModel.h"
+#include "ui/base/EditorModel.h"
 #include "ui/views/TonalView.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "TonalTestSupport.h"
 #include "support/UiTestSupport.h"
-#include "ui/shell/Theme.h"
+#include "ui/base/Theme.h"
 #include "ui/views/TonalView.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "TonalTestSupport.h"
 #include "tests/support/SameAddressRecords.h"
 #include "support/UiTestSupport.h"
-#include "ui/shell/IconButton.h"
-#include "ui/shell/SegmentedControl.h"
+#include "ui/base/IconButton.h"
+#include "ui/base/SegmentedControl.h"
 #include "ui/views/TonalView.h"
 
 #include <gtest/gtest.h>

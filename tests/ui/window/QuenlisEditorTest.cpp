@@ -1,0 +1,200 @@
+#include "library/LibraryTestSupport.h"
+
+#include <library/LibraryService.h>
+#include <plugin/EditorFactory.h>
+#include <ui/window/MainView.h>
+#include <ui/window/QuenlisEditor.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quenlis
+{
+namespace
+{
+
+/** A processor and its window in a temporary home folder. */
+class EditorWindow : public test::TempHome
+{
+protected:
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        TempHome::TearDown();
+    }
+
+    QuenlisEditor& open (std::function<void (Settings&)> edit = {})
+    {
+        processor = std::make_unique<QuenlisProcessorWithEditor>();
+
+        if (edit)
+            edit (service().settings);
+
+        editor = std::make_unique<QuenlisEditor> (*processor);
+        return *editor;
+    }
+
+    LibraryService& service()   { return processor->getLibraryService(); }
+
+    std::unique_ptr<QuenlisProcessor> processor;
+    std::unique_ptr<QuenlisEditor> editor;
+};
+
+TEST_F (EditorWindow, OpensAtTheStoredScaleClamped)
+{
+    struct Case { float stored, scale; int width, height; };
+
+    for (const auto& c : { Case { 1.0f, 1.0f, 1220, 822 }, Case { 3.0f, 2.0f, 2440, 1644 },
+                           Case { 0.5f, 0.75f, 915, 617 }, Case { 1.5f, 1.5f, 1830, 1233 } })
+    {
+        auto& e = open ([&] (Settings& s) { s.uiScale = c.stored; });
+        EXPECT_EQ (e.getUiScale(), c.scale);
+        EXPECT_EQ (e.getWidth(), c.width);
+        EXPECT_EQ (e.getHeight(), c.height);
+
+        // The main view keeps its natural size under the scale.
+        EXPECT_EQ (e.getMainView().getBounds(), juce::Rectangle<int> (0, 0, 1220, 822));
+        EXPECT_EQ (e.getMainView().getTransform().mat00 * 1220.0f, (float) c.width);
+
+        editor.reset();
+        processor.reset();
+    }
+}
+
+TEST_F (EditorWindow, OpeningTellsTheProcessorAndClosingUndoesIt)
+{
+    open();
+    EXPECT_TRUE (processor->isEditorOpen());
+    EXPECT_NE (dynamic_cast<QuenlisEditor*> (editor.get()), nullptr);
+    editor.reset();
+    EXPECT_FALSE (processor->isEditorOpen());
+
+    // The plug-in's processor makes this window as its editor.
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor->createEditor());
+    EXPECT_NE (dynamic_cast<QuenlisEditor*> (created.get()), nullptr);
+}
+
+TEST_F (EditorWindow, AUserResizeSetsTheScaleAndClosingSoonAfterSavesIt)
+{
+    auto& e = open();
+    e.setSize (1830, 1233);
+
+    EXPECT_FLOAT_EQ (e.getUiScale(), 1.5f);
+    EXPECT_TRUE (e.isTimerRunning());
+    EXPECT_EQ (service().settings.uiScale, 1.0f);     // not before 400 ms
+
+    editor.reset();
+    EXPECT_FLOAT_EQ (service().settings.uiScale, 1.5f);
+    EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, 1.5f);
+}
+
+TEST_F (EditorWindow, ATinyScaleChangeIsNotSaved)
+{
+    auto& e = open();
+    const auto before = Settings::file().getLastModificationTime();
+    e.setSize (1226, 826);                             // 1.0049
+
+    e.timerCallback();
+    EXPECT_EQ (service().settings.uiScale, 1.0f);
+    EXPECT_EQ (Settings::file().getLastModificationTime(), before);
+}
+
+TEST_F (EditorWindow, OtherAspectRatiosStretchTheContent)
+{
+    auto& e = open();
+    e.setSize (1464, 1644);
+
+    EXPECT_FLOAT_EQ (e.getUiScale(), 1.2f);            // from the width alone
+    const auto t = e.getMainView().getTransform();
+    EXPECT_FLOAT_EQ (t.mat00, 1.2f);
+    EXPECT_FLOAT_EQ (t.mat11, 2.0f);
+}
+
+TEST_F (EditorWindow, HidingAPanelKeepsTheScale)
+{
+    auto& e = open ([] (Settings& s) { s.uiScale = 1.5f; });
+    auto view = e.getView();
+    view.showMeters = false;
+    e.getMainView().tourModel.setView (view);
+    e.getMainView().toolbar.onPanelsChanged();
+
+    EXPECT_EQ (e.getMainView().getWidth(), 900);
+    EXPECT_EQ (e.getWidth(), 1350);
+    EXPECT_EQ (e.getHeight(), 1233);
+    EXPECT_FLOAT_EQ (e.getUiScale(), 1.5f);
+}
+
+TEST_F (EditorWindow, PlainBSwitchesBetweenAAndB)
+{
+    auto& e = open();
+    auto& listenB = processor->getListenBParameter();
+
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('b', {}, 'b')));
+    EXPECT_TRUE (listenB.get());
+    EXPECT_TRUE (e.keyPressed (juce::KeyPress ('b', {}, 'b')));
+    EXPECT_FALSE (listenB.get());
+
+    for (const auto& key : { juce::KeyPress ('b', juce::ModifierKeys::shiftModifier, 'B'),
+                             juce::KeyPress ('b', juce::ModifierKeys::commandModifier, 'b'),
+                             juce::KeyPress ('b', juce::ModifierKeys::altModifier, 'b'),
+                             juce::KeyPress ('a', {}, 'a') })
+    {
+        EXPECT_FALSE (e.keyPressed (key));
+        EXPECT_FALSE (listenB.get());
+    }
+}
+
+TEST_F (EditorWindow, OnlyDisplayDefaultChangesReachTheSettings)
+{
+    auto& e = open();
+    auto& s = service();
+    const auto defaultsBefore = juce::JSON::toString (s.settings.displayDefaults);
+
+    auto view = e.getView();
+    view.showTonal = false;
+    view.tilt += 1e-12;
+    e.setView (view);
+    EXPECT_FALSE (e.getView().showTonal);
+    EXPECT_EQ (juce::JSON::toString (s.settings.displayDefaults), defaultsBefore);
+    EXPECT_TRUE (s.pendingDisplayDefaults.isVoid());
+
+    view.tilt = 3.0;
+    view.crossovers = { 200.0, 2000.0 };
+    e.setView (view);
+
+    const auto& defaults = s.settings.displayDefaults;
+    EXPECT_EQ ((double) defaults["tilt"], 3.0);
+    EXPECT_EQ (defaults["crossovers"].size(), 2);
+    EXPECT_EQ ((int) defaults["response"], view.response);
+    EXPECT_FALSE (s.pendingDisplayDefaults.isVoid());
+    EXPECT_EQ (e.getView().tilt, 3.0);
+}
+
+TEST_F (EditorWindow, DisplayDefaultsKeepUnknownKeys)
+{
+    open ([] (Settings& s) {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("laterKey", "kept");
+        object->setProperty ("tilt", 1.0);
+        s.displayDefaults = juce::var (object);
+    });
+
+    auto view = editor->getView();
+    view.vuView = ! view.vuView;
+    editor->setView (view);
+
+    const auto& defaults = service().settings.displayDefaults;
+    EXPECT_EQ (defaults["laterKey"].toString(), "kept");
+    EXPECT_EQ ((bool) defaults["vuView"], view.vuView);
+}
+
+TEST_F (EditorWindow, HostDescriptionNamesTheFormat)
+{
+    auto& e = open();
+    EXPECT_TRUE (e.getHostDescription().endsWith (" (Undefined)"));
+}
+
+} // namespace
+} // namespace quenlis

@@ -1,0 +1,274 @@
+#include "QuenlisEditor.h"
+
+#include "ui/base/EditorScale.h"
+#include "MainView.h"
+#include "library/LibraryService.h"
+#include "plugin/DisplayDefaults.h"
+#include "plugin/QuenlisProcessor.h"
+
+namespace quenlis
+{
+
+namespace
+{
+
+constexpr int cornerSize = 18;
+
+/** A host that keeps imposing its size gets it after this many answers. */
+constexpr int maxHostProposalAnswers = 3;
+
+} // namespace
+
+/** The framework's bottom-right resize corner, telling the editor that a size comes from it. */
+class QuenlisEditor::Corner : public juce::ResizableCornerComponent
+{
+public:
+    explicit Corner (QuenlisEditor& e)
+        : juce::ResizableCornerComponent (&e, e.getConstrainer()), editor (e) {}
+
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        const juce::ScopedValueSetter<bool> byCorner (editor.resizingByCorner, true);
+        juce::ResizableCornerComponent::mouseDrag (e);
+    }
+
+private:
+    QuenlisEditor& editor;
+};
+
+QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      hostWindow (*this, p.wrapperType == juce::AudioProcessor::wrapperType_LV2)
+{
+    setLookAndFeel (&lookAndFeel);
+    processor.setEditorOpen (true);
+
+    mainView = std::make_unique<MainView> (static_cast<EditorModel&> (*this));
+    mainView->onPreferredSizeChanged = [this] { setUiScale (chosenScale); };
+    mainView->onScaleSettingChanged = [this] { setUiScale (processor.getLibraryService().settings.uiScale); };
+    addAndMakeVisible (*mainView);
+
+    // The framework's corner, made here so that the editor knows the sizes it sets.
+    setResizable (true, false);
+    corner = std::make_unique<Corner> (*this);
+    addChildComponent (*corner);
+    corner->setAlwaysOnTop (true);
+
+    setWantsKeyboardFocus (true);
+    setUiScale (processor.getLibraryService().settings.uiScale);
+}
+
+QuenlisEditor::~QuenlisEditor()
+{
+    // A scale changed just before the window closed is still saved.
+    if (isTimerRunning())
+        timerCallback();
+
+    processor.setEditorOpen (false);
+    mainView.reset();
+    setLookAndFeel (nullptr);
+}
+
+void QuenlisEditor::setUiScale (float scale)
+{
+    chosenScale = clampUiScale (scale);
+
+    const auto fit = getWindowFit();
+    uiScale = fit.limit (chosenScale);
+    limitedForArea = fit.usableArea;
+
+    const int w = fit.naturalWidth;
+    const int h = fit.naturalHeight;
+    const auto limits = editorSizeLimits (w, h, fit.largestScale());
+
+    {
+        const juce::ScopedValueSetter<bool> applying (applyingScale, true);
+
+        // The limits go straight to the constrainer: setResizeLimits() would first fit the
+        // current size to them, a pixel off the scale's rounding, and hosts would be asked for
+        // that size too.
+        if (auto* c = getConstrainer())
+        {
+            c->setFixedAspectRatio (limits.aspectRatio);
+            c->setSizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+        }
+
+        setSize (scaledSide (w, uiScale), scaledSide (h, uiScale));
+        resized();
+    }
+}
+
+void QuenlisEditor::resized()
+{
+    if (mainView == nullptr)
+        return;
+
+    const int w = MainView::preferredWidth (*this);
+    const int h = MainView::preferredHeight (*this);
+
+    const juce::Point<int> size (getWidth(), getHeight());
+
+    if (applyingScale)
+    {
+        hostWindow.follow (size);
+    }
+    else if (! resizingByCorner && hostWindow.isFollowing())
+    {
+        // The host's old size, handed back before its window took the smaller one.
+    }
+    else if (! resizingByCorner && hostWindow.isOpening())
+    {
+        answerHostProposal();
+    }
+    else
+    {
+        uiScale = scaleForWindowWidth (getWidth(), w);
+        chosenScale = uiScale;
+        startTimer (uiScaleSaveDelayMs);
+
+        if (resizingByCorner)
+        {
+            hostProposalsAnswered = 0;
+            hostWindow.follow (size);
+        }
+    }
+
+    if (corner != nullptr)
+    {
+        auto* peer = getPeer();
+        corner->setBounds (getWidth() - cornerSize, getHeight() - cornerSize, cornerSize, cornerSize);
+        corner->setVisible (peer == nullptr || ! (peer->isFullScreen() || peer->isKioskMode()));
+    }
+
+    mainView->setBounds (0, 0, w, h);
+
+    const auto sx = w > 0 ? (float) getWidth() / (float) w : 1.0f;
+    const auto sy = h > 0 ? (float) getHeight() / (float) h : 1.0f;
+    mainView->setTransform (juce::AffineTransform::scale (sx, sy));
+}
+
+void QuenlisEditor::answerHostProposal()
+{
+    const int w = MainView::preferredWidth (*this);
+    const int h = MainView::preferredHeight (*this);
+
+    if (getWidth() == scaledSide (w, uiScale) && getHeight() == scaledSide (h, uiScale))
+    {
+        hostProposalsAnswered = 0;
+        return;
+    }
+
+    if (hostProposalsAnswered >= maxHostProposalAnswers)
+        return;
+
+    // Asked for after the host's resize has run its course: the wrappers pass on a size the
+    // editor sets only outside their own resizing.
+    ++hostProposalsAnswered;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<QuenlisEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->setUiScale (safe->chosenScale);
+    });
+}
+
+void QuenlisEditor::parentSizeChanged()
+{
+    // When the window grows by its own request, the host resizes its window afterwards; the
+    // repaint the new size asked for was cut to the host window's old size and the rest would stay
+    // unpainted until something else repainted it.
+    repaint();
+}
+
+void QuenlisEditor::parentHierarchyChanged()
+{
+    if (mainView != nullptr && getWindowFit().usableArea != limitedForArea)
+        setUiScale (chosenScale);
+}
+
+WindowFit QuenlisEditor::getWindowFit()
+{
+    WindowFit fit;
+    fit.naturalWidth = MainView::preferredWidth (*this);
+    fit.naturalHeight = MainView::preferredHeight (*this);
+
+    // A window on no display yet is not limited; it is once the host shows it.
+    if (getPeer() != nullptr)
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+            fit.usableArea = display->userArea;
+
+    return fit;
+}
+
+void QuenlisEditor::timerCallback()
+{
+    stopTimer();
+
+    auto& service = processor.getLibraryService();
+
+    if (! uiScaleNeedsSaving (service.settings.uiScale, chosenScale))
+        return;
+
+    auto settings = service.settings;
+    settings.uiScale = chosenScale;
+    service.setSettings (settings);
+}
+
+bool QuenlisEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown()
+        || key.getTextCharacter() != 'b')
+        return false;
+
+    if (dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr)
+        return false;
+
+    processor.setListenB (! processor.listenState().bSelected);
+    return true;
+}
+
+//==============================================================================
+bool QuenlisEditor::getMeterSnapshot (MeterSnapshot& out)                 { return processor.getMeterSnapshot (out); }
+const SpectrumFrame* QuenlisEditor::getNewSpectrumFrame()                  { return processor.getSpectrumWorker().spectrumFrames.takeNew(); }
+const ScopeFrame* QuenlisEditor::getNewScopeFrame()                        { return processor.getSpectrumWorker().scopeFrames.takeNew(); }
+ProtectionStatus QuenlisEditor::getProtectionStatus()                      { return processor.getProtectionStatus(); }
+void QuenlisEditor::setProtectionArmed (bool armed)                        { processor.setProtectionArmed (armed); }
+void QuenlisEditor::resetProtection()                                      { processor.resetProtection(); }
+void QuenlisEditor::setMono (bool mono)                                    { processor.setMono (mono); }
+bool QuenlisEditor::isMono()                                               { return processor.isMono(); }
+void QuenlisEditor::resetMeters()                                          { processor.resetMeters(); }
+EditorModel::View QuenlisEditor::getView()                                 { return processor.getView(); }
+LibraryService& QuenlisEditor::getLibraryService()                         { return processor.getLibraryService(); }
+juce::String QuenlisEditor::getReferenceId()                               { return processor.getReferenceId(); }
+juce::String QuenlisEditor::getReferenceName()                             { return processor.getReferenceName(); }
+void QuenlisEditor::setReference (const juce::String& id, const juce::String& name) { processor.setReference (id, name); }
+void QuenlisEditor::settingsChanged()                                      { processor.settingsChanged(); }
+ListenState QuenlisEditor::getListenState()                                { return processor.listenState(); }
+void QuenlisEditor::setListenB (bool b)                                    { processor.setListenB (b); }
+void QuenlisEditor::restartPlayback()                                      { processor.getListenController().restartRegion(); }
+void QuenlisEditor::seekTo (double seconds)                                { processor.getListenController().seek (seconds); }
+void QuenlisEditor::selectRegion (const juce::String& regionId)            { processor.getListenController().selectRegion (regionId); }
+void QuenlisEditor::setRegions (const std::vector<ReferenceCurve::Region>& r) { processor.getListenController().setRegions (r); }
+void QuenlisEditor::relinkSource (const juce::File& audioFile)             { processor.getListenController().relinkSource (audioFile); }
+int QuenlisEditor::getSoloBand()                                           { return processor.getSoloBand(); }
+void QuenlisEditor::setSoloBand (int band)                                 { processor.setSoloBand (band); }
+
+void QuenlisEditor::setView (const View& view)
+{
+    auto& service = processor.getLibraryService();
+
+    if (displayDefaultsDiffer (processor.getView(), view))
+        service.setDisplayDefaults (displayDefaultsFrom (service.settings.displayDefaults, view));
+
+    processor.applyView (view);
+}
+
+juce::String QuenlisEditor::getHostDescription()
+{
+    return juce::PluginHostType().getHostDescription() + juce::String (" (")
+         + juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType) + ")";
+}
+
+} // namespace quenlis
