@@ -1,6 +1,6 @@
 #include "EditorFactory.h"
 
-#include "ui/window/QuenlisEditor.h"
+#include "ui/shell/QuenlisEditor.h"
 
 namespace quenlis
 {

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../..}"
 
-declare -A floor=([base]=0 [views]=1 [library]=1 [listen]=1 [sheets]=1 [window]=2)
+declare -A floor=([base]=0 [views]=1 [library]=1 [listen]=1 [sheets]=1 [shell]=2)
 status=0
 
 for dir in ui/*/; do

@@ -10,7 +10,7 @@
 #include <ui/base/SegmentedControl.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
 #include <ui/base/Theme.h>
-#include <ui/window/Toolbar.h>
+#include <ui/shell/Toolbar.h>
 
 #include <gtest/gtest.h>
 

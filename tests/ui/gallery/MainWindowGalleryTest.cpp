@@ -1,14 +1,14 @@
 #include "GallerySupport.h"
 #include "library/LibraryTestSupport.h"
-#include "tests/ui/window/MainViewTestSupport.h"
+#include "tests/ui/shell/MainViewTestSupport.h"
 #include "support/UiTestSupport.h"
 
 #include <library/LibraryService.h>
 #include <plugin/QuenlisProcessor.h>
 #include <ui/sheets/TourMarker.h>
-#include <ui/window/MainView.h>
-#include <ui/window/OverloadBanner.h>
-#include <ui/window/QuenlisEditor.h>
+#include <ui/shell/MainView.h>
+#include <ui/shell/OverloadBanner.h>
+#include <ui/shell/QuenlisEditor.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "support/LocalHttpServer.h"
 #include "library/LibraryTestSupport.h"
 #include "tests/ui/library/PanelTestSupport.h"
-#include "tests/ui/window/MainViewTestSupport.h"
+#include "tests/ui/shell/MainViewTestSupport.h"
 
 #include <plugin/QuenlisProcessor.h>
 #include <ui/sheets/TourMarker.h>
 #include <ui/sheets/UpdateCheck.h>
-#include <ui/window/QuenlisEditor.h>
+#include <ui/shell/QuenlisEditor.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
 
 #include <gtest/gtest.h>

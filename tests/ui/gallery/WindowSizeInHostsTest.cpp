@@ -5,9 +5,9 @@
 #include <plugin/QuenlisProcessor.h>
 #include <ui/sheets/SettingsSheet.h>
 #include <ui/sheets/TourMarker.h>
-#include <ui/window/HostWindow.h>
-#include <ui/window/MainView.h>
-#include <ui/window/QuenlisEditor.h>
+#include <ui/shell/HostWindow.h>
+#include <ui/shell/MainView.h>
+#include <ui/shell/QuenlisEditor.h>
 #include <ui/base/WindowFit.h>
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include <ui/window/MainViewLayout.h>
+#include <ui/shell/MainViewLayout.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <library/LibraryService.h>
 #include <ui/sheets/UpdateCheck.h>
-#include <ui/window/MainView.h>
+#include <ui/shell/MainView.h>
 
 #include <memory>
 

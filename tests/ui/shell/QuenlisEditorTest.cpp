@@ -2,8 +2,8 @@
 
 #include <library/LibraryService.h>
 #include <plugin/EditorFactory.h>
-#include <ui/window/MainView.h>
-#include <ui/window/QuenlisEditor.h>
+#include <ui/shell/MainView.h>
+#include <ui/shell/QuenlisEditor.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <ui/base/Fonts.h>
 #include <ui/base/Theme.h>
 #include <ui/base/IconToggle.h>
-#include <ui/window/Toolbar.h>
+#include <ui/shell/Toolbar.h>
 
 #include <gtest/gtest.h>
 

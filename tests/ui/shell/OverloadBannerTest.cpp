@@ -1,4 +1,4 @@
-#include <ui/window/OverloadBanner.h>
+#include <ui/shell/OverloadBanner.h>
 
 #include <gtest/gtest.h>
 

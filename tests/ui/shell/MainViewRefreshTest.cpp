@@ -1,4 +1,4 @@
-#include <ui/window/MainViewRefresh.h>
+#include <ui/shell/MainViewRefresh.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/support/CurveFixtures.h"
 
-#include <ui/window/ReferenceSync.h>
+#include <ui/shell/ReferenceSync.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "tests/support/CurveFixtures.h"
-#include "tests/ui/window/MainViewTestSupport.h"
+#include "tests/ui/shell/MainViewTestSupport.h"
 #include "support/UiTestSupport.h"
 
 #include <ui/sheets/TourExample.h>
 #include <ui/sheets/TourMarker.h>
-#include <ui/window/OverloadBanner.h>
+#include <ui/shell/OverloadBanner.h>
 
 #include <gtest/gtest.h>
 
