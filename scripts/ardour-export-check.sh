@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=$(realpath "${1:-build}")
-artefacts=$build/plugin/Quenlis_artefacts/Release
+artefacts=$build/Quenlis_artefacts/Release
 [ -d "$artefacts/LV2/Quenlis.lv2" ] && [ -d "$artefacts/VST3/Quenlis.vst3" ] || { echo "build the plug-in first" >&2; exit 1; }
 
 work=$(mktemp -d)

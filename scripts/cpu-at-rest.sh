@@ -31,7 +31,7 @@ rate=48000
 period=512
 
 quenlis_uri="https://brellow.audio/plugins/quenlis"
-quenlis_bundles=${CPU_QUENLIS_LV2:-"$PWD/build/plugin/Quenlis_artefacts/Release/LV2"}   # another build to compare
+quenlis_bundles=${CPU_QUENLIS_LV2:-"$PWD/build/Quenlis_artefacts/Release/LV2"}   # another build to compare
 floor_bundles="$PWD/build/bench/floor"
 floor_uri="https://brellow.audio/plugins/quenlis-bench-floor"
 x42_uri="http://gareus.org/oss/lv2/meters#EBUr128"

@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bundles=${WINDOW_LV2:-"$PWD/build/plugin/Quenlis_artefacts/Release/LV2"}
+bundles=${WINDOW_LV2:-"$PWD/build/Quenlis_artefacts/Release/LV2"}
 natural_w=1220                      # the window at scale 1 with every panel shown
 natural_h=822
 

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 scripts/build.sh release
-exec build/plugin/Quenlis_artefacts/Release/Standalone/Quenlis "$@"
+exec build/Quenlis_artefacts/Release/Standalone/Quenlis "$@"

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=$(realpath "${1:-build}")
-bundle=$build/plugin/Quenlis_artefacts/Release/LV2/Quenlis.lv2
+bundle=$build/Quenlis_artefacts/Release/LV2/Quenlis.lv2
 [ -d "$bundle" ] || { echo "build the plug-in first" >&2; exit 1; }
 uri=$(sed -n 's/^<\(https:[^>]*quenlis\)>$/\1/p' "$bundle/manifest.ttl" | head -n 1)
 [ -n "$uri" ] || { echo "no plug-in URI in $bundle/manifest.ttl" >&2; exit 1; }

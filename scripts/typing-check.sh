@@ -19,7 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bundles="$PWD/build/plugin/Quenlis_artefacts/Release/LV2"
+bundles="$PWD/build/Quenlis_artefacts/Release/LV2"
 typed="Night Drive"
 saved=""
 verdict=""
