@@ -51,9 +51,15 @@ public:
             // so it looks again at its cadence. Otherwise only a signal brings new work: a
             // request, a stream released after a crossfade, streams dropped, or the exit.
             if (player.isStreaming())
+            {
                 player.wakeEvent.wait (idleWaitMs);
+            }
             else
+            {
+                player.workerAsleep.store (true);
                 player.wakeEvent.wait (-1);
+                player.workerAsleep.store (false);
+            }
         }
     }
 

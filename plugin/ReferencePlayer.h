@@ -137,6 +137,9 @@ public:
     /** Passes the worker has made since it started; at rest it makes none. For tests and diagnostics. */
     std::uint64_t getWorkerPasses() const noexcept  { return workerPasses.load(); }
 
+    /** Whether the worker sleeps until it is asked for something. For tests and diagnostics. */
+    bool isWorkerAsleep() const noexcept            { return workerAsleep.load(); }
+
     /** Audio-thread seconds of absence after which decoding parks (tests shorten it). */
     double keepAliveSeconds = keepAliveDefaultSeconds;
 
@@ -165,6 +168,7 @@ private:
     std::unique_ptr<Worker> worker;
     juce::WaitableEvent wakeEvent;
     std::atomic<std::uint64_t> workerPasses { 0 };
+    std::atomic<bool> workerAsleep { false };
 
     std::mutex requestLock;
     bool pendingLoad = false, pendingClear = false, pendingSeek = false, pendingRange = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 
@@ -13,9 +14,14 @@ using namespace quenlis::test;
 namespace
 {
 
-// Passes the worker makes over a stretch in which nobody asks it for anything.
+// Passes the worker makes over a stretch in which nobody asks it for anything, counted from when
+// it has gone to sleep: the passes that finish what it was given before are not rest. One more
+// may answer a wake-up it was sent before it slept. A worker that never sleeps counts as busy.
 std::uint64_t passesWhileLeftAlone (const ReferencePlayer& player)
 {
+    if (! waitUntil ([&] { return player.isWorkerAsleep(); }))
+        return std::numeric_limits<std::uint64_t>::max();
+
     const auto before = player.getWorkerPasses();
     std::this_thread::sleep_for (std::chrono::milliseconds (120));
     return player.getWorkerPasses() - before;
