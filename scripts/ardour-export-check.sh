@@ -6,6 +6,7 @@
 #   scripts/ardour-export-check.sh [build folder]        (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/ardour-lua.sh
 
 build=$(realpath "${1:-build}")
 artefacts=$build/Quenlis_artefacts/Release
@@ -46,15 +47,8 @@ cat > "$HOME/.config/ardour7/export/quenlis-check.preset" <<'EOF'
 </ExportPreset>
 EOF
 
-cat > "$work/export.lua" <<'EOF'
-local kind, dir = os.getenv ("QUENLIS_KIND"), os.getenv ("QUENLIS_DIR")
-ARDOUR.config ():set_hide_dummy_backend (false)
-AudioEngine:set_backend ("None (Dummy)", "", "")
-AudioEngine:set_sample_rate (48000); AudioEngine:set_buffer_size (512)
-AudioEngine:start (false)
-create_session (dir .. "/session", "check", 48000)
-local track = Session:new_audio_track (2, 2, nil, 1, "mix", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-track:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Mix"), 0, nil, true)
+{ ardour_session_lua "Quenlis Check Mix"; cat <<'EOF'; } > "$work/export.lua"
+local kind = os.getenv ("QUENLIS_KIND")
 if kind ~= "plain" then
 	ARDOUR.LuaAPI.list_plugins ()   -- reads the scanner's cache
 	local p = kind == "lv2" and ARDOUR.LuaAPI.new_plugin (Session, "https://brellow.audio/plugins/quenlis", ARDOUR.PluginType.LV2, "")

@@ -8,6 +8,7 @@
 # Last line: transport-check: stopped_plays_b=yes|no rolling_plays_b=yes|no
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/ardour-lua.sh
 
 build=$(realpath "${1:-build}")
 bundle=$build/Quenlis_artefacts/Release/LV2/Quenlis.lv2
@@ -95,15 +96,8 @@ function dsp_run (ins, outs, n_samples)
 end
 EOF
 
-cat > "$work/check.lua" <<'EOF'
-local uri, dir = os.getenv ("QUENLIS_URI"), os.getenv ("QUENLIS_DIR")
-ARDOUR.config ():set_hide_dummy_backend (false)
-AudioEngine:set_backend ("None (Dummy)", "", "")
-AudioEngine:set_sample_rate (48000); AudioEngine:set_buffer_size (512)
-AudioEngine:start (false)
-create_session (dir .. "/session", "check", 48000)
-local track = Session:new_audio_track (2, 2, nil, 1, "mix", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-track:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Silence"), 0, nil, true)
+{ ardour_session_lua "Quenlis Check Silence"; cat <<'EOF'; } > "$work/check.lua"
+local uri = os.getenv ("QUENLIS_URI")
 ARDOUR.LuaAPI.list_plugins ()
 local p = ARDOUR.LuaAPI.new_plugin (Session, uri, ARDOUR.PluginType.LV2, "")
 assert (not p:isnil (), "Quenlis LV2 not found")
