@@ -253,7 +253,8 @@ void SlateAuroraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleBu
     g.setColour (knob);
     g.fillEllipse (track.getX() + (on ? 15.0f : 2.0f), track.getY() + 2.0f, knobDiameter, knobDiameter);
 
-    const auto label = highlighted ? Theme::textPrimary : Theme::textSecondary;
+    // An owner may colour the label to show the state (textSecondary unless it does).
+    const auto label = highlighted ? Theme::textPrimary : button.findColour (juce::ToggleButton::textColourId);
     g.setColour (button.isEnabled() ? label : scaleAlpha (label, 0.45f));
     g.setFont (Fonts::font (500, 11.5f));
     g.drawFittedText (button.getButtonText(),

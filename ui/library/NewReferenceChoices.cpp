@@ -152,10 +152,19 @@ juce::String duplicateText (const juce::String& entryName)
     return "This file is already in the library as " + quoted (entryName) + ".";
 }
 
-juce::String unwritableFolderText (const juce::String& folderPath)
+juce::String unwritableFolderText (const juce::String& folderPath, bool libraryRoot)
 {
-    return "The library folder " + quoted (folderPath) + " can't be written. Make it writable, or choose another "
-           "library folder in Settings.";
+    // The sheet covers Settings: the library's own folder is changed there after cancelling.
+    if (libraryRoot)
+        return "The library folder " + quoted (folderPath) + " can't be written. Make it writable, or cancel and "
+               "choose another library folder in Settings.";
+
+    return "The folder " + quoted (folderPath) + " can't be written. Make it writable, or choose another folder below.";
+}
+
+juce::String unsavedFooterText (const juce::String& folderPath)
+{
+    return "Nothing is saved while " + folderPath + "/ can't be written.";
 }
 
 NewReferenceStatus statusFor (const std::optional<JobState>& job)

@@ -66,9 +66,13 @@ juce::StringArray collisionLines (const juce::String& folder, const juce::String
 /** "This file is already in the library as "name"." */
 juce::String duplicateText (const juce::String& entryName);
 
-/** The line that keeps the sheet open when the curve file could not be written: names the
-    folder (as savedLocationText writes it). */
-juce::String unwritableFolderText (const juce::String& folderPath);
+/** The line that holds the commit back while the curve file cannot be written: names the folder
+    (as savedLocationText writes it) and a way out the user can take from the sheet: another
+    folder below for a library folder, Settings (after cancelling) for the library's own. */
+juce::String unwritableFolderText (const juce::String& folderPath, bool libraryRoot);
+
+/** The footer while nothing can be saved: no promise of a curve file. */
+juce::String unsavedFooterText (const juce::String& folderPath);
 
 /** The status line under the progress bar, left and right parts. */
 struct NewReferenceStatus

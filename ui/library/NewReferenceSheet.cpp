@@ -35,6 +35,32 @@ namespace
     const juce::String emptyPreviewText { "The curve appears here as the file is analyzed" };
     const juce::String errorSuffix { " Use Change... to pick another file." };
 
+    /** The frequency labels in the preview plot's bottom corners, and the room the curve leaves
+        each of them so that it never runs through one. */
+    struct AxisLabel
+    {
+        const char* text;
+        bool right;
+    };
+
+    constexpr AxisLabel axisLabels[] { { "20 Hz", false }, { "20 kHz", true } };
+    constexpr int axisLabelHeight = 12, axisLabelClearance = 3;     // px
+
+    juce::Font axisLabelFont()   { return Fonts::font (500, 9.0f); }
+
+    juce::Rectangle<int> axisLabelRow (juce::Rectangle<int> plot)
+    {
+        return { plot.getX(), plot.getBottom() - axisLabelHeight, plot.getWidth(), axisLabelHeight };
+    }
+
+    juce::Rectangle<int> axisLabelClearing (juce::Rectangle<int> plot, const AxisLabel& label)
+    {
+        auto row = axisLabelRow (plot);
+        const auto width = std::min (row.getWidth(), (int) std::ceil (textWidth (axisLabelFont(), label.text)));
+        return (label.right ? row.removeFromRight (width) : row.removeFromLeft (width)).expanded (axisLabelClearance, 0)
+                   .withTrimmedTop (-axisLabelClearance).getIntersection (plot);
+    }
+
     juce::Font fieldFont()   { return Fonts::font (600, 13.0f); }
     juce::Font fieldLabelFont()    { return Fonts::font (600, 11.0f, 0.04f); }
     juce::Font messageFont()  { return Fonts::font (500, 11.0f); }
@@ -112,7 +138,7 @@ NewReferenceSheet::NewReferenceSheet (LibraryService& service, const juce::Strin
     {
         newFolderMode = folderBox.getSelectedId() == newFolderId;
         replaceExisting = false;
-        writeError.clear();
+        checkWritable();
         resized();
         updateButtons();
 
@@ -174,7 +200,6 @@ void NewReferenceSheet::setFile (const juce::File& newFile)
     jobId = fileError.isEmpty() ? library.startAnalysis (file) : 0;
     job.reset();
     replaceExisting = false;
-    writeError.clear();
 
     nameEditor.setText (defaultName, false);
     colour = proposeReferenceColour (library.library.entries);
@@ -194,6 +219,7 @@ void NewReferenceSheet::setFile (const juce::File& newFile)
 
     makeActive = true;
     makeActiveToggle.setToggleState (true, juce::dontSendNotification);
+    checkWritable();
 
     setVisible (true);
     toFront (true);
@@ -240,6 +266,9 @@ juce::StringArray NewReferenceSheet::messageLines() const
     const auto widthOf = [&font] (const juce::String& text) { return textWidth (font, text); };
     auto lines = writeErrorLines();
 
+    if (! lines.isEmpty())
+        return lines;
+
     if (replaceButton.isVisible())
     {
         const auto name = nameEditor.getText().trim();
@@ -254,12 +283,22 @@ juce::StringArray NewReferenceSheet::messageLines() const
     return lines;
 }
 
+juce::String NewReferenceSheet::footerText() const
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+
+    if (writeError.isNotEmpty())
+        return unsavedFooterText (savedLocationText (unwritable.getFullPathName(), {}, home));
+
+    return "Saved as a curve file in " + savedLocationText (library.library.root.getFullPathName(), chosenFolderName(), home) + "/.";
+}
+
 void NewReferenceSheet::updateButtons()
 {
     const auto name = nameEditor.getText().trim();
     const auto collision = ! newFolderMode && name.isNotEmpty()
                         && referenceNameTaken (library.library, name, chosenFolderName());
-    const auto show = collision && ! replaceExisting;
+    const auto show = collision && ! replaceExisting && writeError.isEmpty();
 
     if (show != replaceButton.isVisible())
     {
@@ -280,7 +319,7 @@ void NewReferenceSheet::updateButtons()
         nameEditor.removeColour (juce::TextEditor::focusedOutlineColourId);
 
     const auto state = commitStateFor (fileError.isNotEmpty(), job, name);
-    addButton.setEnabled (state.enabled);
+    addButton.setEnabled (state.enabled && writeError.isEmpty());
 
     if (addButton.getButtonText() != state.text)
         addButton.setButtonText (state.text);
@@ -300,18 +339,15 @@ void NewReferenceSheet::commit()
     request.makeActive = makeActive;
     request.replaceExisting = replaceExisting;
 
-    // Found out here, while the choices are still on screen: once the sheet has closed, a save
-    // that fails has nothing left to show them in.
-    if (const auto blocked = library.library.unwritableFolder (request.folder); blocked != juce::File())
+    // Checked again here, while the choices are still on screen: once the sheet has closed, a
+    // save that fails has nothing left to show them in.
+    checkWritable();
+
+    if (writeError.isNotEmpty())
     {
-        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
-        writeError = unwritableFolderText (savedLocationText (blocked.getFullPathName(), {}, home));
-        resized();
         updateButtons();
         return;
     }
-
-    writeError.clear();
 
     if (newFolderMode)
         library.createFolder (request.folder);
@@ -325,6 +361,26 @@ void NewReferenceSheet::commit()
 
     stopTimer();
     setVisible (false);
+}
+
+void NewReferenceSheet::checkWritable()
+{
+    // A new folder is made by the save itself: until then only the library's folder must take a
+    // file (and checking the typed name would make a folder at every keystroke).
+    const auto blocked = library.library.unwritableFolder (newFolderMode ? juce::String() : chosenFolderName());
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
+    const auto text = blocked == juce::File()
+                          ? juce::String()
+                          : unwritableFolderText (savedLocationText (blocked.getFullPathName(), {}, home), blocked == library.library.root);
+
+    unwritable = blocked;
+    ticksSinceWriteCheck = 0;
+
+    if (text != writeError)
+    {
+        writeError = text;
+        resized();
+    }
 }
 
 void NewReferenceSheet::close()
@@ -344,6 +400,10 @@ void NewReferenceSheet::timerCallback()
         return;
 
     job = library.jobProgress (jobId);
+
+    if (writeError.isNotEmpty() && ++ticksSinceWriteCheck >= writeRecheckTicks)
+        checkWritable();
+
     updateButtons();
     repaint (curveBox.getIntersection (getLocalBounds()));
 }
@@ -520,6 +580,11 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
 
     if (hasCurve)
     {
+        const juce::Graphics::ScopedSaveState saved (g);
+
+        for (const auto& label : axisLabels)
+            g.excludeClipRegion (axisLabelClearing (plot, label));
+
         const auto preview = NewReferencePreview::fromCurve (*job->curve);
         g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0x73));
         g.fillPath (preview.rangePath (plot));
@@ -539,10 +604,11 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
     }
 
     g.setColour (Theme::textMuted);
-    g.setFont (Fonts::font (500, 9.0f));
-    const juce::Rectangle<int> axis { plot.getX(), plot.getBottom() - 12, plot.getWidth(), 12 };
-    g.drawText ("20 Hz", axis, juce::Justification::bottomLeft, false);
-    g.drawText ("20 kHz", axis, juce::Justification::bottomRight, false);
+    g.setFont (axisLabelFont());
+
+    for (const auto& label : axisLabels)
+        g.drawText (label.text, axisLabelRow (plot), label.right ? juce::Justification::bottomRight : juce::Justification::bottomLeft,
+                    false);
 
     const auto status = statusFor (job);
     const auto parts = newReferenceProgressParts (curveBox, plot);
@@ -600,11 +666,9 @@ void NewReferenceSheet::paintRows (juce::Graphics& g)
     g.setColour (Theme::hairline);
     g.fillRect (footerArea.getX(), footerArea.getY(), footerArea.getWidth(), 1);
 
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
-    const auto path = savedLocationText (library.library.root.getFullPathName(), chosenFolderName(), home);
     g.setColour (Theme::textMuted);
     g.setFont (Fonts::font (500, 10.5f));
-    g.drawFittedText ("Saved as a curve file in " + path + "/.",
+    g.drawFittedText (footerText(),
                       { footerArea.getX(), footerArea.getY() + 8, footerArea.getWidth(), std::max (footerArea.getHeight() - 8, 0) },
                       juce::Justification::topLeft, 2, 1.0f);
 }

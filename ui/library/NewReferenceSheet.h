@@ -46,7 +46,9 @@ public:
     bool makeActive = true;
     bool replaceExisting = false;
     bool newFolderMode = false;
-    juce::String writeError;                    // why the last commit's folder cannot be written; empty otherwise
+    juce::File unwritable;                      // the folder the chosen one's curve file cannot go into; none when it can
+    juce::String writeError;                    // why, and what to do; empty when the file can be written
+    int ticksSinceWriteCheck = 0;
     int laidOutMessageLines = 1;                // the message's lines at the last layout
 
     IconButton closeButton;
@@ -83,6 +85,12 @@ public:
     /** The library folder the reference goes to; "" for the top level. */
     juce::String chosenFolderName() const;
 
+    /** Finds out whether the chosen folder takes a curve file, and says so when it does not.
+        Made when the sheet opens, when another folder is chosen, at commit and, while the folder
+        cannot be written, every writeRecheckTicks timer ticks (the user may mend it meanwhile). */
+    void checkWritable();
+    static constexpr int writeRecheckTicks = 20;
+
     /** Hands the job and the choices to the service and hides the sheet; when the chosen folder
         cannot be written, keeps the sheet open with every choice and says so. */
     void commit();
@@ -91,10 +99,13 @@ public:
     void close();
 
     /** The message as drawn under the name field, one text per line: the write failure's lines
-        first (writeErrorLines of them), then the collision or duplicate lines; empty when none
-        shows. */
+        while the folder cannot be written (nothing is saved then, so no collision or duplicate
+        line), else the collision or duplicate lines; empty when none shows. */
     juce::StringArray messageLines() const;
     juce::StringArray writeErrorLines() const;
+
+    /** The footer: where the curve file is saved, or that nothing is while it cannot be. */
+    juce::String footerText() const;
 
     /** The failure text and its hint, wrapped to a width in px, at most errorTextMaxLines lines
         (the last one holding the rest). */

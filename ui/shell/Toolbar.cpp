@@ -179,13 +179,16 @@ namespace
 
 ToolbarLayout layoutToolbar (int width, int height, const ToolbarItemWidths& widths)
 {
+    // A band heard alone always shows: the banner may lose the band's name, never itself.
     const auto compact = isCompactToolbar (width), narrow = width < ToolbarLayout::narrowBelowWidth;
+    const auto shortBanner = widths.banner > 0 ? widths.shortBanner : 0;
     const ToolbarForm forms[] {
         { widths.banner, false, compact, narrow },
-        { widths.banner > 0 ? widths.shortBanner : 0, widths.banner > 0, compact, narrow },
-        { 0, false, compact, narrow },
-        { 0, false, true, narrow },
-        { 0, false, true, true },
+        { shortBanner, widths.banner > 0, compact, narrow },
+        { widths.banner, false, true, narrow },
+        { shortBanner, widths.banner > 0, true, narrow },
+        { widths.banner, false, true, true },
+        { shortBanner, widths.banner > 0, true, true },
     };
 
     ToolbarLayout l;

@@ -53,8 +53,9 @@ constexpr bool isCompactToolbar (int width) noexcept     { return width < Toolba
 /** Lays the toolbar out: the logo on the left, the A/B switch after it, the rest taken from
     the right end of the work area. Items keep their size when space runs out and overhang.
     A shown A/B switch keeps ABSwitch::smallMinimumWidth: to give it that, the band-solo banner
-    leaves out the band's name, then goes; then the toolbar takes its compact form, then its
-    narrow one. */
+    leaves out the band's name, then the toolbar takes its compact form and then its narrow one,
+    each first with the whole banner again. The banner itself never goes while a band is soloed:
+    a toolbar too narrow even for its short form gives the switch what is left. */
 ToolbarLayout layoutToolbar (int width, int height, const ToolbarItemWidths& widths);
 
 /** What the band-solo banner shows for a solo text: the text and a closing cross. */

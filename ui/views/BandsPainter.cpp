@@ -11,9 +11,12 @@ namespace
 {
     /** A text led by an up or down triangle, in the current colour and font. The triangle is
         drawn as a shape: the embedded typeface has no arrow glyphs. */
+    constexpr float arrowWidth = 7.0f, arrowHeight = 6.0f;     // px
+    const char* const moreText = " more than reference";
+    const char* const lessText = " less than reference";
+
     void drawArrowText (juce::Graphics& g, bool up, const juce::String& text, juce::Rectangle<float> area)
     {
-        constexpr float arrowWidth = 7.0f, arrowHeight = 6.0f;
         const float cy = area.getCentreY();
         const float tip = up ? cy - arrowHeight / 2.0f : cy + arrowHeight / 2.0f;
         const float base = up ? cy + arrowHeight / 2.0f : cy - arrowHeight / 2.0f;
@@ -36,6 +39,66 @@ namespace
             return { statistics[(size_t) band * 3], statistics[(size_t) band * 3 + 1], statistics[(size_t) band * 3 + 2] };
         }
     };
+
+    juce::Font figureFont()         { return Fonts::font (500, 12.0f); }
+
+    /** What one band's column draws over the plot: the reference's bar, the mix's marker with its
+        glow and the figure under or over it. Empty rectangles for what the band does not draw. */
+    struct ColumnShapes
+    {
+        float cx = 0.0f, barCorner = 0.0f;
+        juce::Rectangle<float> bar, glow, marker, figureBox, figureInk;
+        juce::String figure;
+        juce::Colour colour;
+
+        static ColumnShapes of (const TonalPicture& picture, const BandsRows& rows, int k)
+        {
+            ColumnShapes c;
+            const auto& plot = picture.layout.plotArea;
+            const float w = plot.getWidth() / (float) (picture.bandStatistics.size() / 3);
+            c.cx = plot.getX() + (float) k * w + w / 2.0f;
+            const auto [p10, p50, p90] = BandFigures::of (picture.bandStatistics, k);
+
+            // A band no window of the reference reached has no position to draw at.
+            if (! (std::isfinite (p10) && std::isfinite (p50) && std::isfinite (p90)))
+                return c;
+
+            const float hw = 0.5f * std::min (64.0f, 0.34f * w);
+            c.barCorner = std::min (hw, 10.0f);
+            c.bar = juce::Rectangle<float>::leftTopRightBottom (c.cx - hw, rows.yFor (p90 - p50), c.cx + hw, rows.yFor (p10 - p50));
+
+            if (! picture.mixHasLevelFor (k))
+                return c;
+
+            const float v = picture.mixBandLevels[(size_t) k];
+            const float mw = std::min (120.0f, 0.62f * w);
+            const float ym = rows.yFor (v - p50);
+            c.colour = BandVerdict::of (v, p10, p50, p90).colour();
+            c.glow = { c.cx - mw / 2.0f - 2.0f, ym - 4.5f, mw + 4.0f, 9.0f };
+            c.marker = { c.cx - mw / 2.0f, ym - 2.5f, mw, 5.0f };
+            c.figure = signedDbText (v - p50);
+            c.figureBox = { c.cx - 40.0f, rows.labelCentreFor (ym) - 8.0f, 80.0f, 16.0f };
+            c.figureInk = c.figureBox.withSizeKeepingCentre (std::min (c.figureBox.getWidth(), textWidth (figureFont(), c.figure)),
+                                                             c.figureBox.getHeight());
+            return c;
+        }
+    };
+}
+
+std::vector<juce::Rectangle<float>> BandsPainter::coveredBoxes (const TonalPicture& picture, const BandsRows& rows)
+{
+    std::vector<juce::Rectangle<float>> covered;
+
+    for (int k = 0; k < (int) picture.bandStatistics.size() / 3; ++k)
+    {
+        const auto c = ColumnShapes::of (picture, rows, k);
+
+        for (const auto& box : { c.bar, c.glow, c.figureInk })
+            if (! box.isEmpty())
+                covered.push_back (box);
+    }
+
+    return covered;
 }
 
 void BandsPainter::paintBands (juce::Graphics& g, const TonalPicture& picture, std::vector<juce::Rectangle<float>>& soloAreas)
@@ -56,10 +119,16 @@ void BandsPainter::paintBands (juce::Graphics& g, const TonalPicture& picture, s
     for (int k = 0; k < (int) picture.bandStatistics.size() / 3; ++k)
         paintBandColumn (g, picture, rows, k, soloAreas);
 
+    // The arrow labels keep clear of what the bands show and of the caption pill drawn later.
+    auto covered = coveredBoxes (picture, rows);
+    covered.push_back (picture.captionPill());
+
+    const auto font = bandsSmallFont();
+    const auto widthOf = [&font] (const juce::String& text) { return arrowWidth + textWidth (font, text); };
     g.setColour (Theme::textDim);
-    g.setFont (bandsSmallFont());
-    drawArrowText (g, true, " more than reference", rows.moreLabel (plot, picture.captionPill()));
-    drawArrowText (g, false, " less than reference", rows.lessLabel (plot));
+    g.setFont (font);
+    drawArrowText (g, true, moreText, rows.moreLabel (plot, widthOf (moreText), covered));
+    drawArrowText (g, false, lessText, rows.lessLabel (plot, widthOf (lessText), covered));
 }
 
 void BandsPainter::paintBandsGrid (juce::Graphics& g, const TonalPicture& picture, const BandsRows& rows)
@@ -97,7 +166,6 @@ void BandsPainter::paintBandColumn (juce::Graphics& g, const TonalPicture& pictu
     const auto names = bandNamesFor (bandCountFor (crossovers));
     const auto edges = bandEdges (crossovers);
     const float columnX = plot.getX() + (float) k * w;
-    const float cx = columnX + w / 2.0f;
 
     if (k % 2 == 1)
     {
@@ -124,34 +192,25 @@ void BandsPainter::paintBandColumn (juce::Graphics& g, const TonalPicture& pictu
                     juce::Rectangle<float> (columnX, top - 19.0f, w, 14.0f), juce::Justification::centred, false);
     }
 
-    const auto [p10, p50, p90] = BandFigures::of (picture.bandStatistics, k);
+    const auto c = ColumnShapes::of (picture, rows, k);
 
-    // A band no window of the reference reached has no position to draw at.
-    if (! (std::isfinite (p10) && std::isfinite (p50) && std::isfinite (p90)))
+    if (c.bar.isEmpty())
         return;
 
-    const float hw = 0.5f * std::min (64.0f, 0.34f * w);
-    const auto bar = juce::Rectangle<float>::leftTopRightBottom (cx - hw, rows.yFor (p90 - p50), cx + hw, rows.yFor (p10 - p50));
     g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0x4c));
-    g.fillRoundedRectangle (bar, std::min (hw, 10.0f));
+    g.fillRoundedRectangle (c.bar, c.barCorner);
     g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0xb2));
-    g.drawRoundedRectangle (bar, std::min (hw, 10.0f), 1.0f);
+    g.drawRoundedRectangle (c.bar, c.barCorner, 1.0f);
 
-    if (! picture.mixHasLevelFor (k))
+    if (c.marker.isEmpty())
         return;
 
-    const float v = picture.mixBandLevels[(size_t) k];
-    const auto colour = BandVerdict::of (v, p10, p50, p90).colour();
-    const float mw = std::min (120.0f, 0.62f * w);
-    const float ym = rows.yFor (v - p50);
-
-    g.setColour (colour.withAlpha ((juce::uint8) 0x40));
-    g.fillRoundedRectangle ({ cx - mw / 2.0f - 2.0f, ym - 4.5f, mw + 4.0f, 9.0f }, 4.5f);
-    g.setColour (colour);
-    g.fillRoundedRectangle ({ cx - mw / 2.0f, ym - 2.5f, mw, 5.0f }, 2.5f);
-    g.setFont (Fonts::font (500, 12.0f));
-    g.drawText (signedDbText (v - p50), juce::Rectangle<float> (cx - 40.0f, rows.labelCentreFor (ym) - 8.0f, 80.0f, 16.0f),
-                juce::Justification::centred, false);
+    g.setColour (c.colour.withAlpha ((juce::uint8) 0x40));
+    g.fillRoundedRectangle (c.glow, 4.5f);
+    g.setColour (c.colour);
+    g.fillRoundedRectangle (c.marker, 2.5f);
+    g.setFont (figureFont());
+    g.drawText (c.figure, c.figureBox, juce::Justification::centred, false);
 }
 
 void BandsPainter::paintChips (juce::Graphics& g, const TonalPicture& picture)

@@ -15,6 +15,10 @@ struct BandsPainter
 
     static void paintChips (juce::Graphics&, const TonalPicture&);
 
+    /** What the bands draw over the Bands plot (bars, marker glows, figures): the captions over
+        the plot keep clear of it. */
+    static std::vector<juce::Rectangle<float>> coveredBoxes (const TonalPicture&, const BandsRows&);
+
 private:
     static void paintBandsGrid (juce::Graphics&, const TonalPicture&, const BandsRows&);
     static void paintBandColumn (juce::Graphics&, const TonalPicture&, const BandsRows&, int band,

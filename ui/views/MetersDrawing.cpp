@@ -2,6 +2,7 @@
 
 #include "MeterFormat.h"
 #include "MeterTiming.h"
+#include "ui/base/TextSigns.h"
 #include "ui/base/Theme.h"
 
 #include <array>
@@ -180,10 +181,38 @@ std::optional<SummaryComparison> summaryComparison (float integrated, const Mete
         const auto difference = (double) integrated - (double) pass.targetLufs;
         return SummaryComparison { scaleLabel + ": " + oneDecimal (std::abs (difference)) + " LU "
                                        + (difference < 0.0 ? "under" : "over") + " target",
-                                   Theme::green };
+                                   Theme::green, scaleLabel.length() };
     }
 
     return std::nullopt;
+}
+
+juce::String SummaryComparison::fittedTo (float width, const std::function<float (const juce::String&)>& widthOf) const
+{
+    if (widthOf (text) <= width)
+        return text;
+
+    // The longest start of a text that fits with an ellipsis after it, before the tail.
+    const auto cut = [&] (const juce::String& head, const juce::String& tail) -> std::optional<juce::String>
+    {
+        for (auto keep = head.length() - 1; keep >= 0; --keep)
+            if (const auto t = head.substring (0, keep).trimEnd() + TextSigns::ellipsis + tail; widthOf (t) <= width)
+                return t;
+
+        return std::nullopt;
+    };
+
+    if (nameLength > 0)
+        if (auto t = cut (text.substring (0, nameLength), text.substring (nameLength)))
+            return *t;
+
+    return cut (text, {}).value_or (juce::String());
+}
+
+juce::Rectangle<float> summaryComparisonBox (juce::Rectangle<float> summaryArea, float rangeTextWidth) noexcept
+{
+    constexpr float gap = 12.0f;    // px between the loudness range and the comparison
+    return summaryArea.withTrimmedLeft (std::min (summaryArea.getWidth(), std::max (0.0f, rangeTextWidth) + gap));
 }
 
 juce::String widthPercentText (float width)

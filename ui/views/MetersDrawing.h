@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -110,10 +111,19 @@ struct SummaryComparison
 {
     juce::String text;
     juce::Colour colour;
+    int nameLength = 0;         // characters at the text's start naming the streaming target
+
+    /** The text shortened to a width in px: the target's name loses its end first, then the
+        whole text; each cut ends in an ellipsis. */
+    juce::String fittedTo (float width, const std::function<float (const juce::String&)>& widthOf) const;
 };
 
 std::optional<SummaryComparison> summaryComparison (float integrated, const MetersPassValues& pass,
                                                     const juce::String& scaleLabel);
+
+/** Where the summary line's comparison goes: right of the loudness-range text, a gap away from
+    it, never over it (px). */
+juce::Rectangle<float> summaryComparisonBox (juce::Rectangle<float> summaryArea, float rangeTextWidth) noexcept;
 
 /** A width (side/mid ratio) as a whole percentage: "83%". */
 juce::String widthPercentText (float width);

@@ -250,9 +250,29 @@ void MetersPainter::paintSummary (juce::Graphics& g, const MetersFrame& frame)
     }
 
     summaryLayout.draw (g, area);
+    summarySpot.reset();
 
-    if (const auto comparison = summaryComparison (frame.readings.shown.integrated, pass, frame.scale.label))
-        drawText (g, comparison->text, Fonts::font (500, 11.5f), comparison->colour, area, juce::Justification::centredRight);
+    const auto comparison = summaryComparison (frame.readings.shown.integrated, pass, frame.scale.label);
+
+    if (! comparison.has_value())
+        return;
+
+    // A long streaming target's name is shortened to the room the loudness range leaves; the
+    // whole text shows as the tooltip.
+    const auto font = Fonts::font (500, 11.5f);
+    const auto box = summaryComparisonBox (area, summaryLayout.getWidth());
+    const auto fittedKey = comparison->text + "|" + juce::String (box.getWidth());
+
+    if (fittedKey != summaryFittedKey)
+    {
+        summaryFitted = comparison->fittedTo (box.getWidth(), [&font] (const juce::String& t) { return textWidth (font, t); });
+        summaryFittedKey = fittedKey;
+    }
+
+    if (summaryFitted != comparison->text)
+        summarySpot = TooltipSpot { box, comparison->text };
+
+    drawText (g, summaryFitted, font, comparison->colour, box, juce::Justification::centredRight);
 }
 
 void MetersPainter::paintStereoHeader (juce::Graphics& g, const MetersFrame& frame)

@@ -5,10 +5,12 @@
 #include "MeterTiming.h"
 #include "MetersDrawing.h"
 #include "MetersLayout.h"
+#include "ui/base/DialogHelpers.h"
 #include "ui/base/EditorModel.h"
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <vector>
 
 namespace quenlis
@@ -78,9 +80,14 @@ public:
     /** Where the integrated-loudness card is in a layout; a click in it resets the meters. */
     static juce::Rectangle<int> integratedCard (const MetersLayout&);
 
+    /** The summary line's comparison where the last pass shortened it, with its whole text. */
+    const std::optional<TooltipSpot>& getSummarySpot() const noexcept     { return summarySpot; }
+
 private:
     juce::TextLayout summaryLayout;
     juce::String summaryLayoutKey;
+    juce::String summaryFitted, summaryFittedKey;       // the comparison as drawn, and the text and width it was fitted for
+    std::optional<TooltipSpot> summarySpot;
 
     static void paintHeader (juce::Graphics&, const MetersFrame&);
     static void paintReadouts (juce::Graphics&, const MetersFrame&);

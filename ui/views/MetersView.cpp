@@ -181,6 +181,17 @@ void MetersView::mouseUp (const juce::MouseEvent& event)
         model.resetMeters();
 }
 
+juce::String MetersView::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative().toFloat());
+}
+
+juce::String MetersView::tooltipAt (juce::Point<float> position) const
+{
+    const auto& spot = painter.getSummarySpot();
+    return spot.has_value() && spot->area.contains (position) ? spot->text : juce::String();
+}
+
 void MetersView::repaintClipped (juce::Rectangle<int> area)
 {
     if (const auto clipped = area.getIntersection (getLocalBounds()); ! clipped.isEmpty())

@@ -31,7 +31,8 @@ struct Settings;
     the static layer and schedules the repaints; MetersPainter draws. It changes the display
     state only through updateView. The main view builds, lays out and ticks it; message thread
     only. */
-class MetersView : public juce::Component
+class MetersView : public juce::Component,
+                   public juce::TooltipClient
 {
 public:
     using RegionTag = quenlis::RegionTag;
@@ -74,6 +75,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseUp (const juce::MouseEvent&) override;
+
+    /** The whole text of a summary comparison that was drawn shortened, under the mouse. */
+    juce::String getTooltip() override;
+    juce::String tooltipAt (juce::Point<float> position) const;
 
     /** Monotonic seconds behind the readout hold and the staleness check. */
     std::function<double()> clock;

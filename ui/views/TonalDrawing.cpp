@@ -224,19 +224,38 @@ float BandsRows::labelCentreFor (float markerY) const noexcept
     return markerY + labelBelow > bottom + labelRoom ? markerY - labelAbove : markerY + labelBelow;
 }
 
-juce::Rectangle<float> BandsRows::moreLabel (juce::Rectangle<float> plot, juce::Rectangle<float> captionPill) const noexcept
+juce::Rectangle<float> BandsRows::clearPlace (juce::Rectangle<float> plot, juce::Rectangle<float> start, float limitY,
+                                              const std::vector<juce::Rectangle<float>>& obstacles)
 {
-    juce::Rectangle<float> box (plot.getX() + arrowLabelInset, top + 1.0f, arrowLabelWidth, arrowLabelHeight);
+    const auto isClear = [&] (juce::Rectangle<float> box)
+    {
+        return std::none_of (obstacles.begin(), obstacles.end(), [&] (juce::Rectangle<float> o)
+                             { return ! o.isEmpty() && box.intersects (o.expanded (captionClearance)); });
+    };
 
-    if (! captionPill.isEmpty() && box.intersects (captionPill.expanded (captionClearance)))
-        box.setY (captionPill.getBottom() + captionClearance);
+    const auto step = limitY >= start.getY() ? 1.0f : -1.0f;
+    const auto lefts = { start.getX(), plot.getRight() - (start.getX() - plot.getX()) - start.getWidth() };
 
-    return box;
+    for (const auto x : lefts)
+        for (auto y = start.getY(); (limitY - y) * step >= 0.0f; y += step)
+            if (const auto box = start.withPosition (x, y); isClear (box))
+                return box;
+
+    return start;
 }
 
-juce::Rectangle<float> BandsRows::lessLabel (juce::Rectangle<float> plot) const noexcept
+juce::Rectangle<float> BandsRows::moreLabel (juce::Rectangle<float> plot, float width,
+                                             const std::vector<juce::Rectangle<float>>& obstacles) const
 {
-    return { plot.getX() + arrowLabelInset, bottom - 1.0f - arrowLabelHeight, arrowLabelWidth, arrowLabelHeight };
+    const juce::Rectangle<float> start (plot.getX() + arrowLabelInset, top + 1.0f, width, arrowLabelHeight);
+    return clearPlace (plot, start, 0.5f * (top + bottom) - arrowLabelHeight, obstacles);
+}
+
+juce::Rectangle<float> BandsRows::lessLabel (juce::Rectangle<float> plot, float width,
+                                             const std::vector<juce::Rectangle<float>>& obstacles) const
+{
+    const juce::Rectangle<float> start (plot.getX() + arrowLabelInset, bottom - 1.0f - arrowLabelHeight, width, arrowLabelHeight);
+    return clearPlace (plot, start, 0.5f * (top + bottom), obstacles);
 }
 
 juce::Rectangle<float> CaptionPill::bounds (juce::Rectangle<float> plot, float captionWidth) noexcept

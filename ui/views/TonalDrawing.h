@@ -130,12 +130,23 @@ struct BandsRows
     static constexpr float arrowLabelWidth = 200.0f, arrowLabelHeight = 14.0f;
     static constexpr float captionClearance = 2.0f;     // between the caption pill and a label it moved (px)
 
-    /** The box of "▲ more than reference", just under the top line; when the caption pill (empty
-        when there is none) would cover it, just below the pill. */
-    juce::Rectangle<float> moreLabel (juce::Rectangle<float> plot, juce::Rectangle<float> captionPill) const noexcept;
+    /** The box of "▲ more than reference" (width: its text's, arrow included): just under the top
+        line, or the nearest place below it in the upper half that keeps clear of the obstacles
+        (the caption pill, the bands' bars, markers and figures), at the plot's left, else at its
+        right; under the top line when no place is clear. */
+    juce::Rectangle<float> moreLabel (juce::Rectangle<float> plot, float width,
+                                      const std::vector<juce::Rectangle<float>>& obstacles) const;
 
-    /** The box of "▼ less than reference", just above the bottom line. */
-    juce::Rectangle<float> lessLabel (juce::Rectangle<float> plot) const noexcept;
+    /** A box moved from start a pixel at a time towards limitY (its top staying between the two)
+        to the first place where it meets no obstacle grown by captionClearance; then the same
+        mirrored to the plot's right end; start when no place is clear. */
+    static juce::Rectangle<float> clearPlace (juce::Rectangle<float> plot, juce::Rectangle<float> start, float limitY,
+                                              const std::vector<juce::Rectangle<float>>& obstacles);
+
+    /** The box of "▼ less than reference": just above the bottom line, or the nearest clear place
+        above it in the lower half, found the same way. */
+    juce::Rectangle<float> lessLabel (juce::Rectangle<float> plot, float width,
+                                      const std::vector<juce::Rectangle<float>>& obstacles) const;
 };
 
 /** The caption pill in the plot's top-left corner, for a caption of that width (px). */

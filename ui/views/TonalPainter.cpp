@@ -23,7 +23,15 @@ juce::Rectangle<float> TonalPicture::captionPill() const
     if (caption.isEmpty() || reference == nullptr)
         return {};
 
-    return CaptionPill::bounds (layout.plotArea, textWidth (tonalCaptionFont(), caption));
+    const auto pill = CaptionPill::bounds (layout.plotArea, textWidth (tonalCaptionFont(), caption));
+
+    if (! view.bandsView || bandStatistics.empty())
+        return pill;
+
+    // Over the bands it moves down (or to the right) rather than cover a band's figure.
+    const auto rows = BandsRows::forContent (layout.contentArea);
+    return BandsRows::clearPlace (layout.plotArea, pill, 0.5f * (rows.top + rows.bottom) - pill.getHeight(),
+                                  BandsPainter::coveredBoxes (*this, rows));
 }
 
 TonalPainter::TonalPainter()

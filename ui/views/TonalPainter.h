@@ -44,7 +44,8 @@ struct TonalPicture
     /** Whether a band has both a mix level and the reference's figures. */
     bool mixHasLevelFor (int band) const noexcept;
 
-    /** The caption pill's bounds; empty when no caption is drawn. */
+    /** The caption pill's bounds; empty when no caption is drawn. Over the bands, clear of what
+        they show. */
     juce::Rectangle<float> captionPill() const;
 };
 

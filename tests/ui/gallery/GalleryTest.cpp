@@ -375,16 +375,18 @@ TEST_P (Gallery, Logo)
 
 TEST_P (Gallery, Toolbar)
 {
-    Sheet sheet (1020, 230, GetParam());
+    Sheet sheet (1020, 284, GetParam());
 
     // Full width with the listen bar hidden, mono, a solo banner and a tripped pill; compact and
-    // tripped; narrow and armed; narrow and off with only the meters shown.
+    // tripped; narrow and armed; narrow and off with only the meters shown; a band soloed beside
+    // the small A/B switch on a toolbar too short for the band's name.
     struct State { int width; int protection; bool listenBar, mono, tonal; const char* solo; };
     const State states[] {
         { 1000, ProtectionStatus::tripped, false, true, true, "SOLO HIGH-MID" },
         { 700, ProtectionStatus::tripped, true, false, true, "" },
         { 400, ProtectionStatus::armed, true, false, true, "" },
         { 400, ProtectionStatus::off, true, false, false, "" },
+        { 560, ProtectionStatus::tripped, false, true, true, "SOLO LOW-MID" },
     };
 
     std::vector<std::unique_ptr<test::RecordingEditorModel>> models;
@@ -423,7 +425,22 @@ TEST_P (Gallery, Toolbar)
     EXPECT_TRUE (near (in (0, { pill0.getRight() - 5, pill0.getCentreY() }), Theme::red)) << "reset area";
     EXPECT_TRUE (full.abSwitch.isVisible());
     EXPECT_GE (full.abSwitch.getWidth(), ABSwitch::smallMinimumWidth) << "the only A/B control on screen stays usable";
-    EXPECT_TRUE (full.getLayout().banner.isEmpty() || full.getLayout().bannerShortened) << "the solo banner gives way first";
+
+    // A band heard alone always shows: the forms give way around the banner, the switch keeps
+    // its minimum.
+    for (const size_t i : { (size_t) 0, (size_t) 4 })
+    {
+        const auto& l = toolbars[i]->getLayout();
+        ASSERT_FALSE (l.banner.isEmpty()) << i;
+        EXPECT_TRUE (near (in (i, { l.banner.getX() + 10, l.banner.getY() + 3 }), Theme::toolbar.overlaidWith (Theme::yellow.withAlpha ((juce::uint8) 0x29)), 6))
+            << "banner " << i;
+        EXPECT_GE (toolbars[i]->abSwitch.getWidth(), ABSwitch::smallMinimumWidth) << i;
+        EXPECT_LE (toolbars[i]->abSwitch.getRight() + 10, l.banner.getX()) << i;
+    }
+
+    EXPECT_FALSE (full.getLayout().bannerShortened) << "the compact form leaves room for the band's name";
+    EXPECT_TRUE (full.getLayout().compact);
+    EXPECT_TRUE (toolbars[4]->getLayout().bannerShortened);
     EXPECT_TRUE (near (in (0, { full.abSwitch.getX() + 5, full.abSwitch.getBounds().getCentreY() }), Theme::amber, 40))
         << "the selected A half is drawn";
 

@@ -158,6 +158,16 @@ TEST_P (MetersGallery, EmptyMetersShowNoReadings)
     save (render(), "meters-empty-collapsed");
 }
 
+// A streaming target with a name longer than the summary line has room for, compared without a
+// reference.
+TEST_P (MetersGallery, LongStreamingTargetName)
+{
+    service->settings.streamingTargets = { { "My very long broadcast target b 12345", -23.0, -1.0 } };
+    show ([] (EditorModel::View& v) { v.meterScale = 4; v.showReference = false; });
+    const auto image = render();
+    save (image, "meters-long-target");
+}
+
 INSTANTIATE_TEST_SUITE_P (Scales, MetersGallery, testing::Values (1.0f, 2.0f), [] (const auto& param)
 {
     return param.param == 1.0f ? std::string ("1x") : std::string ("2x");

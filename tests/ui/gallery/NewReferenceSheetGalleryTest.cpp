@@ -5,6 +5,8 @@
 #include "support/TempHome.h"
 
 #include <engine/CurveFile.h>
+#include <ui/base/Fonts.h>
+#include <ui/library/NewReferenceChoices.h>
 #include <ui/library/NewReferenceSheet.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
 
@@ -137,20 +139,80 @@ TEST_P (NewReferenceGallery, FailuresAndNewFolder)
     EXPECT_TRUE (sheet->newFolderEditor.isVisible());
 }
 
-// The library folder cannot be written: its line leads the message, the collision line and its
-// link follow, and the card grows for both.
+// The library folder cannot be written: found out as the sheet opens, one red line says so and
+// how to get out, the footer promises nothing and "Add reference" waits. A library folder of
+// its own that cannot be written points at another folder instead.
 TEST_P (NewReferenceGallery, UnwritableLibraryFolder)
 {
     sheet->setFile (audio ("Night Drive.wav", 12.0));
     sheet->job = jobWith (1.0, true);
     const auto root = service->library.root;
+    const auto film = root.getChildFile ("Film");
+    ASSERT_TRUE (film.deleteRecursively() && film.replaceWithText ("not a folder"));     // still offered in the box
+    sheet->folderBox.setSelectedId (firstFolderId + service->library.folders.indexOf ("Film"), juce::sendNotificationSync);
+    render ("newref-unwritable-folder");
+    EXPECT_FALSE (sheet->addButton.isEnabled());
+    EXPECT_FALSE (sheet->replaceButton.isVisible());
+    EXPECT_TRUE (sheet->messageLines().joinIntoString (" ").endsWith ("or choose another folder below."));
+    EXPECT_TRUE (sheet->footerText().startsWith ("Nothing is saved while"));
+
     ASSERT_TRUE (root.deleteRecursively() && root.replaceWithText ("not a folder"));
+    sheet->setFile (audio ("Night Drive.wav", 12.0));
+    sheet->job = jobWith (1.0, true);
+    const auto image = render ("newref-unwritable");
+    EXPECT_TRUE (sheet->isVisible());
+    EXPECT_FALSE (sheet->addButton.isEnabled());
+    EXPECT_FALSE (sheet->replaceButton.isVisible()) << "nothing is saved, so no name is announced";
+    EXPECT_TRUE (sheet->messageLines()[0].startsWith ("The library folder"));
+    EXPECT_TRUE (sheet->messageLines().joinIntoString (" ").endsWith ("in Settings."));
+    EXPECT_EQ (sheet->footerText(), "Nothing is saved while ~/Music/Quenlis/ can't be written.");
+
+    // The disabled button is drawn dimmed, not in its full accent.
+    const auto add = sheet->addButton.getBounds().toFloat();
+    EXPECT_NE (pixel (image, { add.getX() + 12.0f, add.getCentreY() }), Theme::accent);
 
     sheet->commit();
-    render ("newref-unwritable");
     EXPECT_TRUE (sheet->isVisible());
-    EXPECT_TRUE (sheet->replaceButton.isVisible());
-    EXPECT_TRUE (sheet->messageLines()[0].startsWith ("The library folder"));
+}
+
+// A curve whose highs fall away runs along the plot's floor under the frequency labels: it stops
+// short of them.
+TEST_P (NewReferenceGallery, PreviewCurveLeavesTheAxisLabelsClear)
+{
+    sheet->setFile (audio ("Night Drive.wav", 12.0));
+    sheet->job.reset();
+    const auto empty = render ("newref-rolloff-empty");
+
+    auto job = jobWith (1.0, true);
+    auto curve = fixtures::makeAnalysedCurve (60.0);
+
+    for (auto& row : curve.curves)
+        for (int b = 0; b < ReferenceCurve::numBands; ++b)
+            row[(size_t) b] += b < 12 ? 6.0f : b >= 195 ? -30.0f : b > 180 ? -2.0f * (float) (b - 180) : 0.0f;
+
+    job.curve = std::make_shared<ReferenceCurve> (curve);
+    sheet->job = job;
+    const auto drawn = render ("newref-rolloff");
+
+    // The labels' corners of the plot look the same with the curve as without it.
+    const auto plot = sheet->plotBounds.toFloat();
+    const auto labelFont = Fonts::font (500, 9.0f);
+    const auto low = std::ceil (textWidth (labelFont, "20 Hz")), high = std::ceil (textWidth (labelFont, "20 kHz"));
+    const auto differingIn = [&] (juce::Rectangle<float> area)
+    {
+        int differing = 0;
+
+        for (auto y = area.getY(); y < area.getBottom(); y += 1.0f)
+            for (auto x = area.getX(); x < area.getRight(); x += 1.0f)
+                differing += pixel (drawn, { x, y }) != pixel (empty, { x, y }) ? 1 : 0;
+
+        return differing;
+    };
+
+    const auto floor = plot.getY() + plot.getHeight() - 12.0f;
+    EXPECT_EQ (differingIn ({ plot.getX(), floor, low, 12.0f }), 0) << "20 Hz";
+    EXPECT_EQ (differingIn ({ plot.getRight() - high, floor, high, 12.0f }), 0) << "20 kHz";
+    EXPECT_GT (differingIn ({ plot.getRight() - high - 40.0f, floor, 30.0f, 12.0f }), 0) << "the curve runs up to them";
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, NewReferenceGallery, testing::Values (1.0f, 2.0f), [] (const auto& param)

@@ -137,6 +137,56 @@ TEST_P (TonalGallery, SpectrumAndBands)
     EXPECT_EQ (view->getBandSoloAreas().size(), 4u);
 }
 
+// Bands mode with the lows far above the reference: the marker and its figure sit at the top
+// row, where the "more than reference" caption is.
+TEST_P (TonalGallery, BandFarAboveTheReference)
+{
+    auto frame = makeMixFrame();
+
+    for (auto& row : frame.curves[SpectrumFrame::currentBlock])
+        for (int b = 6; b < ReferenceCurve::numBands; ++b)
+            if (bandCentreHz (b) < 120.0)
+                row[(size_t) b] += 29.0f;
+
+    view->setSpectrumFrame (frame);
+    model.view.bandsView = true;
+    view->resized();
+
+    // The first band's figure: red, with nothing of the labels over it.
+    const auto plot = view->getLayout().plotArea;
+    const auto rows = BandsRows::forContent (view->getLayout().contentArea);
+    const auto figure = juce::Rectangle<float> (24.0f, 10.0f).withCentre ({ plot.getX() + plot.getWidth() / 8.0f,
+                                                                             rows.labelCentreFor (rows.top) });
+    const auto figureClear = [&] (const juce::Image& image)
+    {
+        int red = 0, other = 0;
+
+        for (auto y = figure.getY(); y < figure.getBottom(); y += 1.0f)
+        {
+            for (auto x = figure.getX(); x < figure.getRight(); x += 1.0f)
+            {
+                const auto c = at (image, { x, y });
+                const auto brightest = std::max ({ c.getRed(), c.getGreen(), c.getBlue() });
+
+                if (brightest > 140)
+                    ++(c.getRed() == brightest && c.getRed() > c.getBlue() + 30 ? red : other);    // red, or grey and lilac
+            }
+        }
+
+        return red > 10 && other == 0;
+    };
+
+    view->setCaption ({});
+    auto image = render();
+    save (image, "tonal-bands-far-above");
+    EXPECT_TRUE (figureClear (image)) << "without a caption";
+
+    view->setCaption (juce::String (juce::CharPointer_UTF8 ("Reference: Chorus \xc2\xb7 1:04\xe2\x80\x93" "1:36")));
+    image = render();
+    save (image, "tonal-bands-far-above-caption");
+    EXPECT_TRUE (figureClear (image)) << "with the caption pill";
+}
+
 TEST_P (TonalGallery, HiddenViewReturnsWithAnotherRecordAtTheSameAddress)
 {
     // One region compared while the view shows; while it is hidden that record is freed and the

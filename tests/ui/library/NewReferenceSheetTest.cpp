@@ -436,9 +436,10 @@ TEST_F (NewReferenceSheetTest, DuplicateFileGetsItsLineAndCanStillBeAdded)
     EXPECT_TRUE (sheet->addButton.isEnabled());
 }
 
-// A home the curve file cannot go into: the commit says so, naming the folder, and the sheet
-// stays open with every choice until the folder takes the file.
-TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenKeepsTheSheetAndTheChoices)
+// A library the curve file cannot go into: the sheet says so as it opens, with a way out the user
+// can take from it, promises no save and holds the commit back, keeping every choice, until the
+// folder takes the file.
+TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenHoldsTheCommitBackUntilItCan)
 {
     const auto music = home.getChildFile ("Music");
     const std::pair<const char*, std::function<bool()>> blocks[] {
@@ -465,35 +466,84 @@ TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenKeepsTheSheetAnd
         sheet->nameEditor.setText ("Kept", true);
         sheet->colour = "#E48FD6";
         sheet->makeActiveToggle.triggerClick();
-        const auto heightBefore = sheet->cardBounds.getHeight();
 
-        sheet->addButton.triggerClick();
+        EXPECT_FALSE (sheet->addButton.isEnabled()) << name;
+        EXPECT_EQ (sheet->messageLines().joinIntoString (" "),
+                   "The library folder \"~/Music/Quenlis\" can't be written. Make it writable, or cancel and choose another "
+                   "library folder in Settings.") << name;
+        EXPECT_EQ (sheet->footerText(), "Nothing is saved while ~/Music/Quenlis/ can't be written.") << name;
+
+        sheet->commit();        // as the Return key would
         test::pumpMessages (50);
         EXPECT_TRUE (added.empty()) << name;
         EXPECT_TRUE (sheet->isVisible()) << name;
         EXPECT_TRUE (sheet->isTimerRunning()) << name;
         EXPECT_EQ (sheet->jobId, id) << name;
-        EXPECT_EQ (sheet->messageLines().joinIntoString (" "), "The library folder \"~/Music/Quenlis\" can't be written. "
-                                                               "Make it writable, or choose another library folder in Settings.") << name;
-        EXPECT_GT (sheet->cardBounds.getHeight(), heightBefore) << name;
-        EXPECT_EQ (sheet->nameEditor.getText(), "Kept") << name;
-        EXPECT_EQ (sheet->colour, "#E48FD6") << name;
-        EXPECT_FALSE (sheet->makeActive) << name;
         EXPECT_FALSE (service->jobProgress (id)->saved) << name;
 
-        // Once the folder can be written the same choices go through.
+        // Mended while the sheet is open: it finds out by itself, and the same choices go through.
+        const auto heightBefore = sheet->cardBounds.getHeight();
         libraryRoot().setReadOnly (false, false);
         music.deleteRecursively();
         ASSERT_TRUE (libraryRoot().createDirectory()) << name;
+        ASSERT_TRUE (pumpUntil ([&] { return sheet->addButton.isEnabled(); })) << name;
+        EXPECT_TRUE (sheet->messageLines().isEmpty()) << name;
+        EXPECT_LT (sheet->cardBounds.getHeight(), heightBefore) << name;
+        EXPECT_EQ (sheet->footerText(), "Saved as a curve file in ~/Music/Quenlis/.") << name;
+        EXPECT_EQ (sheet->nameEditor.getText(), "Kept") << name;
+        EXPECT_EQ (sheet->colour, "#E48FD6") << name;
+        EXPECT_FALSE (sheet->makeActive) << name;
+
         sheet->addButton.triggerClick();
         test::pumpMessages (20);
         ASSERT_EQ (added, std::vector<int> { id }) << name;
         EXPECT_FALSE (sheet->isVisible()) << name;
-        EXPECT_TRUE (sheet->messageLines().isEmpty()) << name;
         ASSERT_TRUE (pumpUntil ([&] { auto j = service->jobProgress (id); return j && j->saved; })) << name;
         EXPECT_TRUE (libraryRoot().getChildFile ("Kept.qncurve").existsAsFile()) << name;
         EXPECT_FALSE (service->jobProgress (id)->request.makeActive) << name;
     }
+}
+
+// A library folder that cannot be written while the library's own can: another folder is the
+// way out, and choosing one lets the commit through. The collision line waits meanwhile: nothing
+// would be saved under the name it announces.
+TEST_F (NewReferenceSheetTest, AFolderThatCannotBeWrittenIsLeftByChoosingAnother)
+{
+    addLibraryCurve ("", "Track", "#7D9CFF");
+    addLibraryCurve ("Film", "Track", "#7D9CFF");
+
+    release = true;
+    sheet->setFile (audio ("Track.wav"));
+    const auto film = libraryRoot().getChildFile ("Film");
+    ASSERT_TRUE (film.deleteRecursively() && film.replaceWithText ("not a folder"));     // still offered in the box
+    ASSERT_TRUE (pumpUntil ([&] { return sheet->job.has_value() && sheet->job->finished; }));
+    EXPECT_TRUE (sheet->addButton.isEnabled());
+    EXPECT_TRUE (sheet->replaceButton.isVisible()) << "the name is taken at the top level";
+
+    int filmId = 0;
+
+    for (int i = 0; i < sheet->folderBox.getNumItems(); ++i)
+        if (sheet->folderBox.getItemText (i) == "Film")
+            filmId = sheet->folderBox.getItemId (i);
+
+    ASSERT_NE (filmId, 0);
+    sheet->folderBox.setSelectedId (filmId, juce::sendNotificationSync);
+    EXPECT_FALSE (sheet->addButton.isEnabled());
+    EXPECT_FALSE (sheet->replaceButton.isVisible());
+    EXPECT_EQ (sheet->messageLines().joinIntoString (" "),
+               "The folder \"~/Music/Quenlis/Film\" can't be written. Make it writable, or choose another folder below.");
+    EXPECT_EQ (sheet->footerText(), "Nothing is saved while ~/Music/Quenlis/Film/ can't be written.");
+
+    sheet->folderBox.setSelectedId (newFolderId, juce::sendNotificationSync);
+    EXPECT_TRUE (sheet->addButton.isEnabled()) << "a new folder is made in the library's own";
+    EXPECT_TRUE (sheet->messageLines().isEmpty());
+
+    sheet->folderBox.setSelectedId (topLevelFolderId, juce::sendNotificationSync);
+    EXPECT_TRUE (sheet->addButton.isEnabled());
+    EXPECT_TRUE (sheet->replaceButton.isVisible());
+    sheet->addButton.triggerClick();
+    test::pumpMessages (20);
+    EXPECT_EQ (added.size(), 1u);
 }
 
 TEST_F (NewReferenceSheetTest, LongFileNameIsShortenedWithItsTooltip)

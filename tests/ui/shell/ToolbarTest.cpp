@@ -216,7 +216,7 @@ TEST (ToolbarLayout, NarrowToolbarsOverhangInsteadOfShrinking)
     EXPECT_GE (none.abSwitch.getWidth(), 0);
 }
 
-TEST (ToolbarLayout, TheABSwitchKeepsItsMinimumAndTheSoloBannerGivesWayFirst)
+TEST (ToolbarLayout, TheABSwitchKeepsItsMinimumAndTheSoloBannerStays)
 {
     // The toolbar of a window with the listen bar hidden, a tripped pill, MONO and a solo banner.
     ToolbarItemWidths widths;
@@ -233,10 +233,10 @@ TEST (ToolbarLayout, TheABSwitchKeepsItsMinimumAndTheSoloBannerGivesWayFirst)
     const struct { int width; int banner; bool shortened, compact, narrow; int switchWidth; } cases[] {
         { 1220, 113, false, false, false, 214 },    // room for everything
         { 1024, 60, true, false, false, 71 },       // the banner without the band's name
-        { 1000, 0, false, false, false, 117 },      // no banner
-        { 900, 0, false, true, false, 214 },        // the compact form
+        { 1000, 113, false, true, false, 214 },     // the compact form, with room for the name again
+        { 900, 113, false, true, false, 214 },
         { 704, 60, true, true, false, 90 },         // compact by its width
-        { 568, 0, false, true, true, 148 },         // the narrow form
+        { 568, 60, true, true, true, 78 },          // the narrow form, still with the banner
     };
 
     for (const auto& c : cases)
@@ -256,13 +256,23 @@ TEST (ToolbarLayout, TheABSwitchKeepsItsMinimumAndTheSoloBannerGivesWayFirst)
         EXPECT_EQ (l.bannerShortened, c.shortened) << c.width;
         EXPECT_EQ (l.compact, c.compact) << c.width;
         EXPECT_EQ (l.narrow, c.narrow) << c.width;
-        EXPECT_LE (l.abSwitch.getRight() + 10, (l.banner.isEmpty() ? l.monoBadge : l.banner).getX()) << c.width;
+        EXPECT_LE (l.abSwitch.getRight() + 10, l.banner.getX()) << c.width;
 
         if (c.compact)
         {
             EXPECT_EQ (l.pill.getWidth(), 110) << c.width;
         }
     }
+
+    // Too narrow even for the narrow form with the short banner: the banner stays, the switch
+    // gets what is left.
+    auto narrowest = widths;
+    narrowest.tonalToggle = narrowest.metersToggle = narrowest.listenBarToggle = IconToggle::iconOnlyWidth;
+    narrowest.pill = narrowest.compactPill;
+    const auto squeezed = layoutToolbar (480, 44, narrowest);
+    EXPECT_EQ (squeezed.banner.getWidth(), 60);
+    EXPECT_TRUE (squeezed.narrow);
+    EXPECT_LT (squeezed.abSwitch.getWidth(), ABSwitch::smallMinimumWidth);
 
     // A hidden switch takes nothing from the others.
     widths.abSwitch = false;
@@ -440,7 +450,7 @@ TEST_F (ToolbarFixture, TheSmallABSwitchStaysUsableBesideEverythingElse)
     model.protection = trippedAt (1.047f, localTimeMs (14, 3, 27));
     toolbar.soloText = "SOLO HIGH-MID";
 
-    for (const auto width : { 1024, 1000, 900 })
+    for (const auto width : { 1024, 1000, 900, 560 })
     {
         toolbar.setSize (width, ToolbarLayout::height);
         toolbar.update();
@@ -452,12 +462,11 @@ TEST_F (ToolbarFixture, TheSmallABSwitchStaysUsableBesideEverythingElse)
         EXPECT_EQ (toolbar.pill.compact, l.compact) << width;
         EXPECT_EQ (toolbar.tonalToggle.showText, ! l.compact) << width;
 
-        // What is left of the banner still ends the solo.
-        if (! l.banner.isEmpty())
-        {
-            EXPECT_TRUE (l.bannerShortened) << width;
-            EXPECT_EQ (l.banner.getWidth(), soloBannerWidth (shortSoloText (toolbar.soloText))) << width;
-        }
+        // A band heard alone always shows, whole or as "SOLO ×".
+        ASSERT_FALSE (l.banner.isEmpty()) << width;
+        EXPECT_EQ (l.banner.getWidth(), soloBannerWidth (l.bannerShortened ? shortSoloText (toolbar.soloText) : toolbar.soloText))
+            << width;
+        EXPECT_LE (toolbar.abSwitch.getRight() + 10, l.banner.getX()) << width;
     }
 
     EXPECT_EQ (shortSoloText ("SOLO HIGH-MID"), "SOLO");

@@ -98,6 +98,41 @@ TEST (MetersDrawingTest, SummaryComparesWithTheReferenceThenTheTarget)
                "Spotify: 1.5 LU over target");
 }
 
+// A comparison wider than its room keeps its figure and loses the end of the target's name; a
+// room too small even for that shortens the whole text.
+TEST (MetersDrawingTest, ASummaryComparisonShortensTheTargetsNameFirst)
+{
+    const auto target = MetersPassValues::of (nullptr, spotify (-1.0f), 0.0f, -18.0f);
+    const auto comparison = summaryComparison (-12.5f, target, "Broadcast target");
+    ASSERT_TRUE (comparison.has_value());
+    EXPECT_EQ (comparison->text, "Broadcast target: 1.5 LU over target");
+
+    const auto characters = [] (const juce::String& t) { return (float) t.length(); };
+    const auto ellipsis = juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+    const struct { float width; juce::String expected; } cases[] {
+        { 100.0f, "Broadcast target: 1.5 LU over target" },
+        { 36.0f, "Broadcast target: 1.5 LU over target" },
+        { 35.0f, "Broadcast targ" + ellipsis + ": 1.5 LU over target" },
+        { 30.0f, "Broadcast" + ellipsis + ": 1.5 LU over target" },         // no space before the ellipsis
+        { 22.0f, "B" + ellipsis + ": 1.5 LU over target" },
+        { 21.0f, ellipsis + ": 1.5 LU over target" },
+        { 20.0f, "Broadcast target: 1" + ellipsis },
+        { 0.0f, "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (comparison->fittedTo (c.width, characters), c.expected) << c.width;
+
+    // The reference comparison has no name to shorten.
+    const auto curve = curveAt (-14.0);
+    const auto withRef = summaryComparison (-15.2f, MetersPassValues::of (&curve, spotify (-1.0f), 0.0f, -18.0f), "Spotify");
+    EXPECT_EQ (withRef->fittedTo (12.0f, characters), "1.2 LU quie" + ellipsis);
+
+    // The comparison's room starts a gap after the loudness range and is never negative.
+    EXPECT_EQ (summaryComparisonBox ({ 12.0f, 100.0f, 296.0f, 15.0f }, 60.0f), juce::Rectangle<float> (84.0f, 100.0f, 224.0f, 15.0f));
+    EXPECT_EQ (summaryComparisonBox ({ 12.0f, 100.0f, 50.0f, 15.0f }, 60.0f).getWidth(), 0.0f);
+}
+
 TEST (MetersDrawingTest, CardsFillTheAreaWithAWiderFirstCard)
 {
     const auto cards = LoudnessCards::in ({ 12.0f, 40.0f, 306.0f, 78.0f });

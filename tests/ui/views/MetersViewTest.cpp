@@ -4,8 +4,10 @@
 #include "tests/support/SameAddressRecords.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/UiTestSupport.h"
+#include "ui/base/Fonts.h"
 #include "ui/base/IconButton.h"
 #include "ui/base/SegmentedControl.h"
+#include "ui/base/SlateAuroraLookAndFeel.h"
 #include "ui/base/Theme.h"
 #include "ui/views/LevelMeters.h"
 #include "ui/views/MetersView.h"
@@ -551,4 +553,90 @@ TEST_F (MetersViewTest, AFrameRepaintsWhatChangedAndTheScreenMatchesAWholePaint)
         screen.update();
         view->setVisible (false);
     }
+}
+
+namespace
+{
+
+/** The opaquest pixel's colour in an area of an image: the core of a text's glyphs. */
+juce::Colour inkIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour ink;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > ink.getAlpha())
+                ink = c;
+
+    return ink;
+}
+
+bool nearColour (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) <= 8 && std::abs (a.getGreen() - b.getGreen()) <= 8
+        && std::abs (a.getBlue() - b.getBlue()) <= 8;
+}
+
+} // namespace
+
+// The label says whether the reference is shown: lilac while on, secondary while off.
+TEST_F (MetersViewTest, TheShowReferenceLabelIsLilacWhileOn)
+{
+    SlateAuroraLookAndFeel lnf;
+    view->setLookAndFeel (&lnf);
+
+    for (const auto on : { true, false })
+    {
+        model.view.showReference = on;
+        view->syncFromSettings();
+        auto& toggle = referenceToggle();
+        const auto image = test::paintOnClear (toggle);
+        const auto label = toggle.getLocalBounds().withTrimmedRight (34);     // left of the switch's track
+        EXPECT_TRUE (nearColour (inkIn (image, label), on ? Theme::lilac : Theme::textSecondary)) << on;
+    }
+
+    view->setLookAndFeel (nullptr);
+}
+
+// A streaming target's long name keeps to the room right of the loudness range: shortened, with
+// the whole comparison as the tooltip there.
+TEST_F (MetersViewTest, ALongStreamingTargetIsShortenedBesideTheLoudnessRange)
+{
+    const juce::String name ("My very long broadcast target b 12345");
+    service->settings.streamingTargets.push_back ({ name, -23.0, -1.0 });
+    model.view.meterScale = 6;
+    model.view.showReference = false;
+    view->syncFromSettings();
+    auto s = quietSnapshot();
+    s.loudnessRange = 5.9f;
+    view->applySnapshot (s);
+
+    const auto image = paintView (*view);
+    const auto area = view->getLayout().summaryArea;
+    const auto rangeEnd = area.getX() + juce::roundToInt (textWidth (Fonts::font (500, 11.0f), "LRA ")
+                                                         + textWidth (Fonts::font (600, 11.5f), "5.9")
+                                                         + textWidth (Fonts::font (500, 11.0f), " LU"));
+    int greenLeft = 0, greenRight = 0;
+
+    for (int y = area.getY() - 2; y < area.getBottom() + 2; ++y)
+    {
+        for (int x = 0; x < view->getWidth(); ++x)
+        {
+            if (const auto c = image.getPixelAt (x, y); c.getAlpha() > 0x80 && nearColour (c.withAlpha ((juce::uint8) 0xff), Theme::green))
+                ++(x < rangeEnd + 4 ? greenLeft : greenRight);
+        }
+    }
+
+    EXPECT_EQ (greenLeft, 0) << "nothing of the comparison over the loudness range";
+    EXPECT_GT (greenRight, 0) << "the comparison is drawn";
+
+    const auto whole = name + ": 7.8 LU over target";
+    EXPECT_EQ (view->tooltipAt ({ (float) area.getRight() - 20.0f, (float) area.getCentreY() }), whole);
+    EXPECT_EQ (view->tooltipAt ({ (float) area.getX() + 4.0f, (float) area.getCentreY() }), "") << "over the loudness range";
+
+    // A name that fits is drawn whole, without a tooltip.
+    model.view.meterScale = 4;
+    view->syncFromSettings();
+    paintView (*view);
+    EXPECT_EQ (view->tooltipAt ({ (float) area.getRight() - 20.0f, (float) area.getCentreY() }), "");
 }

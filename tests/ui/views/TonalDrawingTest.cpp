@@ -231,8 +231,8 @@ TEST (TonalDrawing, TheCaptionPillLeavesTheBandsArrowLabelUncovered)
         const auto rows = BandsRows::forContent (layout.contentArea);
         const juce::Rectangle<float> underTopLine (plot.getX() + 4.0f, rows.top + 1.0f, 200.0f, 14.0f);
 
-        EXPECT_EQ (rows.moreLabel (plot, {}), underTopLine) << "without a caption it stays under the top line";
-        EXPECT_EQ (rows.lessLabel (plot), juce::Rectangle<float> (plot.getX() + 4.0f, rows.bottom - 15.0f, 200.0f, 14.0f));
+        EXPECT_EQ (rows.moreLabel (plot, 200.0f, {}), underTopLine) << "without a caption it stays under the top line";
+        EXPECT_EQ (rows.lessLabel (plot, 200.0f, {}), juce::Rectangle<float> (plot.getX() + 4.0f, rows.bottom - 15.0f, 200.0f, 14.0f));
 
         for (const float captionWidth : { 30.0f, 170.0f, 5000.0f })
         {
@@ -240,12 +240,47 @@ TEST (TonalDrawing, TheCaptionPillLeavesTheBandsArrowLabelUncovered)
             EXPECT_EQ (pill.getTopLeft(), plot.getTopLeft().translated (10.0f, 24.0f));
             EXPECT_LE (pill.getRight(), plot.getRight() - 10.0f);
 
-            const auto label = rows.moreLabel (plot, pill);
+            const auto label = rows.moreLabel (plot, 200.0f, { pill });
             EXPECT_FALSE (label.intersects (pill)) << w << " " << captionWidth;
             EXPECT_GE (label.getY() - pill.getBottom(), 2.0f) << "a gap between the two";
             EXPECT_LE (label.getY() - pill.getBottom(), 2.0f) << "moved no further than needed";
             EXPECT_EQ (label.getX(), underTopLine.getX());
         }
+    }
+}
+
+// A band far above or below the reference draws its marker and figure on the top or bottom row,
+// where the arrow labels are: the labels move clear of them.
+TEST (TonalDrawing, TheBandsArrowLabelsKeepClearOfTheBandsFigures)
+{
+    const auto layout = TonalLayout::compute (652, 520, 140, 90);
+    const auto plot = layout.plotArea;
+    const auto rows = BandsRows::forContent (layout.contentArea);
+    const auto middle = 0.5f * (rows.top + rows.bottom);
+    constexpr float width = 110.0f;
+
+    // The first band's marker glow on the top line and its figure under it.
+    const juce::Rectangle<float> glow (plot.getX() + 20.0f, rows.top - 4.5f, 92.0f, 9.0f);
+    const juce::Rectangle<float> figure (plot.getX() + 50.0f, rows.top + 8.0f, 32.0f, 16.0f);
+    const auto more = rows.moreLabel (plot, width, { glow, figure });
+    EXPECT_EQ (more, juce::Rectangle<float> (plot.getX() + 4.0f, figure.getBottom() + 2.0f, width, 14.0f)) << "just below them";
+
+    // The same at the bottom: the label goes up above them.
+    const juce::Rectangle<float> low (plot.getX() + 50.0f, rows.bottom - 22.0f, 32.0f, 16.0f);
+    const auto less = rows.lessLabel (plot, width, { low });
+    EXPECT_EQ (less, juce::Rectangle<float> (plot.getX() + 4.0f, low.getY() - 2.0f - 14.0f, width, 14.0f));
+
+    // A left half covered to the middle: the right end of the plot.
+    const juce::Rectangle<float> tall (plot.getX(), rows.top - 5.0f, 200.0f, middle - rows.top + 10.0f);
+    EXPECT_EQ (rows.moreLabel (plot, width, { tall }), juce::Rectangle<float> (plot.getRight() - 4.0f - width, rows.top + 1.0f, width, 14.0f));
+
+    // Nowhere clear: under the top line, as without obstacles.
+    EXPECT_EQ (rows.moreLabel (plot, width, { plot }), rows.moreLabel (plot, width, {}));
+
+    for (const auto& label : { more, less })
+    {
+        EXPECT_FALSE (label.intersects (glow) || label.intersects (figure) || label.intersects (low));
+        EXPECT_TRUE (plot.contains (label));
     }
 }
 

@@ -1,3 +1,4 @@
+#include "ui/base/Fonts.h"
 #include "ui/base/Theme.h"
 #include "ui/views/BandsPainter.h"
 
@@ -63,4 +64,53 @@ TEST (TonalPainterTest, AChipStripeShowsItsBandsVerdictOnlyWithAFrame)
 
     for (const auto colour : chipStripeColours (levels, false))
         EXPECT_EQ (colour, Theme::fieldBackground);
+}
+
+// A band far above the reference puts its marker on the top line and its figure just under it,
+// where the "more than reference" label starts: the figure stays whole, the label moves clear.
+TEST (TonalPainterTest, ABandFarAboveTheReferenceKeepsItsFigureClearOfTheArrowLabel)
+{
+    constexpr int width = 652, height = 520;    // px: the gallery's tonal view
+    const auto layout = TonalLayout::compute (width, height, 120, 90);
+    const ViewState view;
+    const auto frame = std::make_unique<SpectrumFrame>();
+    const ReferenceCurve reference;
+    const std::vector<float> statistics { -2.0f, 0.0f, 2.2f, -3.0f, 0.0f, 3.0f, -3.7f, 0.0f, 4.0f, -4.7f, 0.0f, 5.1f };
+    const std::vector<float> mixLevels { 22.8f, 0.2f, 0.2f, 3.7f };
+    const juce::String caption;
+    const TonalPicture picture { layout, view, *frame, true, &reference, true, statistics, mixLevels,
+                                 { layout.plotArea, -60.0f, -12.0f }, {}, -1, false, {}, -1, caption,
+                                 { 0, 0, width, height }, {}, 0, height };
+
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        std::vector<juce::Rectangle<float>> soloAreas;
+        BandsPainter::paintBands (g, picture, soloAreas);
+    }
+
+    // The first band's figure, "+22.8" in red: nothing else drawn over its box.
+    const auto plot = layout.plotArea;
+    const auto rows = BandsRows::forContent (layout.contentArea);
+    const auto cx = plot.getX() + plot.getWidth() / 8.0f;
+    const auto figureText = Fonts::font (500, 12.0f);
+    const auto half = textWidth (figureText, "+22.8") / 2.0f;
+    const auto centreY = rows.labelCentreFor (rows.top);
+    int red = 0, other = 0;
+
+    for (int y = juce::roundToInt (centreY - 6.0f); y < juce::roundToInt (centreY + 6.0f); ++y)
+    {
+        for (int x = juce::roundToInt (cx - half); x < juce::roundToInt (cx + half); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+
+            if (c.getAlpha() < 0x60)
+                continue;       // the faint grid and the glyphs' edges
+
+            ++(c.getRed() > c.getBlue() + 40 ? red : other);
+        }
+    }
+
+    EXPECT_GT (red, 20) << "the figure is drawn";
+    EXPECT_EQ (other, 0) << "and nothing over it";
 }
