@@ -4,8 +4,9 @@
 # app as ~/.local/bin/quenlis with its menu entry, icon and manual page under ~/.local/share.
 #   scripts/install-user.sh [BUILD_FOLDER]            install (BUILD_FOLDER: build/ by default)
 #   scripts/install-user.sh --remove [BUILD_FOLDER]   remove what the install put there
-# Both go through the build's own install rules (`cmake --install`), so the files are the ones a
-# system-wide install lays out under /usr/local or /usr. The install notes the folders it had to
+# Both go through the build's own install rules (its cmake_install.cmake, as `cmake --install`
+# runs them), so the files are the ones a system-wide install lays out under /usr/local or /usr.
+# Neither writes into the build folder. The install notes the folders it had to
 # make (~/.lv2, ~/.local/share/icons/hicolor/48x48/apps, ...) and the removal takes away those that
 # are empty then; folders that were there before, or that hold anything else, stay.
 set -euo pipefail
