@@ -117,11 +117,15 @@ endif()
 
 if(QUENLIS_BUILD_PLUGIN)
     # Audio devices and their settings window serve the Standalone app alone: builds without the
-    # plug-in formats (the sanitizer builds) skip them.
+    # plug-in formats (the sanitizer builds) skip them. JACK sits beside ALSA: its headers are
+    # needed here, while the framework loads libjack when it looks for a server, so nothing links it.
+    pkg_check_modules(QUENLIS_JACK REQUIRED jack)
     quenlis_add_juce_library(quenlis_juce_devices
         MODULES juce_audio_devices juce_audio_utils
         DEPENDS quenlis_juce_processors
+        DEFINITIONS JUCE_JACK=1 JUCE_JACK_CLIENT_NAME="Quenlis"
         LIBRARIES PkgConfig::QUENLIS_ALSA)
+    target_include_directories(quenlis_juce_devices SYSTEM PRIVATE ${QUENLIS_JACK_INCLUDE_DIRS})
 endif()
 
 if(QUENLIS_BUILD_TESTS AND QUENLIS_BUILD_PLUGIN)

@@ -31,6 +31,12 @@ target_sources(Quenlis PRIVATE
 target_compile_definitions(Quenlis PUBLIC JucePlugin_LV2URI="${QUENLIS_LV2_URI}")
 target_link_libraries(Quenlis PRIVATE quenlis_ui quenlis_plugin quenlis_juce_devices quenlis_warnings)
 
+# The Standalone app is ours (plugin/StandaloneApp): the framework's window, started on JACK when
+# a server runs and no audio settings are saved.
+target_sources(Quenlis_Standalone PRIVATE ${PROJECT_SOURCE_DIR}/plugin/StandaloneApp.cpp)
+target_compile_definitions(Quenlis_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_link_libraries(Quenlis_Standalone PRIVATE quenlis_plugin quenlis_juce_devices quenlis_warnings)
+
 # The plug-in binaries export their format's entry points only; the host check counts them.
 foreach(format VST3 LV2)
     set(map ${PROJECT_SOURCE_DIR}/plugin/exports/${format}.map)

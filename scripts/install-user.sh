@@ -4,8 +4,9 @@
 # app as ~/.local/bin/quenlis with its menu entry, icon and manual page under ~/.local/share.
 #   scripts/install-user.sh [BUILD_FOLDER]            install (BUILD_FOLDER: build/ by default)
 #   scripts/install-user.sh --remove [BUILD_FOLDER]   remove what the install put there
-# Both go through the build's own install rules (`cmake --install`), so the files are the ones a
-# system-wide install lays out under /usr/local or /usr. The install notes the folders it had to
+# Both go through the build's own install rules (its cmake_install.cmake, as `cmake --install`
+# runs them), so the files are the ones a system-wide install lays out under /usr/local or /usr.
+# Neither writes into the build folder. The install notes the folders it had to
 # make (~/.lv2, ~/.local/share/icons/hicolor/48x48/apps, ...) and the removal takes away those that
 # are empty then; folders that were there before, or that hold anything else, stay.
 set -euo pipefail
@@ -34,35 +35,35 @@ app_prefix=$HOME/.local
 made_record=$app_prefix/share/quenlis/install-folders.txt
 
 stage=$(mktemp -d)
-mkdir "$stage/manifests"
+trap 'rm -rf "$stage"' EXIT
 
-# `cmake --install` lists what it installed in the build folder (install_manifest_<component>.txt):
-# staged paths that mean nothing there. Each list is put back as it was before.
-components=(lv2 vst3 app)
-for component in "${components[@]}"; do
-    manifest=$build/install_manifest_$component.txt
-    if [ -e "$manifest" ]; then
-        cp -p "$manifest" "$stage/manifests/"
-    fi
-done
-restore_manifests() {
-    for component in "${components[@]}"; do
-        manifest=install_manifest_$component.txt
-        if [ -e "$stage/manifests/$manifest" ]; then
-            mv -f "$stage/manifests/$manifest" "$build/$manifest"
-        else
-            rm -f "$build/$manifest"
-        fi
-    done
-}
-trap 'restore_manifests; rm -rf "$stage"' EXIT
+# `cmake --install` writes the list of what it installed into the build folder
+# (install_manifest_<component>.txt), which this user may not be allowed to write: a build made by
+# another user, or a read-only one. The build's own install script runs from a copy in the staging
+# folder instead, the same in everything but where that list goes: the working folder.
+install_script=$build/cmake_install.cmake
+if ! awk '
+        /^file\(WRITE ".*\/\$\{CMAKE_INSTALL_MANIFEST\}"$/ {
+            print "file(WRITE \"${CMAKE_INSTALL_MANIFEST}\""
+            written++
+            next
+        }
+        { print }
+        END { exit written == 1 ? 0 : 1 }' "$install_script" > "$stage/cmake_install.cmake"; then
+    echo "$install_script does not write its install list where this script expects: install with cmake --install" >&2
+    exit 1
+fi
+mkdir "$stage/lists"
 
 # The plug-in bundles are laid out in a staging prefix first, then each replaces its old copy
 # whole, so no file of an earlier version stays behind in a bundle.
+components=(lv2 vst3 app)
 for component in "${components[@]}"; do
     prefix=$stage
     [ "$component" = app ] && prefix=$stage/app
-    cmake --install "$build" --prefix "$prefix" --component "$component" --strip >/dev/null
+    (cd "$stage/lists" &&
+     cmake -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_COMPONENT="$component" \
+           -DCMAKE_INSTALL_DO_STRIP=1 -P "$stage/cmake_install.cmake" >/dev/null)
 done
 
 app_files=()

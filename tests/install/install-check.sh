@@ -2,7 +2,7 @@
 # Installs the build into a temporary prefix as `cmake --install` does for users and packagers,
 # and checks what hosts and desktops rely on: the layout, no path of this machine in any installed
 # file, lilv finding the plug-in there and still after the prefix has moved, and the per-user
-# install script's folders.
+# install script's folders, also from a build folder it cannot write.
 #   install-check.sh BUILD_FOLDER SOURCE_FOLDER LV2_URI VST3_ARCH_FOLDER "ICON_SIZES"
 set -euo pipefail
 
@@ -19,7 +19,14 @@ fail() {
 }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+locked=""
+cleanup() {
+    if [ -n "$locked" ]; then
+        if [ "$(id -u)" = 0 ]; then chattr -i "$locked"; else chmod u+w "$locked"; fi
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 # --- cmake --install into a prefix -------------------------------------------------------------
 prefix=$work/usr
@@ -160,6 +167,38 @@ if ! diff "$work/home-before.txt" <(tree "$home") > "$work/home.diff"; then
     cat "$work/home.diff" >&2
 fi
 build_lists | diff "$work/build-before.txt" - > /dev/null || fail "the per-user install wrote into the build folder"
+
+# --- per-user install from a build folder this user cannot write ------------------------------
+# Another user's build, or a read-only one: a folder with the build's install script, which lists
+# what it installed in that folder as the build's own does, and that nobody may write (immutable
+# for root, who may write anything else).
+readonly_build=$work/readonly-build
+mkdir "$readonly_build"
+cp "$build/CMakeCache.txt" "$readonly_build/"
+awk -v from="file(WRITE \"$build/" -v to="file(WRITE \"$readonly_build/" '
+    index($0, from) == 1 { $0 = to substr($0, length(from) + 1) }
+    { print }' "$build/cmake_install.cmake" > "$readonly_build/cmake_install.cmake"
+if ! grep -qF "file(WRITE \"$readonly_build/" "$readonly_build/cmake_install.cmake"; then
+    fail "the build's install script does not write its install list into $build"
+else
+    locked=$readonly_build
+    if [ "$(id -u)" = 0 ]; then chattr +i "$locked"; else chmod a-w "$locked"; fi
+    home=$work/home-readonly-build
+    mkdir "$home"
+    tree "$home" > "$work/home-before.txt"
+    if ! HOME=$home "$source/scripts/install-user.sh" "$readonly_build" > "$work/user.log" 2>&1; then
+        cat "$work/user.log" >&2
+        fail "scripts/install-user.sh from a build folder it cannot write"
+    fi
+    [ -f "$home/.lv2/Quenlis.lv2/manifest.ttl" ] && [ -x "$home/.local/bin/quenlis" ] ||
+        fail "the per-user install from a build folder it cannot write installed nothing"
+    if ! HOME=$home "$source/scripts/install-user.sh" --remove "$readonly_build" > "$work/user.log" 2>&1; then
+        cat "$work/user.log" >&2
+        fail "scripts/install-user.sh --remove from a build folder it cannot write"
+    fi
+    diff "$work/home-before.txt" <(tree "$home") > /dev/null ||
+        fail "the per-user removal from a build folder it cannot write left files behind"
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "$failures install check(s) failed" >&2
