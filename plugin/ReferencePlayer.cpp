@@ -674,6 +674,13 @@ void ReferencePlayer::dropStreams() noexcept
         wakeEvent.signal();
 }
 
+void ReferencePlayer::releaseFadingStream() noexcept
+{
+    streams[fadingStream].inUse.store (false);
+    fadingStream = -1;
+    wakeEvent.signal();
+}
+
 void ReferencePlayer::claimStream (int k, double positionNow, double rate) noexcept
 {
     auto& claimed = streams[k];
@@ -708,6 +715,11 @@ void ReferencePlayer::claimStream (int k, double positionNow, double rate) noexc
             }
         }
     }
+
+    // A new start shows where it begins at once, also while the transport is stopped and nothing
+    // is read; a restart after parking goes on from the position that was running.
+    if (! claimed.resume && r != claimed.writeCount.load (std::memory_order_acquire))
+        publishPosition (claimed.blocks[(size_t) (r & claimed.mask)].position);
 
     if (currentStream >= 0)
     {
@@ -756,6 +768,11 @@ void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, 
         // else: offered before a clear or a failed load; it is never played.
     }
 
+    // Nothing is heard while the transport is stopped, so a stream fading out is let go at once:
+    // a fade waiting for the transport would keep the stream from the worker, and a start asked
+    // for meanwhile would begin only after the transport rolled.
+    if (transportStopped && fadingStream >= 0)
+        releaseFadingStream();
 
     if (transportStopped || currentStream < 0)
         return;
@@ -787,11 +804,7 @@ void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, 
         done += chunk;
 
         if (fadePosition >= fadeLength)
-        {
-            streams[fadingStream].inUse.store (false);
-            fadingStream = -1;
-            wakeEvent.signal();
-        }
+            releaseFadingStream();
     }
 
     if (newPosition >= 0.0)

@@ -164,6 +164,7 @@ private:
     void publishPosition (double value) noexcept;
     void dropStreams() noexcept;
     void claimStream (int index, double positionNow, double rate) noexcept;
+    void releaseFadingStream() noexcept;
 
     std::unique_ptr<Worker> worker;
     juce::WaitableEvent wakeEvent;

@@ -712,3 +712,32 @@ TEST_F (WithReference, SamplesThatAreNotNumbersInTheReferencePlayAsSilenceWithou
     EXPECT_GE (longestSilence, (size_t) burstLength);
     EXPECT_LE (longestSilence, (size_t) burstLength + 2);
 }
+
+TEST_F (WithReference, RestartWhileTheHostIsStoppedShowsTheStartAtOnceAndPlaysFromIt)
+{
+    addReference ("1", -20.0, -20.0);
+    auto& p = create (48000.0, 480);
+    FixedPlayHead head;
+    p.setPlayHead (&head);
+    activate ("1");
+    ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+    p.setListenB (true);
+    ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+    run (9600, 480, testSignal);
+    ASSERT_GT (p.listenState().position, 0.04);
+
+    head.playing = false;
+    run (480, 480, testSignal);
+    p.getListenController().restartRegion();
+    ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+    run (480, 480, testSignal);
+
+    const auto shown = p.listenState();
+    EXPECT_FALSE (shown.hostPlaying);
+    EXPECT_EQ (shown.position, 0.0);
+
+    head.playing = true;
+    run (480, 480, testSignal);
+    EXPECT_NEAR (p.listenState().position, 0.01, 1.0e-9);
+    p.setPlayHead (nullptr);
+}

@@ -407,6 +407,30 @@ TEST_F (PlayerFixture, StoppedTransportHoldsThePositionInSilence)
     EXPECT_EQ (driver.left.back(), indexValue (5280 + 256 - 1));
 }
 
+// Starts asked for while the transport is stopped: each shows where it begins at once, and on
+// roll B plays from the last one, with nothing left of the earlier streams.
+TEST_F (PlayerFixture, StartsWhileStoppedShowWhereTheyBeginAndTheLastPlaysOnRoll)
+{
+    start (indexFile (rate48, 0.5));
+    driver.run (24000, 480);
+    ASSERT_TRUE (player.isEnded());
+    ASSERT_GT (player.getPosition(), 0.49);
+
+    for (const double at : { 0.0, 0.25, 0.1 })
+    {
+        SCOPED_TRACE (at);
+        player.seek ({ at, 0.0, -1.0, false });
+        ASSERT_TRUE (waitUntil ([&] { return player.hasOffer(); }));
+        driver.run (480, 480, true, true);
+        EXPECT_EQ (player.getPosition(), at);
+        EXPECT_FALSE (player.isEnded());
+    }
+
+    driver.run (480, 480);
+    EXPECT_EQ (driver.left[driver.left.size() - 480], indexValue (4800));
+    EXPECT_EQ (driver.left.back(), indexValue (4800 + 479));
+}
+
 // A worker that finishes a load before the posting thread stored "loading" must not be
 // overwritten by it: the state would stay "loading" for good.
 TEST_F (PlayerFixture, FastLoadsNeverStayLoading)

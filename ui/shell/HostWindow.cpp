@@ -258,11 +258,15 @@ void HostWindow::pollShown()
         return;
 
     const bool viewable = attributes.map_state == IsViewable;
+    const bool cameOnScreen = viewable && ! shown;
 
-    if (viewable && ! shown)
+    if (cameOnScreen)
         shownSince = juce::Time::getMillisecondCounterHiRes();
 
     shown = viewable;
+
+    if (cameOnScreen && onShown != nullptr)
+        onShown();
    #endif
 }
 

@@ -19,7 +19,9 @@ juce::Point<int> topLevelSizeToFit (juce::Point<int> topLevel, juce::Point<int> 
       the host's new minimum only once the host has set it).
     - Opening: isOpening() is true from the moment the window is shown (also when a host that
       hides its window shows it again) until it has been on screen for openingMs; sizes the host
-      imposes then are its own remembered or proposed sizes, not the user's.
+      imposes then are its own remembered or proposed sizes, not the user's. onShown is called
+      each time the window comes on screen: a host may show it in a window of a remembered size,
+      or show again a window it kept while the scale was changed elsewhere.
 
     Message thread. Without a window on the X server (no peer) it does nothing and never opens.
 */
@@ -35,6 +37,9 @@ public:
     void follow (juce::Point<int> wantedSize);
 
     bool isOpening() const;
+
+    /** Called when the window has come on screen (first shown, or shown again). */
+    std::function<void()> onShown;
 
     /** Whether the host's window is still being made to follow a smaller size: until then a
         larger size from the host is its old one. */

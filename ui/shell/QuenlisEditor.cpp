@@ -57,6 +57,18 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
 
     setWantsKeyboardFocus (true);
     setUiScale (processor.getLibraryService().settings.uiScale);
+
+    // Each time the window comes on screen it takes the saved scale, which may have changed
+    // while a host kept this window hidden, and the host's window, which may be of a size it
+    // remembered, follows.
+    hostWindow.onShown = [this]
+    {
+        if (isTimerRunning())
+            timerCallback();
+
+        const auto saved = processor.getLibraryService().settings.uiScale;
+        setUiScale (uiScaleNeedsSaving (saved, chosenScale) ? saved : chosenScale);
+    };
 }
 
 QuenlisEditor::~QuenlisEditor()

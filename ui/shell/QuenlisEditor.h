@@ -27,7 +27,9 @@ class QuenlisProcessor;
     limited to what fits the display the window is on (WindowFit); a limited scale is not saved,
     so the choice holds again on a larger display. A size the host imposes while the window is
     opening is the host's remembered or proposed size, not the user's: it is not saved, and the
-    editor asks for its own size again.
+    editor asks for its own size again. Each time the window comes on screen it takes the saved
+    scale (a host may keep a hidden window while another instance changes it) and makes a host
+    window of a remembered larger size follow.
 
     Created and deleted by the host on the message thread; everything runs there.
 */

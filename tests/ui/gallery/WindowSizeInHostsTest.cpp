@@ -8,6 +8,7 @@
 #include <ui/shell/HostWindow.h>
 #include <ui/shell/MainView.h>
 #include <ui/shell/QuenlisEditor.h>
+#include <ui/base/EditorScale.h>
 #include <ui/base/WindowFit.h>
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ struct GtkLikeHost : juce::Component, private juce::Timer
         const auto h = juce::jmax (getHeight() - menuHeight, minimum.y);
         area.setBounds (0, menuHeight, w, h);
 
-        if (plugin != nullptr)
+        if (plugin != nullptr && resizesPlugin)
             plugin->setBounds (0, 0, w, h);
     }
 
@@ -151,6 +152,7 @@ struct GtkLikeHost : juce::Component, private juce::Timer
     Area area;
     juce::Component* plugin = nullptr;
     juce::Point<int> minimum;
+    bool resizesPlugin = true;      // Ardour's (suil's) doesn't: the framework fixes the window's size hints
     using OpenDisplay = void* (*) (const char*);
     using CloseDisplay = int (*) (void*);
     using GetGeometry = int (*) (void*, unsigned long, unsigned long*, int*, int*, unsigned int*, unsigned int*,
@@ -362,6 +364,28 @@ TEST_F (Lv2HostWindow, ASavedSizeTooLargeForTheDisplayOpensAtTheLargestThatFitsA
     EXPECT_TRUE (allAt (scale)) << sizes();
 }
 
+/** Ardour keeps its LV2 window between openings at the size it last had, and makes the new
+    plug-in window while that window is hidden and its area still empty (the plug-in window sits
+    in a plug that is embedded later). Then it shows the window at its old size, and never resizes
+    the plug-in window. The same happens when a session saved with the window open is opened. */
+TEST_F (Lv2HostWindow, AHostWindowShownAtAnOldLargerSizeFollowsTheSavedScale)
+{
+    const float oldScale = 1.25f, savedScale = 0.75f;
+    host.setVisible (false);
+    host.resizesPlugin = false;
+    host.area.setSize (1, 1);
+    open (savedScale);
+    pumpFor (300);
+
+    host.setSize (juce::roundToInt (naturalWidth * oldScale), juce::roundToInt (naturalHeight * oldScale) + GtkLikeHost::menuHeight);
+    host.setVisible (true);
+
+    EXPECT_TRUE (pumpUntil ([&] { return allAt (savedScale) && editor->isShowing(); }, windowWaitMs)) << sizes();
+    pumpFor (600);
+    EXPECT_TRUE (allAt (savedScale)) << sizes();
+    EXPECT_FLOAT_EQ (saved(), savedScale);
+}
+
 //==============================================================================
 /** A VST3 host's window as Ardour gives one: a top-level window in which the plug-in's view
     has its own X window. The host resizes its window to the size the view asks for (resizeView)
@@ -501,6 +525,46 @@ TEST_F (Vst3HostWindow, ASizeTheHostProposesAtOpeningIsNotTheUsersChoice)
     pumpFor (600);
     EXPECT_TRUE (allAt (naturalWidth, naturalHeight)) << sizes();
     EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, 1.0f);
+}
+
+/** Ardour keeps the view while its window is closed. A scale chosen meanwhile in another
+    instance holds when the window is shown again, also over a scale limited to the display. */
+TEST_F (Vst3HostWindow, AWindowShownAgainTakesTheScaleSavedMeanwhile)
+{
+    const auto fit = displayFit();
+    const float newScale = 0.75f;
+    const int w = scaledSide (naturalWidth, newScale), h = scaledSide (naturalHeight, newScale);
+
+    for (const float oldScale : { 1.25f, 2.0f })
+    {
+        SCOPED_TRACE (oldScale);
+        const auto opened = fit.limit (oldScale);
+        const int ow = scaledSide (naturalWidth, opened), oh = scaledSide (naturalHeight, opened);
+        processor = makeProcessor (juce::AudioProcessor::wrapperType_VST3, oldScale);
+        editor = std::make_unique<QuenlisEditor> (*processor);
+        view = std::make_unique<Vst3View> (host, *editor);
+        ASSERT_TRUE (pumpUntil ([&] { return allAt (ow, oh); }, windowWaitMs)) << sizes();
+        pumpFor (HostWindow::openingMs);
+
+        host.setVisible (false);
+        pumpFor (600);
+        auto& service = processor->getLibraryService();
+        auto settings = service.settings;
+        settings.uiScale = newScale;
+        service.setSettings (settings);
+
+        host.setVisible (true);
+        host.setSize (ow, oh);
+
+        EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, windowWaitMs)) << "shown again: " << sizes();
+        pumpFor (600);
+        EXPECT_TRUE (allAt (w, h)) << sizes();
+        EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, newScale);
+
+        view.reset();
+        editor.reset();
+        processor.reset();
+    }
 }
 
 TEST_F (Vst3HostWindow, ASavedSizeTooLargeForTheDisplayOpensAtTheLargestThatFits)
