@@ -12,13 +12,20 @@ HostStateNotifier::HostStateNotifier (std::function<juce::MemoryBlock()> take, s
 
 HostStateNotifier::~HostStateNotifier()
 {
+    stop();
+}
+
+void HostStateNotifier::stop()
+{
+    stopped.store (true);
     cancelPendingUpdate();
     stopTimer();
 }
 
 void HostStateNotifier::stateMayHaveChanged()
 {
-    triggerAsyncUpdate();
+    if (! stopped.load())
+        triggerAsyncUpdate();
 }
 
 void HostStateNotifier::applyKnownState (const std::function<void()>& change)
@@ -57,6 +64,9 @@ void HostStateNotifier::timerCallback()
 
 void HostStateNotifier::compareAndAnnounce()
 {
+    if (stopped.load())
+        return;
+
     lastComparisonMs = juce::Time::getMillisecondCounterHiRes();
     bool changed = false;
 

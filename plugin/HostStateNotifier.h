@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -36,6 +37,11 @@ public:
     /** The state now is what the host knows (after construction). */
     void takeKnownState();
 
+    /** Cancels any comparison to come and ignores later changes. The owner calls it before it
+        goes, with the message thread held (a MessageManagerLock), so that no comparison is in
+        progress either. */
+    void stop();
+
 private:
     void handleAsyncUpdate() override;
     void timerCallback() override;
@@ -47,6 +53,7 @@ private:
     std::mutex stateMutex;              // guards known, and a restore against a comparison
     juce::MemoryBlock known;
     double lastComparisonMs = -1.0e9;   // message thread
+    std::atomic<bool> stopped { false };
 };
 
 } // namespace quenlis

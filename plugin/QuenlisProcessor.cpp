@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace quenlis
 {
@@ -63,14 +64,41 @@ QuenlisProcessor::QuenlisProcessor()
     storeView (initial);
 
     applyProtectionSettings (true);
-    libraryService->addChangeListener (this);
+
+    {
+        // The service tells its listeners on the message thread, which may be doing so while
+        // a host makes an instance on a thread of its own.
+        std::optional<juce::MessageManagerLock> messageThreadHeld;
+
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            messageThreadHeld.emplace();
+
+        libraryService->addChangeListener (this);
+    }
+
     stateNotifier.takeKnownState();
 }
 
 QuenlisProcessor::~QuenlisProcessor()
 {
+    // A host may delete the instance on a thread of its own (LV2 hosts do) while the message
+    // thread is inside one of its callbacks: a state comparison, the listen tick, a settings
+    // change. Holding the message thread waits for that callback to end, and none starts before
+    // they are all cancelled. The last instance takes the library service and its timers along.
+    std::optional<juce::MessageManagerLock> messageThreadHeld;
+
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+    {
+        if (! messageManager->isThisTheMessageThread() && beforeWaitingForMessageThread != nullptr)
+            beforeWaitingForMessageThread();
+
+        messageThreadHeld.emplace();
+    }
+
+    stateNotifier.stop();
     libraryService->removeChangeListener (this);
     listenController.reset();
+    libraryService.reset();
 }
 
 //==============================================================================

@@ -16,6 +16,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -25,8 +26,9 @@ namespace quenlis
 class LibraryService;
 
 /** The host-facing audio processor, one per plug-in instance. Created, prepared and deleted on
-    the host's threads; processBlock and processBlockBypassed run on the host's audio thread,
-    which reaches everything it shares through atomics, sequence-locked records and rings.
+    the host's threads (deletion waits for a message-thread callback into it to end);
+    processBlock and processBlockBypassed run on the host's audio thread, which reaches
+    everything it shares through atomics, sequence-locked records and rings.
 
     It meters the mix, feeds the live analysis, plays the level-matched reference in place of
     the mix (A/B), sums to mono, solos a band and guards the output against overloads. */
@@ -105,6 +107,11 @@ public:
 
     /** The "listenB" value text: "B (reference)" or "A (mix)". */
     static juce::String listenBText (bool b);
+
+protected:
+    /** For tests: runs on a thread that deletes the processor, other than the message thread,
+        just before it waits for the message thread. */
+    std::function<void()> beforeWaitingForMessageThread;
 
 private:
     void storeView (const ViewState& v);

@@ -1,6 +1,8 @@
 #include "ProcessorTestSupport.h"
 
 #include <atomic>
+#include <thread>
+#include <utility>
 
 using namespace quenlis;
 using namespace quenlis::test;
@@ -172,6 +174,105 @@ TEST_F (HostStateNotice, TheABChoiceIsAnnouncedToAnLV2Host)
     EXPECT_TRUE (p.getListenBParameter().get());
     EXPECT_EQ (noticesAfterSettling(), 0);
     EXPECT_EQ (notices.offMessageThread.load(), 0);
+}
+
+//==============================================================================
+// A host may make, prepare and delete an instance on a thread of its own (LV2 hosts do) while the
+// message thread compares its state.
+
+/** A processor that says when its deletion is about to wait for the message thread. */
+struct HeldDeletion final : QuenlisProcessor
+{
+    explicit HeldDeletion (std::function<void()> waits)  { beforeWaitingForMessageThread = std::move (waits); }
+};
+
+/** Runs a function once, inside the first announcement of a state change. */
+struct InsideAnnouncement final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged && once != nullptr)
+            std::exchange (once, nullptr)();
+    }
+
+    std::function<void()> once;
+};
+
+// The message thread is held inside the announcement while the host thread deletes the
+// instance: the deletion must wait until the comparison and its announcement are over, and then
+// nothing of the instance may be touched (the next listener is still to be called).
+TEST_F (HostStateNotice, DeletionOnAHostThreadWaitsForTheComparisonInProgress)
+{
+    juce::WaitableEvent hostMoved;
+    std::atomic<bool> deleted { false };
+    auto* p = new HeldDeletion ([&] { hostMoved.signal(); });
+    p->setPlayConfigDetails (2, 2, 48000.0, 512);
+    p->prepareToPlay (48000.0, 512);
+
+    // The processor calls its listeners last added first.
+    StateNotices after;
+    InsideAnnouncement inside;
+    p->addListener (&after);
+    p->addListener (&inside);
+
+    std::thread host;
+    bool deletedDuringAnnouncement = true;
+
+    inside.once = [&]
+    {
+        host = std::thread ([&]
+        {
+            delete p;
+            deleted.store (true);
+            hostMoved.signal();
+        });
+
+        // Until the deletion has ended, or waits for this thread.
+        ASSERT_TRUE (hostMoved.wait (30000));
+        deletedDuringAnnouncement = deleted.load();
+    };
+
+    p->setMono (true);
+    EXPECT_TRUE (pumpUntil ([&] { return deleted.load(); }));
+
+    if (host.joinable())
+        host.join();
+
+    EXPECT_FALSE (deletedDuringAnnouncement);
+    EXPECT_EQ (after.count.load(), 1);
+}
+
+// As an LV2 host does it: made, restored and prepared on the host's thread, and deleted at once,
+// with the restore's comparison still to come or under way.
+TEST_F (HostStateNotice, InstancesMadeAndDeletedOnAHostThreadLeaveNothingBehind)
+{
+    juce::MemoryBlock saved;
+    {
+        QuenlisProcessor other;
+        other.setReference ("42", "Song");
+        other.setMono (true);
+        other.getStateInformation (saved);
+    }
+
+    for (int run = 0; run < 20; ++run)
+    {
+        std::atomic<bool> done { false };
+
+        std::thread host ([&]
+        {
+            auto p = std::make_unique<QuenlisProcessor>();
+            p->setPlayConfigDetails (2, 2, 48000.0, 512);
+            p->setStateInformation (saved.getData(), (int) saved.getSize());
+            p->prepareToPlay (48000.0, 512);
+            p.reset();
+            done.store (true);
+        });
+
+        EXPECT_TRUE (pumpUntil ([&] { return done.load(); })) << "run " << run;
+        host.join();
+    }
 }
 
 } // namespace

@@ -41,8 +41,8 @@ void internWindowManagerAtoms()
 }
 }
 
-// The gallery renders every shared control to PNG files and checks their pixels; it needs an
-// X server (the test command runs it under xvfb-run).
+// For the tests that open windows (the gallery, the plug-in's views): they need an X server, and
+// their test commands run them under xvfb-run.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);

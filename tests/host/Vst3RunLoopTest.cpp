@@ -1,0 +1,363 @@
+// Two VST3 views of the built plug-in in one host that hands every view the same run loop, as
+// Ardour does: the plug-in's descriptors are watched on that loop, and they must stay so for as
+// long as any view is open. Needs an X server: the views make their windows.
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <dlfcn.h>
+#include <poll.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Steinberg;
+
+template <typename Interface>
+Interface* queried (FUnknown* object)
+{
+    Interface* result = nullptr;
+
+    if (object != nullptr)
+        object->queryInterface (Interface::iid, reinterpret_cast<void**> (&result));
+
+    return result;
+}
+
+/** The host's frame and run loop, one for every view: it keeps the descriptors the plug-in
+    registers and calls their handler when one is readable. */
+class HostRunLoop final : public IPlugFrame,
+                          public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (requested, Linux::IRunLoop::iid))
+            *obj = static_cast<Linux::IRunLoop*> (this);
+        else if (FUnknownPrivate::iidEqual (requested, IPlugFrame::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
+            *obj = static_cast<IPlugFrame*> (this);
+        else
+            return (*obj = nullptr, kNoInterface);
+
+        return kResultOk;
+    }
+
+    uint32 PLUGIN_API addRef() override    { return 1; }
+    uint32 PLUGIN_API release() override   { return 1; }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* size) override  { return view->onSize (size); }
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        registrations.push_back ({ handler, fd });
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        registrations.erase (std::remove_if (registrations.begin(), registrations.end(),
+                                             [handler] (const auto& r) { return r.handler == handler; }),
+                             registrations.end());
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler*, Linux::TimerInterval) override  { return kResultFalse; }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler*) override                      { return kResultFalse; }
+
+    /** One pass of the host's loop: waits up to timeoutMs for a registered descriptor. */
+    void runOnce (int timeoutMs)
+    {
+        std::vector<pollfd> fds;
+
+        for (const auto& r : registrations)
+            fds.push_back ({ r.fd, POLLIN, 0 });
+
+        if (poll (fds.data(), (nfds_t) fds.size(), timeoutMs) <= 0)
+            return;
+
+        const auto current = registrations;
+
+        for (size_t i = 0; i < fds.size(); ++i)
+            if ((fds[i].revents & POLLIN) != 0)
+                current[i].handler->onFDIsSet (current[i].fd);
+    }
+
+    size_t numRegistrations() const  { return registrations.size(); }
+
+private:
+    struct Registration
+    {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+    };
+
+    std::vector<Registration> registrations;
+};
+
+/** What the plug-in asks of the host: the restarts it requests. */
+class ComponentHandler final : public Vst::IComponentHandler
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (requested, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
+            return (*obj = this, kResultOk);
+
+        return (*obj = nullptr, kNoInterface);
+    }
+
+    uint32 PLUGIN_API addRef() override    { return 1; }
+    uint32 PLUGIN_API release() override   { return 1; }
+
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override                      { return kResultOk; }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override   { return kResultOk; }
+    tresult PLUGIN_API endEdit (Vst::ParamID) override                        { return kResultOk; }
+
+    tresult PLUGIN_API restartComponent (int32 flags) override
+    {
+        restarts |= flags;
+        return kResultOk;
+    }
+
+    int32 restarts = 0;
+};
+
+/** The few Xlib calls the test makes, loaded as the framework loads them: a window for each view
+    to sit in, as a host's window holds it. */
+struct XParents
+{
+    XParents()
+    {
+        library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+
+        if (library == nullptr)
+            return;
+
+        openDisplay = reinterpret_cast<decltype (openDisplay)> (dlsym (library, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<decltype (closeDisplay)> (dlsym (library, "XCloseDisplay"));
+        defaultRoot = reinterpret_cast<decltype (defaultRoot)> (dlsym (library, "XDefaultRootWindow"));
+        createWindow = reinterpret_cast<decltype (createWindow)> (dlsym (library, "XCreateSimpleWindow"));
+        mapWindow = reinterpret_cast<decltype (mapWindow)> (dlsym (library, "XMapWindow"));
+        destroyWindow = reinterpret_cast<decltype (destroyWindow)> (dlsym (library, "XDestroyWindow"));
+        sync = reinterpret_cast<decltype (sync)> (dlsym (library, "XSync"));
+
+        if (openDisplay != nullptr && closeDisplay != nullptr && defaultRoot != nullptr && createWindow != nullptr
+            && mapWindow != nullptr && destroyWindow != nullptr && sync != nullptr)
+            display = openDisplay (nullptr);
+    }
+
+    ~XParents()
+    {
+        if (display != nullptr)
+        {
+            for (auto w : windows)
+                destroyWindow (display, w);
+
+            closeDisplay (display);
+        }
+    }
+
+    unsigned long make()
+    {
+        const auto w = createWindow (display, defaultRoot (display), 0, 0, 1300, 900, 0, 0, 0);
+        mapWindow (display, w);
+        sync (display, 0);
+        windows.push_back (w);
+        return w;
+    }
+
+    void* library = nullptr;
+    void* display = nullptr;
+    std::vector<unsigned long> windows;
+
+    void* (*openDisplay) (const char*) = nullptr;
+    int (*closeDisplay) (void*) = nullptr;
+    unsigned long (*defaultRoot) (void*) = nullptr;
+    unsigned long (*createWindow) (void*, unsigned long, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long) = nullptr;
+    int (*mapWindow) (void*, unsigned long) = nullptr;
+    int (*destroyWindow) (void*, unsigned long) = nullptr;
+    int (*sync) (void*, int) = nullptr;
+};
+
+/** One instance of the plug-in: its component and controller connected as a host connects them,
+    and the controller's view. Released in reverse order. */
+struct Instance
+{
+    Instance (IPluginFactory& factory, Vst::IComponentHandler& handler)
+    {
+        for (int32 i = 0; i < factory.countClasses(); ++i)
+        {
+            PClassInfo info {};
+            factory.getClassInfo (i, &info);
+
+            if (std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                factory.createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
+            else if (std::strcmp (info.category, kVstComponentControllerClass) == 0)
+                factory.createInstance (info.cid, Vst::IEditController::iid, reinterpret_cast<void**> (&controller));
+        }
+
+        if (component == nullptr || controller == nullptr
+            || component->initialize (nullptr) != kResultOk || controller->initialize (nullptr) != kResultOk)
+            return;
+
+        componentPoint = queried<Vst::IConnectionPoint> (component);
+        controllerPoint = queried<Vst::IConnectionPoint> (controller);
+
+        if (componentPoint == nullptr || controllerPoint == nullptr)
+            return;
+
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+        controller->setComponentHandler (&handler);
+        view = controller->createView (Vst::ViewType::kEditor);
+    }
+
+    ~Instance()
+    {
+        closeView();
+
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint);
+            controllerPoint->disconnect (componentPoint);
+        }
+
+        for (FUnknown* point : { static_cast<FUnknown*> (componentPoint), static_cast<FUnknown*> (controllerPoint) })
+            if (point != nullptr)
+                point->release();
+
+        if (controller != nullptr)
+        {
+            controller->setComponentHandler (nullptr);
+            controller->terminate();
+            controller->release();
+        }
+
+        if (component != nullptr)
+        {
+            component->setActive (false);
+            component->terminate();
+            component->release();
+        }
+    }
+
+    bool open (HostRunLoop& host, unsigned long parent)
+    {
+        return view != nullptr
+            && view->setFrame (&host) == kResultOk
+            && view->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    }
+
+    /** As a host closes the window: removed, then the view let go. */
+    void closeView()
+    {
+        if (view == nullptr)
+            return;
+
+        view->removed();
+        view->setFrame (nullptr);
+        view->release();
+        view = nullptr;
+    }
+
+    Vst::IComponent* component = nullptr;
+    Vst::IEditController* controller = nullptr;
+    Vst::IConnectionPoint* componentPoint = nullptr;
+    Vst::IConnectionPoint* controllerPoint = nullptr;
+    IPlugView* view = nullptr;
+};
+
+class Vst3SharedRunLoop : public quenlis::test::TempHome
+{
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        ASSERT_NE (x.display, nullptr) << "no X server";
+
+        module = dlopen (QUENLIS_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE (module, nullptr) << dlerror();
+
+        auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
+        ASSERT_TRUE (entry != nullptr && getFactory != nullptr);
+        ASSERT_TRUE (entry (module));
+        entered = true;
+
+        factory = getFactory();
+        ASSERT_NE (factory, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (factory != nullptr)
+            factory->release();
+
+        // The module stays loaded: its message thread may still be winding down.
+        if (entered)
+            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
+                exit();
+
+        TempHome::TearDown();
+    }
+
+    XParents x;
+    void* module = nullptr;
+    bool entered = false;
+    IPluginFactory* factory = nullptr;
+};
+
+// Closing one of two windows leaves the other's descriptors on the shared run loop, and the
+// plug-in's messages still run there: a latency change made on another thread reaches the host
+// as a restart, which the plug-in sends from its message thread.
+TEST_F (Vst3SharedRunLoop, ClosingOneViewKeepsTheOtherViewsMessagesRunning)
+{
+    HostRunLoop host;
+    ComponentHandler firstHandler, secondHandler;
+
+    {
+        Instance first (*factory, firstHandler);
+        Instance second (*factory, secondHandler);
+        ASSERT_TRUE (first.open (host, x.make()));
+        ASSERT_TRUE (second.open (host, x.make()));
+        ASSERT_GT (host.numRegistrations(), 0u);
+
+        second.closeView();
+        EXPECT_GT (host.numRegistrations(), 0u) << "the open view's descriptors left the run loop";
+
+        auto* processor = queried<Vst::IAudioProcessor> (first.component);
+        ASSERT_NE (processor, nullptr);
+
+        firstHandler.restarts = 0;
+
+        std::thread audioSetup ([&]
+        {
+            Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, 512, 96000.0 };
+            processor->setupProcessing (setup);
+            first.component->setActive (true);
+        });
+
+        audioSetup.join();
+
+        for (int pass = 0; pass < 200 && (firstHandler.restarts & Vst::kLatencyChanged) == 0; ++pass)
+            host.runOnce (50);
+
+        EXPECT_NE (firstHandler.restarts & Vst::kLatencyChanged, 0) << "the plug-in's messages no longer run";
+        processor->release();
+    }
+
+    EXPECT_EQ (host.numRegistrations(), 0u);
+}
+
+} // namespace
