@@ -1,20 +1,13 @@
 // Two VST3 views of the built plug-in in one host that hands every view the same run loop, as
 // Ardour does: the plug-in's descriptors are watched on that loop, and they must stay so for as
 // long as any view is open. Needs an X server: the views make their windows.
+#include "host/Vst3TestHost.h"
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
-#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
-
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <dlfcn.h>
+#include <memory>
 #include <poll.h>
 #include <thread>
 #include <vector>
@@ -23,17 +16,6 @@ namespace
 {
 
 using namespace Steinberg;
-
-template <typename Interface>
-Interface* queried (FUnknown* object)
-{
-    Interface* result = nullptr;
-
-    if (object != nullptr)
-        object->queryInterface (Interface::iid, reinterpret_cast<void**> (&result));
-
-    return result;
-}
 
 /** The host's frame and run loop, one for every view: it keeps the descriptors the plug-in
     registers and calls their handler when one is readable. */
@@ -190,94 +172,6 @@ struct XParents
     int (*sync) (void*, int) = nullptr;
 };
 
-/** One instance of the plug-in: its component and controller connected as a host connects them,
-    and the controller's view. Released in reverse order. */
-struct Instance
-{
-    Instance (IPluginFactory& factory, Vst::IComponentHandler& handler)
-    {
-        for (int32 i = 0; i < factory.countClasses(); ++i)
-        {
-            PClassInfo info {};
-            factory.getClassInfo (i, &info);
-
-            if (std::strcmp (info.category, kVstAudioEffectClass) == 0)
-                factory.createInstance (info.cid, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
-            else if (std::strcmp (info.category, kVstComponentControllerClass) == 0)
-                factory.createInstance (info.cid, Vst::IEditController::iid, reinterpret_cast<void**> (&controller));
-        }
-
-        if (component == nullptr || controller == nullptr
-            || component->initialize (nullptr) != kResultOk || controller->initialize (nullptr) != kResultOk)
-            return;
-
-        componentPoint = queried<Vst::IConnectionPoint> (component);
-        controllerPoint = queried<Vst::IConnectionPoint> (controller);
-
-        if (componentPoint == nullptr || controllerPoint == nullptr)
-            return;
-
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-        controller->setComponentHandler (&handler);
-        view = controller->createView (Vst::ViewType::kEditor);
-    }
-
-    ~Instance()
-    {
-        closeView();
-
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-
-        for (FUnknown* point : { static_cast<FUnknown*> (componentPoint), static_cast<FUnknown*> (controllerPoint) })
-            if (point != nullptr)
-                point->release();
-
-        if (controller != nullptr)
-        {
-            controller->setComponentHandler (nullptr);
-            controller->terminate();
-            controller->release();
-        }
-
-        if (component != nullptr)
-        {
-            component->setActive (false);
-            component->terminate();
-            component->release();
-        }
-    }
-
-    bool open (HostRunLoop& host, unsigned long parent)
-    {
-        return view != nullptr
-            && view->setFrame (&host) == kResultOk
-            && view->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID) == kResultOk;
-    }
-
-    /** As a host closes the window: removed, then the view let go. */
-    void closeView()
-    {
-        if (view == nullptr)
-            return;
-
-        view->removed();
-        view->setFrame (nullptr);
-        view->release();
-        view = nullptr;
-    }
-
-    Vst::IComponent* component = nullptr;
-    Vst::IEditController* controller = nullptr;
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
-    IPlugView* view = nullptr;
-};
-
 class Vst3SharedRunLoop : public quenlis::test::TempHome
 {
 protected:
@@ -285,37 +179,18 @@ protected:
     {
         TempHome::SetUp();
         ASSERT_NE (x.display, nullptr) << "no X server";
-
-        module = dlopen (QUENLIS_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE (module, nullptr) << dlerror();
-
-        auto entry = reinterpret_cast<bool (*) (void*)> (dlsym (module, "ModuleEntry"));
-        auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (dlsym (module, "GetPluginFactory"));
-        ASSERT_TRUE (entry != nullptr && getFactory != nullptr);
-        ASSERT_TRUE (entry (module));
-        entered = true;
-
-        factory = getFactory();
-        ASSERT_NE (factory, nullptr);
+        module = std::make_unique<quenlis::test::Vst3Module> (QUENLIS_VST3_BINARY);
+        ASSERT_NE (module->factory, nullptr) << module->error;
     }
 
     void TearDown() override
     {
-        if (factory != nullptr)
-            factory->release();
-
-        // The module stays loaded: its message thread may still be winding down.
-        if (entered)
-            if (auto exit = reinterpret_cast<bool (*)()> (dlsym (module, "ModuleExit")))
-                exit();
-
+        module.reset();
         TempHome::TearDown();
     }
 
     XParents x;
-    void* module = nullptr;
-    bool entered = false;
-    IPluginFactory* factory = nullptr;
+    std::unique_ptr<quenlis::test::Vst3Module> module;
 };
 
 // Closing one of two windows leaves the other's descriptors on the shared run loop, and the
@@ -327,8 +202,8 @@ TEST_F (Vst3SharedRunLoop, ClosingOneViewKeepsTheOtherViewsMessagesRunning)
     ComponentHandler firstHandler, secondHandler;
 
     {
-        Instance first (*factory, firstHandler);
-        Instance second (*factory, secondHandler);
+        quenlis::test::Vst3Instance first (*module->factory, &firstHandler);
+        quenlis::test::Vst3Instance second (*module->factory, &secondHandler);
         ASSERT_TRUE (first.open (host, x.make()));
         ASSERT_TRUE (second.open (host, x.make()));
         ASSERT_GT (host.numRegistrations(), 0u);
@@ -336,7 +211,7 @@ TEST_F (Vst3SharedRunLoop, ClosingOneViewKeepsTheOtherViewsMessagesRunning)
         second.closeView();
         EXPECT_GT (host.numRegistrations(), 0u) << "the open view's descriptors left the run loop";
 
-        auto* processor = queried<Vst::IAudioProcessor> (first.component);
+        auto* processor = quenlis::test::queried<Vst::IAudioProcessor> (first.component);
         ASSERT_NE (processor, nullptr);
 
         firstHandler.restarts = 0;
