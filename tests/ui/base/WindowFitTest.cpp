@@ -39,7 +39,9 @@ TEST (WindowFit, ScalesFitWithTheHostsDecorationWithinTheUsableArea)
         EXPECT_LE (scaledSide (naturalHeight, largest) + hostDecorationHeight, c.height);
 
         if (largest < Settings::maxUiScale)
+        {
             EXPECT_FALSE (fit.fits (largest + 2.0f / (float) naturalHeight));
+        }
     }
 }
 
