@@ -178,7 +178,10 @@ void SlateAuroraLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butt
         g.fillRoundedRectangle (r, radius);
     }
 
-    g.setColour (highlighted && enabled ? Theme::lilac : faintOutline());
+    // A button that only the keyboard can focus (a dialog's) shows where Tab has put it.
+    const auto keyboardFocused = button.hasKeyboardFocus (false) && ! button.getMouseClickGrabsKeyboardFocus();
+
+    g.setColour ((highlighted || keyboardFocused) && enabled ? Theme::lilac : faintOutline());
     g.drawRoundedRectangle (r, radius, 1.0f);
 }
 

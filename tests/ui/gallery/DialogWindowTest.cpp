@@ -1,4 +1,5 @@
 #include "support/UiTestSupport.h"
+#include "library/LibraryTestSupport.h"
 
 #include <ui/base/DialogHelpers.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
@@ -135,6 +136,83 @@ TEST_F (ModalFixture, DialogSitsCentredOverTheWindowAtItsScale)
     test::deliverPendingMessages();
     EXPECT_EQ (results, std::vector<int> { 1 });
     EXPECT_EQ (watch.getComponent(), nullptr);
+}
+
+// A name dialog in a window on the desktop: what the user types goes into its field at once,
+// Tab goes round the field and the enabled buttons, Return confirms and Escape cancels.
+TEST_F (ModalFixture, TheKeyboardGoesToTheFieldAndStaysInTheDialog)
+{
+    window->addToDesktop (0);
+    window->setVisible (true);
+    window->toFront (true);
+    ASSERT_TRUE (test::pumpUntil ([&] { return window->getPeer()->isFocused(); }, 10000));
+
+    auto keys = [&] (const juce::KeyPress& key) { window->getPeer()->handleKeyPress (key); };
+    const juce::KeyPress tab (juce::KeyPress::tabKey), escape (juce::KeyPress::escapeKey), ret (juce::KeyPress::returnKey);
+
+    auto open = [&]
+    {
+        auto* dialog = new juce::AlertWindow ("Rename", "", juce::MessageBoxIconType::NoIcon);
+        dialog->addTextEditor ("name", "Drums");
+        addDialogButtons (*dialog, "Rename", "name", "Drums");
+        showModalOver (dialog, &panel, record());
+        return dialog;
+    };
+
+    auto* dialog = open();
+    auto* field = dialog->getTextEditor ("name");
+    juce::TextButton* cancel = nullptr;
+    juce::TextButton* rename = nullptr;
+
+    for (auto* c : dialog->getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (c))
+            (b->getName() == "Cancel" ? cancel : rename) = b;
+
+    ASSERT_TRUE (field != nullptr && cancel != nullptr && rename != nullptr);
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    EXPECT_EQ (field->getHighlightedText(), "Drums");
+
+    // "Rename" is off for the unchanged name, so Tab skips it. The focused button shows it.
+    const auto edge = [] (juce::Component& c)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds());
+        return image.getPixelAt (c.getWidth() / 2, 0);
+    };
+
+    const auto outlineAtRest = edge (*cancel);
+    keys (tab);
+    EXPECT_TRUE (cancel->hasKeyboardFocus (false));
+    EXPECT_GT (edge (*cancel).getAlpha(), outlineAtRest.getAlpha());    // lilac, not the faint outline
+    keys (tab);
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+
+    // Typing at once, before the window has gone through its messages, replaces the selected
+    // name; Tab then reaches "Rename" too and comes back.
+    keys (juce::KeyPress ('B', {}, 'B'));
+    test::deliverPendingMessages();
+    EXPECT_EQ (field->getText(), "B");
+    EXPECT_TRUE (rename->isEnabled());
+
+    for (auto* expected : std::initializer_list<juce::Component*> { cancel, rename, field })
+    {
+        keys (tab);
+        EXPECT_TRUE (expected->hasKeyboardFocus (false)) << expected->getName();
+    }
+
+    keys (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_TRUE (rename->hasKeyboardFocus (false));
+    keys (tab);
+
+    keys (ret);
+    test::deliverPendingMessages();
+    EXPECT_EQ (results, std::vector<int> { 1 });
+
+    open();
+    keys (escape);
+    test::deliverPendingMessages();
+    EXPECT_EQ (results, (std::vector<int> { 1, 0 }));
+
+    window->removeFromDesktop();
 }
 
 TEST_F (ModalFixture, ClosingTheWindowTakesTheDialogWithIt)
