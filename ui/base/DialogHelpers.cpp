@@ -226,7 +226,9 @@ void showModalOver (juce::Component* dialog, juce::Component* parent, std::funct
         auto* top = parent->getTopLevelComponent();
         const auto scale = scaleWithin (*parent, *top);
 
-        dialog->setVisible (true);
+        // Shown only once it is inside the window and in its place: an alert window starts as a
+        // hidden window of its own, and showing it there first put it on screen for a moment,
+        // which left a black block and a stale menu in a host's window without a compositor.
         top->addChildComponent (dialog);
         applyWindowLook (*dialog);
 
@@ -235,6 +237,7 @@ void showModalOver (juce::Component* dialog, juce::Component* parent, std::funct
 
         // The framework takes the centre through the inverse of the dialog's transform.
         dialog->setCentrePosition (top->getWidth() / 2, top->getHeight() / 2);
+        dialog->setVisible (true);
         cancelled = (new DialogGuard (*dialog, *parent, *top))->cancelled;
     }
 

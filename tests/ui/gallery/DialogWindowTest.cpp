@@ -105,13 +105,28 @@ struct ModalFixture : testing::Test
     std::function<void (int)> record()   { return [this] (int r) { results.push_back (r); }; }
 };
 
+/** Notes whether a component was ever shown as a window of its own. */
+struct ShownOnDesktop : juce::ComponentListener
+{
+    void componentVisibilityChanged (juce::Component& c) override    { seen = seen || (c.isVisible() && c.isOnDesktop()); }
+    bool seen = false;
+};
+
 TEST_F (ModalFixture, DialogSitsCentredOverTheWindowAtItsScale)
 {
     auto* dialog = new juce::AlertWindow ("Delete", "Move it to the Trash?", juce::MessageBoxIconType::NoIcon);
     addDialogButtons (*dialog, "Delete", {}, {});
     juce::Component::SafePointer<juce::Component> watch (dialog);
 
+    // An alert window starts as a hidden window of its own: shown there for a moment, it left a
+    // black block in a host's window.
+    ASSERT_TRUE (dialog->isOnDesktop());
+    ShownOnDesktop onDesktop;
+    dialog->addComponentListener (&onDesktop);
+
     showModalOver (dialog, &panel, record());
+    dialog->removeComponentListener (&onDesktop);
+    EXPECT_FALSE (onDesktop.seen);
 
     EXPECT_EQ (dialog->getParentComponent(), window.get());
     EXPECT_EQ (&dialog->getLookAndFeel(), &lnf);
