@@ -397,17 +397,27 @@ juce::String Library::uniqueName (const juce::String& folder, const juce::String
     }
 }
 
-juce::File Library::unwritableFolder (const juce::String& folder) const
+namespace
 {
-    const auto takesAFile = [] (const juce::File& dir)
+    /** True when a file can be made in the folder: permission bits alone do not tell (root, a
+        read-only mount, an immutable folder). */
+    bool folderTakesAFile (const juce::File& dir)
     {
-        if (! dir.createDirectory())
+        if (! dir.isDirectory())
             return false;
 
         const auto probe = dir.getNonexistentChildFile (".write-check", ".tmp", false);
         const auto written = probe.create().wasOk();
         probe.deleteFile();
         return written;
+    }
+}
+
+juce::File Library::unwritableFolder (const juce::String& folder) const
+{
+    const auto takesAFile = [] (const juce::File& dir)
+    {
+        return dir.createDirectory() && folderTakesAFile (dir);
     };
 
     if (! takesAFile (root))
@@ -418,6 +428,21 @@ juce::File Library::unwritableFolder (const juce::String& folder) const
         return dir;
 
     return {};
+}
+
+juce::String Library::failureText (const juce::String& action, std::initializer_list<juce::File> touched) const
+{
+    for (const auto& dir : touched)
+    {
+        if (dir == juce::File() || folderTakesAFile (dir))
+            continue;
+
+        const auto which = dir == root ? juce::String ("the library folder")
+                                       : "the folder \"" + dir.getRelativePathFrom (root) + "\"";
+        return action + ": " + which + " can't be written.";
+    }
+
+    return action + ".";
 }
 
 std::optional<juce::String> Library::checkedFolder (const juce::String& folder, juce::String* error) const
@@ -498,31 +523,52 @@ std::optional<juce::File> Library::add (ReferenceCurve curve, const juce::String
     return target;
 }
 
-bool Library::modify (const LibraryEntry& entry, const std::function<void (ReferenceCurve&)>& edit, const juce::File& target)
+bool Library::modify (const LibraryEntry& entry, const std::function<void (ReferenceCurve&)>& edit,
+                      const juce::File& target, const juce::String& action, juce::String* error)
 {
     // Copies: a scan below replaces the entry the caller may have passed by reference.
     const auto oldFile = entry.file;
+    const auto actionText = action.isNotEmpty() ? action : "Couldn't change \"" + entry.name + "\"";
+
+    auto fail = [&] (const juce::String& text)
+    {
+        if (error != nullptr)
+            *error = text;
+
+        return false;
+    };
+
     auto curve = loadCurveFile (oldFile, nullptr);
 
     if (! curve || target == juce::File())
-        return false;
+        return fail (actionText + ": its curve file can't be read.");
 
     edit (*curve);
 
     if (! saveCurveFile (*curve, target))
-        return false;
+        return fail (failureText (actionText, { target.getParentDirectory() }));
 
     // Only after the new file is written; never when both paths are one file (a letter-case
-    // change on a file system that ignores case).
-    if (target != oldFile && ! isSameFileOnDisk (target, oldFile))
-        oldFile.deleteFile();
+    // change on a file system that ignores case). An old file that can't go would leave the
+    // reference twice: the new one goes instead.
+    if (target != oldFile && ! isSameFileOnDisk (target, oldFile) && ! oldFile.deleteFile())
+    {
+        target.deleteFile();
+        fileCache.erase (target.getFullPathName());
+        refresh();
+        return fail (failureText (actionText, { oldFile.getParentDirectory() }));
+    }
 
     fileCache.erase (target.getFullPathName());
     refresh();
-    return isListed (target, curve->id);
+
+    if (! isListed (target, curve->id))
+        return fail (actionText + ": the curve file was written but can't be read back.");
+
+    return true;
 }
 
-bool Library::rename (const juce::String& id, const juce::String& name)
+bool Library::rename (const juce::String& id, const juce::String& name, juce::String* error)
 {
     const auto* found = findEntry (id);
     const auto trimmed = name.trim();
@@ -532,10 +578,11 @@ bool Library::rename (const juce::String& id, const juce::String& name)
 
     const auto entry = *found;
     const auto finalName = uniqueName (entry.folder, trimmed, &entry);
-    return modify (entry, [&] (ReferenceCurve& c) { c.name = finalName; }, curveFile (entry.folder, finalName));
+    return modify (entry, [&] (ReferenceCurve& c) { c.name = finalName; }, curveFile (entry.folder, finalName),
+                   "Couldn't rename \"" + entry.name + "\"", error);
 }
 
-bool Library::setColour (const juce::String& id, const juce::String& colour)
+bool Library::setColour (const juce::String& id, const juce::String& colour, juce::String* error)
 {
     const auto* found = findEntry (id);
 
@@ -543,7 +590,8 @@ bool Library::setColour (const juce::String& id, const juce::String& colour)
         return false;
 
     const auto entry = *found;
-    return modify (entry, [&] (ReferenceCurve& c) { c.colour = colour; }, entry.file);
+    return modify (entry, [&] (ReferenceCurve& c) { c.colour = colour; }, entry.file,
+                   "Couldn't change the color of \"" + entry.name + "\"", error);
 }
 
 bool Library::setRegions (const juce::String& id, const std::vector<ReferenceCurve::Region>& regions)
@@ -600,10 +648,11 @@ bool Library::move (const juce::String& id, const juce::String& folder, juce::St
     if (entry.folder == *valid)
         return true;
 
+    const auto action = "Couldn't move \"" + entry.name + "\"";
     const auto name = uniqueName (*valid, entry.name, &entry);
 
     if (name != entry.name)
-        return modify (entry, [&] (ReferenceCurve& c) { c.name = name; }, curveFile (*valid, name));
+        return modify (entry, [&] (ReferenceCurve& c) { c.name = name; }, curveFile (*valid, name), action, error);
 
     const auto target = curveFile (*valid, entry.name);
 
@@ -621,34 +670,50 @@ bool Library::move (const juce::String& id, const juce::String& folder, juce::St
     }
 
     refresh();
-    return moved && isListed (target, entry.id);
+
+    if (moved && isListed (target, entry.id))
+        return true;
+
+    if (error != nullptr)
+        *error = failureText (action, { entry.file.getParentDirectory(), target.getParentDirectory() });
+
+    return false;
 }
 
 bool Library::createFolder (const juce::String& name, juce::String* error)
 {
-    const auto trimmed = name.trim();
-
-    if (trimmed.isEmpty())
+    if (const auto problem = folderNameProblem (name); problem.isNotEmpty())
     {
         if (error != nullptr)
-            *error = "A folder needs a name.";
+            *error = problem;
 
         return false;
     }
 
-    const auto valid = checkedFolder (trimmed, error);
+    const auto valid = checkedFolder (name.trim(), error);
 
-    if (! valid || valid->isEmpty())
-    {
-        if (valid && error != nullptr)
-            *error = "A folder needs a name.";
-
+    if (! valid)
         return false;
-    }
 
-    const bool created = root.getChildFile (*valid).createDirectory().wasOk();
+    const auto folder = root.getChildFile (*valid);
+    const bool created = folder.createDirectory().wasOk();
     refresh();
-    return created && folders.contains (*valid);
+
+    if (created && folders.contains (*valid))
+        return true;
+
+    if (error != nullptr)
+    {
+        // The deepest folder of the path that exists is the one that refused the new one.
+        auto parent = folder;
+
+        while (parent != root && ! parent.isDirectory())
+            parent = parent.getParentDirectory();
+
+        *error = failureText ("Couldn't create the folder \"" + *valid + "\"", { parent });
+    }
+
+    return false;
 }
 
 } // namespace quenlis

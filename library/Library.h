@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <vector>
@@ -102,12 +103,14 @@ public:
                                    bool replaceExisting, juce::String* error = nullptr);
 
     /** Reads the entry's whole file, applies edit, writes target, removes the old file when
-        target is another file, and scans. The old file stays when anything fails. */
+        target is another file, and scans. The old file stays when anything fails, and error
+        tells why, led by action ("Couldn't rename \"Song\"") and naming a folder that can't be
+        written. */
     bool modify (const LibraryEntry& entry, const std::function<void (ReferenceCurve&)>& edit,
-                 const juce::File& target);
+                 const juce::File& target, const juce::String& action = {}, juce::String* error = nullptr);
 
-    bool rename (const juce::String& id, const juce::String& name);
-    bool setColour (const juce::String& id, const juce::String& colour);
+    bool rename (const juce::String& id, const juce::String& name, juce::String* error = nullptr);
+    bool setColour (const juce::String& id, const juce::String& colour, juce::String* error = nullptr);
     bool setRegions (const juce::String& id, const std::vector<ReferenceCurve::Region>& regions);
     bool setSource (const juce::String& id, const juce::File& file, const juce::String& hash);
     bool move (const juce::String& id, const juce::String& folder, juce::String* error = nullptr);
@@ -116,6 +119,9 @@ public:
 private:
     bool isListed (const juce::File& file, const juce::String& id) const;
     std::optional<juce::String> checkedFolder (const juce::String& folder, juce::String* error) const;
+    /** action + ": the folder ... can't be written." for the first folder on disk that takes no
+        new file, else action + ".". */
+    juce::String failureText (const juce::String& action, std::initializer_list<juce::File> touched) const;
 
     JUCE_DECLARE_NON_COPYABLE (Library)
 };

@@ -35,6 +35,17 @@ std::optional<juce::String> validateFolderPath (const juce::String& folder, juce
     return levels.joinIntoString ("/");
 }
 
+juce::String folderNameProblem (const juce::String& name)
+{
+    juce::String error;
+    const auto valid = validateFolderPath (name.trim(), error);
+
+    if (! valid)
+        return error;
+
+    return valid->isEmpty() ? "A folder needs a name." : juce::String();
+}
+
 juce::String visibleFileName (const juce::String& name)
 {
     auto legal = juce::File::createLegalFileName (name);

@@ -22,6 +22,11 @@ inline constexpr const char* curveFileExtension = ".qncurve";
 */
 std::optional<juce::String> validateFolderPath (const juce::String& folder, juce::String& error);
 
+/** Why a name typed for a new library folder is refused, or empty when it is taken: the name is
+    trimmed, must leave a folder path validateFolderPath accepts (a "/" makes nested folders) and
+    must name some folder. The library's check and the new-folder dialog both ask this. */
+juce::String folderNameProblem (const juce::String& name);
+
 /** The file name (without extension) that a reference name is stored under: the characters
     file names may not hold removed, at most 128 characters, and never hidden or empty, since
     the scan would then lose the reference: leading dots and spaces are dropped and an empty

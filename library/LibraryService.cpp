@@ -130,7 +130,7 @@ void LibraryService::timerCallback()
         sendChangeMessage();
 }
 
-void LibraryService::setSettings (const Settings& newSettings)
+bool LibraryService::setSettings (const Settings& newSettings)
 {
     const bool folderChanged = newSettings.libraryFolder != settings.libraryFolder;
     settings = newSettings;
@@ -141,13 +141,14 @@ void LibraryService::setSettings (const Settings& newSettings)
     if (Settings::fileIsUnreadable (file))
         file.copyFileTo (file.getSiblingFile ("settings.json.unreadable").getNonexistentSibling (false));
 
-    newSettings.save();
+    const auto saved = newSettings.save();
     settingsSignature = fileSignature (file.getFullPathName());
 
     if (folderChanged)
         useLibraryFolder (settings.libraryFolder);
 
     sendChangeMessage();
+    return saved;
 }
 
 void LibraryService::setDisplayDefaults (const juce::var& defaults)
@@ -262,14 +263,14 @@ bool LibraryService::editLibrary (const juce::String& id, const std::function<bo
     return done;
 }
 
-bool LibraryService::renameReference (const juce::String& id, const juce::String& name)
+bool LibraryService::renameReference (const juce::String& id, const juce::String& name, juce::String* error)
 {
-    return editLibrary (id, [&] { return library.rename (id, name); });
+    return editLibrary (id, [&] { return library.rename (id, name, error); });
 }
 
-bool LibraryService::setReferenceColour (const juce::String& id, const juce::String& colour)
+bool LibraryService::setReferenceColour (const juce::String& id, const juce::String& colour, juce::String* error)
 {
-    return editLibrary (id, [&] { return library.setColour (id, colour); });
+    return editLibrary (id, [&] { return library.setColour (id, colour, error); });
 }
 
 bool LibraryService::moveReference (const juce::String& id, const juce::String& folder, juce::String* error)

@@ -63,8 +63,10 @@ public:
     /** How long destruction waits for running jobs to stop. */
     int jobStopTimeoutMs = defaultJobStopTimeoutMs;
 
-    /** Stores and saves new settings; a new library folder is scanned. Sends a change message. */
-    void setSettings (const Settings& newSettings);
+    /** Stores and saves new settings; a new library folder is scanned. Sends a change message.
+        False when the file could not be written: the settings still hold for this process, and
+        the next call tries again. */
+    bool setSettings (const Settings& newSettings);
 
     /** Takes new display defaults: into settings at once, into the file 400 ms after the last of
         a burst of changes. */
@@ -86,9 +88,9 @@ public:
     // announces one change when it did, or when it failed after changing files on disk.
 
     /** Renames a reference; the library keeps names unique within a folder ("Name (2)"). */
-    bool renameReference (const juce::String& id, const juce::String& name);
+    bool renameReference (const juce::String& id, const juce::String& name, juce::String* error = nullptr);
 
-    bool setReferenceColour (const juce::String& id, const juce::String& colour);
+    bool setReferenceColour (const juce::String& id, const juce::String& colour, juce::String* error = nullptr);
 
     /** Moves a reference into a folder ("" = top level), making the folder when it is missing. */
     bool moveReference (const juce::String& id, const juce::String& folder, juce::String* error = nullptr);

@@ -209,9 +209,9 @@ juce::var Settings::toJson() const
     return result;
 }
 
-void Settings::save() const
+bool Settings::save() const
 {
-    saveTo (file());
+    return saveTo (file());
 }
 
 bool Settings::saveTo (const juce::File& target) const

@@ -69,9 +69,9 @@ struct Settings
     /** The JSON object save writes: rawJson's keys in their order, then the known keys. */
     juce::var toJson() const;
 
-    /** Writes toJson() to file() through a temporary file beside it, CR LF line breaks; a failure
-        leaves the old file as it was. */
-    void save() const;
+    /** Writes toJson() to file() through a temporary file beside it, CR LF line breaks; true when
+        the file was replaced. A failure leaves the old file as it was. */
+    bool save() const;
 
     /** As save(), to another file; true when the file was replaced. */
     bool saveTo (const juce::File& target) const;

@@ -48,6 +48,30 @@ TEST (LibraryPaths, FolderPathsStayInsideTheLibrary)
     }
 }
 
+TEST (LibraryPaths, NewFolderNamesTellWhyTheyAreRefused)
+{
+    struct Case { const char* name; const char* problem; };
+    const Case cases[] {
+        { "Trailer", "" },
+        { "  Trailer ", "" },
+        { "Rock/Live", "" },                // nested folders
+        { "", "A folder needs a name." },
+        { "   ", "A folder needs a name." },
+        { "//", "A library folder must lie inside the library." },
+        { "Rock//", "" },
+        { ".hidden", "A folder name can't begin with \".\"." },
+        { " .hidden", "A folder name can't begin with \".\"." },
+        { "Rock/.cache", "A folder name can't begin with \".\"." },
+        { "../evil", "A folder name can't contain \"..\"." },
+        { "a..b", "A folder name can't contain \"..\"." },
+        { "/etc", "A library folder must lie inside the library." },
+        { "~/x", "A library folder must lie inside the library." },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (folderNameProblem (c.name), c.problem) << c.name;
+}
+
 TEST (LibraryPaths, FileNamesAreVisibleAndNotEmpty)
 {
     EXPECT_EQ (visibleFileName ("Night Drive"), "Night Drive");

@@ -173,6 +173,28 @@ TEST_F (LibraryServiceTest, SetSettingsSavesAndAnnouncesWithoutReload)
     EXPECT_TRUE (service->library.entries.empty());
 }
 
+// A file where the settings folder should be stops the superuser too.
+TEST_F (LibraryServiceTest, SettingsThatCannotBeSavedHoldForTheSessionAndAreSavedWithTheNextChange)
+{
+    start();
+    const auto folder = Settings::file().getParentDirectory();
+    ASSERT_TRUE (folder.deleteRecursively() && folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+
+    auto s = service->settings;
+    s.rmsAes17 = false;
+    EXPECT_FALSE (service->setSettings (s));
+    EXPECT_FALSE (service->settings.rmsAes17);
+    pumpMessages (2300);
+    EXPECT_FALSE (service->settings.rmsAes17) << "the watch keeps the unsaved change";
+
+    ASSERT_TRUE (folder.deleteFile());
+    s.uiScale = 1.5f;
+    EXPECT_TRUE (service->setSettings (s));
+    EXPECT_FALSE (Settings::load (Settings::file()).rmsAes17);
+    EXPECT_EQ (Settings::load (Settings::file()).uiScale, 1.5f);
+}
+
 TEST_F (LibraryServiceTest, DisplayDefaultsAreWrittenOnce400msAfterTheLastChange)
 {
     test::writeSettingsText (R"({"fromAnotherBuild": 7})");
@@ -675,6 +697,18 @@ TEST_F (LibraryEditTest, AFailedEditLeavesTheLibraryAndTellsWhy)
           {}, "Couldn't create the folder \"Blocked\"." },
         { "hidden folder", {}, [] (LibraryService& s, juce::String& e) { return s.createFolder (".hidden", &e); },
           {}, "A folder name can't begin with \".\"." },
+        { "folder above the library", {}, [] (LibraryService& s, juce::String& e) { return s.createFolder ("../evil", &e); },
+          {}, "A folder name can't contain \"..\"." },
+        { "new folder where a file is in the way", [] (const juce::File& root) { root.getChildFile ("Blocked").replaceWithText ("x"); },
+          [] (LibraryService& s, juce::String& e) { return s.createFolder ("Blocked", &e); },
+          {}, "Couldn't create the folder \"Blocked\"." },
+        // 128 three-byte characters make a file name longer than any file system takes.
+        { "rename to a name no file can have", {},
+          [] (LibraryService& s, juce::String& e)
+          {
+              return s.renameReference ("1", juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")), 128), &e);
+          },
+          {}, "Couldn't rename \"Song\"." },
         { "nameless folder", {}, [] (LibraryService& s, juce::String& e) { return s.createFolder ("  ", &e); },
           {}, "A folder needs a name." },
         { "delete without a Trash", [] (const juce::File&)

@@ -74,6 +74,17 @@ namespace
         }
     };
 
+    /** Keeps Tab inside the dialog and puts its text fields first: the framework gives an alert
+        window's buttons the first places in the order, so the keyboard went to "Cancel". */
+    void keepKeyboardInside (juce::Component& dialog)
+    {
+        dialog.setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
+
+        for (auto* child : dialog.getChildren())
+            if (auto* field = dynamic_cast<juce::TextEditor*> (child); field != nullptr && ! field->isReadOnly())
+                field->setExplicitFocusOrder (1);    // as the buttons: their places on screen decide
+    }
+
     void applyWindowLook (juce::Component& dialog)
     {
         // An alert window sized its buttons with the look-and-feel it had when they were added.
@@ -123,7 +134,8 @@ bool isUsableNewText (const juce::String& text, const juce::String& initialText)
 }
 
 void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLabel,
-                       const juce::String& editorName, const juce::String& initialText)
+                       const juce::String& editorName, const juce::String& initialText,
+                       DialogTextProblem problemOf)
 {
     window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     window.addButton (confirmLabel, 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -144,11 +156,35 @@ void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLab
     if (editor == nullptr)
         return;
 
-    auto validate = [field = juce::Component::SafePointer<juce::TextEditor> (editor),
-                     button = juce::Component::SafePointer<juce::TextButton> (confirm), initialText]
+    // The line is owned by the field's callback, which goes with the field, after the window
+    // has let go of its children.
+    std::shared_ptr<juce::Label> line;
+
+    if (problemOf)
     {
-        if (field != nullptr && button != nullptr)
-            button->setEnabled (isUsableNewText (field->getText(), initialText));
+        line = std::make_shared<juce::Label>();     // unnamed: the window gives it no caption
+        line->setComponentID (dialogProblemLabelName);
+        line->setFont (Fonts::font (500, 11.0f));
+        line->setColour (juce::Label::textColourId, Theme::yellow);
+        line->setJustificationType (juce::Justification::centredLeft);
+        line->setBorderSize ({});
+        line->setSize (std::max (editor->getWidth(), 300), 16);
+        window.addCustomComponent (line.get());
+    }
+
+    auto validate = [field = juce::Component::SafePointer<juce::TextEditor> (editor),
+                     button = juce::Component::SafePointer<juce::TextButton> (confirm), initialText, problemOf, line]
+    {
+        if (field == nullptr || button == nullptr)
+            return;
+
+        const auto text = field->getText();
+        const auto problem = problemOf && text.trim().isNotEmpty() ? problemOf (text) : juce::String();
+
+        if (line != nullptr)
+            line->setText (problem, juce::dontSendNotification);
+
+        button->setEnabled (isUsableNewText (text, initialText) && problem.isEmpty());
     };
 
     editor->onTextChange = validate;
@@ -182,12 +218,17 @@ void showModalOver (juce::Component* dialog, juce::Component* parent, std::funct
 
     std::shared_ptr<bool> cancelled;
 
+    // Before it shows: a window showing in front takes the keyboard for its first component.
+    keepKeyboardInside (*dialog);
+
     if (parent != nullptr)
     {
         auto* top = parent->getTopLevelComponent();
         const auto scale = scaleWithin (*parent, *top);
 
-        dialog->setVisible (true);
+        // Shown only once it is inside the window and in its place: an alert window starts as a
+        // hidden window of its own, and showing it there first put it on screen for a moment,
+        // which left a black block and a stale menu in a host's window without a compositor.
         top->addChildComponent (dialog);
         applyWindowLook (*dialog);
 
@@ -196,6 +237,7 @@ void showModalOver (juce::Component* dialog, juce::Component* parent, std::funct
 
         // The framework takes the centre through the inverse of the dialog's transform.
         dialog->setCentrePosition (top->getWidth() / 2, top->getHeight() / 2);
+        dialog->setVisible (true);
         cancelled = (new DialogGuard (*dialog, *parent, *top))->cancelled;
     }
 

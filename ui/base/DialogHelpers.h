@@ -31,11 +31,19 @@ juce::File existingFolderFor (const juce::File& wanted);
     again (white space around either ignored). */
 bool isUsableNewText (const juce::String& text, const juce::String& initialText);
 
+/** Tells why a dialog's text can't be taken, or returns empty when it can. */
+using DialogTextProblem = std::function<juce::String (const juce::String& text)>;
+
 /** Gives an alert window its "Cancel" (Escape, result 0) and confirming (Return, result 1)
     buttons; with an editor name, the confirming button is enabled only for a usable new text
-    in that field. Message thread. */
+    in that field. With problemOf, a line under the field tells why a typed text is refused,
+    and the confirming button stays disabled for it. Message thread. */
 void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLabel,
-                       const juce::String& editorName, const juce::String& initialText);
+                       const juce::String& editorName, const juce::String& initialText,
+                       DialogTextProblem problemOf = {});
+
+/** Name of the line under a dialog's field that addDialogButtons adds for problemOf. */
+inline constexpr const char* dialogProblemLabelName = "problem";
 
 /** Gives the window's text field of that name the plug-in's font, indents and size, and the
     placeholder (when not empty). Message thread. */
@@ -45,7 +53,10 @@ void styleDialogTextEditor (juce::AlertWindow& window, const juce::String& edito
 /** Runs the dialog modally over the top-level component of parent (where it already is when
     parent is null), centred and at the parent's scale, with the window's look-and-feel; the
     framework deletes it after calling onResult. When the window or parent is deleted first,
-    the dialog is deleted with it and onResult is not called. Message thread. */
+    the dialog is deleted with it and onResult is not called.
+
+    The dialog keeps the keyboard to itself: it opens with the keyboard in its first text field
+    (or its first button), and Tab moves between its fields and buttons only. Message thread. */
 void showModalOver (juce::Component* dialog, juce::Component* parent, std::function<void (int)> onResult);
 
 /** The spot to record for a text of that measured width drawn shortened in the area, if any. */

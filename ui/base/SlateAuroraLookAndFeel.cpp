@@ -178,7 +178,10 @@ void SlateAuroraLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butt
         g.fillRoundedRectangle (r, radius);
     }
 
-    g.setColour (highlighted && enabled ? Theme::lilac : faintOutline());
+    // A button that only the keyboard can focus (a dialog's) shows where Tab has put it.
+    const auto keyboardFocused = button.hasKeyboardFocus (false) && ! button.getMouseClickGrabsKeyboardFocus();
+
+    g.setColour ((highlighted || keyboardFocused) && enabled ? Theme::lilac : faintOutline());
     g.drawRoundedRectangle (r, radius, 1.0f);
 }
 
@@ -321,9 +324,27 @@ void SlateAuroraLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width
 }
 
 //==============================================================================
-void SlateAuroraLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
-                                                                 const juce::PopupMenu::Options&)
+bool SlateAuroraLookAndFeel::drawsMenuOpaque (bool inWindowOfItsOwn, bool desktopShowsTransparency)
 {
+    return inWindowOfItsOwn && ! desktopShowsTransparency;
+}
+
+bool SlateAuroraLookAndFeel::drawsMenuOpaque (const juce::PopupMenu::Options& options)
+{
+    return drawsMenuOpaque (options.getParentComponent() == nullptr, juce::Desktop::canUseSemiTransparentWindows());
+}
+
+void SlateAuroraLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height,
+                                                                 const juce::PopupMenu::Options& options)
+{
+    if (drawsMenuOpaque (options))
+    {
+        g.fillAll (Theme::surface);
+        g.setColour (menuLine);
+        g.drawRect (0, 0, width, height, 1);
+        return;
+    }
+
     g.setColour (Theme::surface);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 12.0f);
     g.setColour (menuLine);
@@ -478,7 +499,7 @@ void SlateAuroraLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::S
 
 void SlateAuroraLookAndFeel::preparePopupMenuWindow (juce::Component& window)
 {
-    window.setOpaque (false);
+    window.setOpaque (drawsMenuOpaque (window.isOnDesktop(), juce::Desktop::canUseSemiTransparentWindows()));
 }
 
 int SlateAuroraLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&)

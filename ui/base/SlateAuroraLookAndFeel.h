@@ -55,6 +55,13 @@ public:
                                                int standardMenuItemHeight, int& idealWidth,
                                                int& idealHeight, const juce::PopupMenu::Options&) override;
     void preparePopupMenuWindow (juce::Component&) override;
+
+    /** Whether a menu is drawn opaque, square to its window's edges: a menu in a window of its
+        own where the desktop can't show transparent windows (no compositor), whose corners
+        would otherwise show black. A menu inside a component keeps its rounded corners. */
+    static bool drawsMenuOpaque (bool inWindowOfItsOwn, bool desktopShowsTransparency);
+    /** As above, for a menu of these options on this desktop. */
+    static bool drawsMenuOpaque (const juce::PopupMenu::Options&);
     int getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) override;
 
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX,

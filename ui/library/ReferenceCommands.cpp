@@ -3,6 +3,7 @@
 #include "ReferenceDrop.h"
 #include "ReferenceLabels.h"
 #include "ReferenceMenus.h"
+#include "library/LibraryPaths.h"
 #include "library/LibraryService.h"
 #include "ui/base/OpenWebPage.h"
 #include "ui/base/DialogHelpers.h"
@@ -16,14 +17,15 @@ namespace
 {
     juce::AlertWindow* makeNameDialog (juce::Component& owner, const juce::String& title, const juce::String& message,
                                        const juce::String& text, const juce::String& placeholder,
-                                       const juce::String& confirm, const juce::String& compareWith)
+                                       const juce::String& confirm, const juce::String& compareWith,
+                                       DialogTextProblem problemOf = {})
     {
         auto* dialog = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, &owner);
         dialog->setLookAndFeel (&owner.getLookAndFeel());
         dialog->setOpaque (false);
         dialog->addTextEditor ("name", text, {});
         styleDialogTextEditor (*dialog, "name", placeholder);
-        addDialogButtons (*dialog, confirm, "name", compareWith);
+        addDialogButtons (*dialog, confirm, "name", compareWith, std::move (problemOf));
         return dialog;
     }
 
@@ -51,6 +53,14 @@ void ReferenceCommands::fail (const juce::String& text)
 {
     if (onFailure)
         onFailure (text);
+}
+
+void ReferenceCommands::report (bool done, const juce::String& error, const juce::String& fallback)
+{
+    if (! done)
+        fail (error.isNotEmpty() ? error : fallback);
+    else if (onSuccess)
+        onSuccess();
 }
 
 //==============================================================================
@@ -130,29 +140,39 @@ void ReferenceCommands::showRenameDialog (const juce::String& id)
     auto* dialog = makeNameDialog (owner, "Rename", {}, name, {}, "Rename", name);
     juce::Component::SafePointer<juce::Component> window (dialog);
 
-    showModalOver (dialog, &owner, [weak = juce::WeakReference<ReferenceCommands> (this), window, id] (int result)
+    showModalOver (dialog, &owner, [weak = juce::WeakReference<ReferenceCommands> (this), window, id, name] (int result)
     {
         auto* self = weak.get();
 
-        if (result != 1 || self == nullptr || ! self->service().renameReference (id, editorText (window.getComponent())))
+        if (result != 1 || self == nullptr)
             return;
 
-        if (self->model.getReferenceId() == id)
-            if (const auto* renamed = self->service().library.findEntry (id))
-                self->model.setReference (id, renamed->name);
+        juce::String error;
+        const auto renamed = self->service().renameReference (id, editorText (window.getComponent()), &error);
+
+        if (renamed && self->model.getReferenceId() == id)
+            if (const auto* listed = self->service().library.findEntry (id))
+                self->model.setReference (id, listed->name);
+
+        self->report (renamed, error, "Couldn't rename \"" + name + "\".");
     });
 }
 
 void ReferenceCommands::showNewFolderDialog()
 {
     auto* dialog = makeNameDialog (owner, "New folder", "Group references by genre or project.", {},
-                                   "Folder name, e.g. Trailer", "Create", {});
+                                   "Folder name, e.g. Trailer", "Create", {}, folderNameProblem);
     juce::Component::SafePointer<juce::Component> window (dialog);
 
     showModalOver (dialog, &owner, [weak = juce::WeakReference<ReferenceCommands> (this), window] (int result)
     {
         if (auto* self = weak.get(); self != nullptr && result == 1)
-            self->service().createFolder (editorText (window.getComponent()));
+        {
+            const auto name = editorText (window.getComponent());
+            juce::String error;
+            const auto created = self->service().createFolder (name, &error);
+            self->report (created, error, "Couldn't create the folder \"" + name.trim() + "\".");
+        }
     });
 }
 
@@ -175,13 +195,24 @@ void ReferenceCommands::chooseCurveFile()
 //==============================================================================
 void ReferenceCommands::recolour (const juce::String& id, int paletteItem)
 {
-    if (juce::isPositiveAndBelow (paletteItem - 1, Theme::numReferenceColours))
-        service().setReferenceColour (id, ReferenceLabels::colourText (Theme::referencePalette[(size_t) paletteItem - 1]));
+    if (! juce::isPositiveAndBelow (paletteItem - 1, Theme::numReferenceColours) || service().library.findEntry (id) == nullptr)
+        return;
+
+    juce::String error;
+    const auto done = service().setReferenceColour (id, ReferenceLabels::colourText (Theme::referencePalette[(size_t) paletteItem - 1]),
+                                                    &error);
+    report (done, error, "Couldn't change the color.");
 }
 
 void ReferenceCommands::move (const juce::String& id, const juce::String& folder)
 {
-    service().moveReference (id, folder);
+    // A reference gone since the menu opened or the drag began: nothing to do, nothing to say.
+    if (service().library.findEntry (id) == nullptr)
+        return;
+
+    juce::String error;
+    const auto done = service().moveReference (id, folder, &error);
+    report (done, error, "Couldn't move the reference.");
 }
 
 void ReferenceCommands::reveal (const juce::String& id)
@@ -223,16 +254,18 @@ void ReferenceCommands::remove (const juce::String& id)
     juce::String error;
 
     // A file that can't go to the Trash stays where it is, and the user is told.
-    if (! service().deleteReference (id, &error) && error.isNotEmpty())
-        fail (error);
+    const auto deleted = service().deleteReference (id, &error);
+
+    if (deleted || error.isNotEmpty())
+        report (deleted, error, {});
 }
 
-void ReferenceCommands::importCurve (const juce::File& file)
+bool ReferenceCommands::importCurve (const juce::File& file)
 {
     juce::String error;
-
-    if (! service().importCurveFile (file, {}, error))
-        fail (error);
+    const auto imported = service().importCurveFile (file, {}, error).has_value();
+    report (imported, error, "Couldn't import \"" + file.getFileName() + "\".");
+    return imported;
 }
 
 } // namespace quenlis

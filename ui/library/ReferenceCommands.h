@@ -26,8 +26,10 @@ class ReferenceCommands
 public:
     ReferenceCommands (EditorModel& model, juce::Component& owner);
 
-    /** A text for the status line: why a delete or import did not happen. */
+    /** A text for the status line: why an edit of the library did not happen. */
     std::function<void (const juce::String& text)> onFailure;
+    /** An edit of the library went through: an earlier failure no longer stands. */
+    std::function<void()> onSuccess;
     /** The job of a re-analysis just started and committed. */
     std::function<void (int jobId)> onJobStarted;
 
@@ -52,10 +54,14 @@ public:
     /** Analyses the reference's source again (or its kept capture), replacing its curve. */
     void reanalyse (const juce::String& id);
     void remove (const juce::String& id);
-    void importCurve (const juce::File& file);
+    /** True when the curve file was taken into the library. */
+    bool importCurve (const juce::File& file);
 
 private:
     void fail (const juce::String& text);
+    /** Reports the outcome of an edit: success, or the reason (a generic one when the library
+        gave none). */
+    void report (bool done, const juce::String& error, const juce::String& fallback);
     LibraryService& service();
 
     EditorModel& model;

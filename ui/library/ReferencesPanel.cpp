@@ -56,6 +56,14 @@ ReferencesPanel::ReferencesPanel (EditorModel& m)
     addButton.onClick = [this] { showAddMenu (addButton); };
     plusButton.onClick = [this] { showAddMenu (plusButton); };
     commands.onFailure = [this] (const juce::String& text) { status = text; refresh(); };
+    commands.onSuccess = [this]
+    {
+        if (status.isNotEmpty())
+        {
+            status.clear();
+            refresh();
+        }
+    };
     commands.onJobStarted = [this] (int jobId) { addPendingJob (jobId); };
 
     viewport.setViewedComponent (&content, false);
@@ -612,7 +620,7 @@ void ReferencesPanel::itemDropped (const SourceDetails& details)
     dropTarget.reset();
 
     if (target.has_value())
-        service().moveReference (ReferenceDrop::idFromDescription (details.description.toString()), *target);
+        commands.move (ReferenceDrop::idFromDescription (details.description.toString()), *target);
 
     repaint();
     content.repaint();
@@ -642,8 +650,18 @@ void ReferencesPanel::filesDropped (const juce::StringArray& files, int, int)
 {
     const auto plan = ReferenceDrop::plan (files, onAudioFile != nullptr);
 
+    // One drop is one action: a curve that went in does not clear why another did not.
+    juce::String failure;
+
     for (const auto& curve : plan.curves)
-        commands.importCurve (curve);
+        if (! commands.importCurve (curve))
+            failure = status;
+
+    if (failure.isNotEmpty() && status != failure)
+    {
+        status = failure;
+        refresh();
+    }
 
     if (plan.audio.has_value() && onAudioFile)
         onAudioFile (*plan.audio);

@@ -84,4 +84,15 @@ Settings collectSettings (const Settings& base, const SettingsFormValues& form)
     return s;
 }
 
+juce::String settingsNotSavedText (const juce::File& settingsFile, const juce::File& home)
+{
+    auto path = settingsFile.getFullPathName();
+
+    if (settingsFile.isAChildOf (home))
+        path = "~/" + settingsFile.getRelativePathFrom (home);
+
+    return "Couldn't save the settings to \"" + path + "\". Your changes hold until the host quits; "
+           "the next change tries again to save them.";
+}
+
 } // namespace quenlis

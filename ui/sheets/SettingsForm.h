@@ -46,4 +46,8 @@ StreamingTarget targetFromRow (const TargetRowText& row);
     a library path that is not absolute keeps the base's folder. */
 Settings collectSettings (const Settings& base, const SettingsFormValues& form);
 
+/** The sheet's notice after the settings file could not be written, naming the file (a path in
+    the home folder written from "~"). */
+juce::String settingsNotSavedText (const juce::File& settingsFile, const juce::File& home);
+
 } // namespace quenlis

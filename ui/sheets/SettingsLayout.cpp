@@ -10,12 +10,13 @@ namespace
     constexpr int cardMargin = 20, cardTop = 16, cardBottom = 16;
     constexpr int closeButtonX = 474, closeButtonSize = 26;
     constexpr int titleHeight = 26, titleGap = 6;
+    constexpr int noticeHeight = 32, noticeGap = 8;
 
     constexpr int controlX = 170, controlHeight = 28;
     constexpr int rowsTop = 370, rowPitch = 32, rowHeight = 26;
 }
 
-SettingsSheetLayout settingsSheetLayout (int width, int height)
+SettingsSheetLayout settingsSheetLayout (int width, int height, bool withNotice)
 {
     SettingsSheetLayout l;
 
@@ -31,6 +32,13 @@ SettingsSheetLayout settingsSheetLayout (int width, int height)
     l.title = { x + cardMargin, y, settingsCardWidth - 2 * cardMargin, top };
     l.closeButton = { x + closeButtonX, y, closeButtonSize, top };
     l.viewport = { x + cardMargin, y + top + gap, settingsCardWidth - 2 * cardMargin, inner - top - gap };
+
+    if (withNotice)
+    {
+        auto below = l.viewport.removeFromBottom (std::min (l.viewport.getHeight(), noticeHeight + noticeGap));
+        l.notice = below.withTrimmedTop (std::min (below.getHeight(), noticeGap));
+    }
+
     return l;
 }
 

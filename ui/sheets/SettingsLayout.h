@@ -16,13 +16,15 @@ constexpr int settingsFormWidth = 470;
 constexpr int settingsFormInitialHeight = 800;
 constexpr int settingsScrollBarThickness = 6;
 
-/** Where the card, its title, the close button and the viewport go on a sheet of a size. */
+/** Where the card, its title, the close button and the viewport go on a sheet of a size; with
+    a notice (the settings could not be saved), the notice's two lines go below the viewport,
+    which gives up their height. */
 struct SettingsSheetLayout
 {
-    juce::Rectangle<int> card, title, closeButton, viewport;
+    juce::Rectangle<int> card, title, closeButton, viewport, notice;
 };
 
-SettingsSheetLayout settingsSheetLayout (int width, int height);
+SettingsSheetLayout settingsSheetLayout (int width, int height, bool withNotice = false);
 
 /** One streaming-target row of the form. */
 struct SettingsTargetRowLayout

@@ -395,7 +395,18 @@ void SettingsSheet::apply()
     content->settings = old;
     const auto next = content->collect();
 
-    service.setSettings (next);
+    const auto saved = service.setSettings (next);
+    const auto newNotice = saved ? juce::String()
+                                 : settingsNotSavedText (Settings::file(),
+                                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+
+    if (newNotice != notice)
+    {
+        notice = newNotice;
+        resized();
+        repaint();
+    }
+
     model.settingsChanged();
 
     const auto scaleChanged = next.uiScale != old.uiScale || std::isnan (next.uiScale) || std::isnan (old.uiScale);
@@ -406,7 +417,7 @@ void SettingsSheet::apply()
 
 void SettingsSheet::resized()
 {
-    const auto l = settingsSheetLayout (getWidth(), getHeight());
+    const auto l = settingsSheetLayout (getWidth(), getHeight(), notice.isNotEmpty());
     card = l.card;
     closeButton.setBounds (l.closeButton);
     viewport.setBounds (l.viewport);
@@ -428,7 +439,15 @@ void SettingsSheet::paint (juce::Graphics& g)
 
     g.setColour (Theme::textPrimary);
     g.setFont (settingsTitleFont());
-    g.drawText ("Settings", settingsSheetLayout (getWidth(), getHeight()).title, juce::Justification::centredLeft, false);
+    const auto l = settingsSheetLayout (getWidth(), getHeight(), notice.isNotEmpty());
+    g.drawText ("Settings", l.title, juce::Justification::centredLeft, false);
+
+    if (notice.isNotEmpty())
+    {
+        g.setColour (Theme::yellow);
+        g.setFont (noteFont());
+        g.drawFittedText (notice, l.notice, juce::Justification::topLeft, 2, 1.0f);
+    }
 }
 
 } // namespace quenlis

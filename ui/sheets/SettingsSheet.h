@@ -103,13 +103,16 @@ public:
     juce::Viewport viewport;
     std::unique_ptr<Content> content;
     juce::Rectangle<int> card;
+    /** Why the last change could not be saved; empty once a save succeeds. */
+    juce::String notice;
 
     /** Covers the parent, refills the form from the current settings, lays out, shows itself in
         front and takes the keyboard focus. */
     void open();
 
     /** Stores the form's settings through the LibraryService and tells the processor; a changed
-        window scale is announced through onScaleChanged. */
+        window scale is announced through onScaleChanged. A file that can't be written is told
+        in the notice; the settings hold for this session all the same. */
     void apply();
 
     void paint (juce::Graphics&) override;

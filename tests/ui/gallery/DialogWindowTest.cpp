@@ -1,4 +1,5 @@
 #include "support/UiTestSupport.h"
+#include "library/LibraryTestSupport.h"
 
 #include <ui/base/DialogHelpers.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
@@ -104,13 +105,28 @@ struct ModalFixture : testing::Test
     std::function<void (int)> record()   { return [this] (int r) { results.push_back (r); }; }
 };
 
+/** Notes whether a component was ever shown as a window of its own. */
+struct ShownOnDesktop : juce::ComponentListener
+{
+    void componentVisibilityChanged (juce::Component& c) override    { seen = seen || (c.isVisible() && c.isOnDesktop()); }
+    bool seen = false;
+};
+
 TEST_F (ModalFixture, DialogSitsCentredOverTheWindowAtItsScale)
 {
     auto* dialog = new juce::AlertWindow ("Delete", "Move it to the Trash?", juce::MessageBoxIconType::NoIcon);
     addDialogButtons (*dialog, "Delete", {}, {});
     juce::Component::SafePointer<juce::Component> watch (dialog);
 
+    // An alert window starts as a hidden window of its own: shown there for a moment, it left a
+    // black block in a host's window.
+    ASSERT_TRUE (dialog->isOnDesktop());
+    ShownOnDesktop onDesktop;
+    dialog->addComponentListener (&onDesktop);
+
     showModalOver (dialog, &panel, record());
+    dialog->removeComponentListener (&onDesktop);
+    EXPECT_FALSE (onDesktop.seen);
 
     EXPECT_EQ (dialog->getParentComponent(), window.get());
     EXPECT_EQ (&dialog->getLookAndFeel(), &lnf);
@@ -135,6 +151,83 @@ TEST_F (ModalFixture, DialogSitsCentredOverTheWindowAtItsScale)
     test::deliverPendingMessages();
     EXPECT_EQ (results, std::vector<int> { 1 });
     EXPECT_EQ (watch.getComponent(), nullptr);
+}
+
+// A name dialog in a window on the desktop: what the user types goes into its field at once,
+// Tab goes round the field and the enabled buttons, Return confirms and Escape cancels.
+TEST_F (ModalFixture, TheKeyboardGoesToTheFieldAndStaysInTheDialog)
+{
+    window->addToDesktop (0);
+    window->setVisible (true);
+    window->toFront (true);
+    ASSERT_TRUE (test::pumpUntil ([&] { return window->getPeer()->isFocused(); }, 10000));
+
+    auto keys = [&] (const juce::KeyPress& key) { window->getPeer()->handleKeyPress (key); };
+    const juce::KeyPress tab (juce::KeyPress::tabKey), escape (juce::KeyPress::escapeKey), ret (juce::KeyPress::returnKey);
+
+    auto open = [&]
+    {
+        auto* dialog = new juce::AlertWindow ("Rename", "", juce::MessageBoxIconType::NoIcon);
+        dialog->addTextEditor ("name", "Drums");
+        addDialogButtons (*dialog, "Rename", "name", "Drums");
+        showModalOver (dialog, &panel, record());
+        return dialog;
+    };
+
+    auto* dialog = open();
+    auto* field = dialog->getTextEditor ("name");
+    juce::TextButton* cancel = nullptr;
+    juce::TextButton* rename = nullptr;
+
+    for (auto* c : dialog->getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (c))
+            (b->getName() == "Cancel" ? cancel : rename) = b;
+
+    ASSERT_TRUE (field != nullptr && cancel != nullptr && rename != nullptr);
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    EXPECT_EQ (field->getHighlightedText(), "Drums");
+
+    // "Rename" is off for the unchanged name, so Tab skips it. The focused button shows it.
+    const auto edge = [] (juce::Component& c)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds());
+        return image.getPixelAt (c.getWidth() / 2, 0);
+    };
+
+    const auto outlineAtRest = edge (*cancel);
+    keys (tab);
+    EXPECT_TRUE (cancel->hasKeyboardFocus (false));
+    EXPECT_GT (edge (*cancel).getAlpha(), outlineAtRest.getAlpha());    // lilac, not the faint outline
+    keys (tab);
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+
+    // Typing at once, before the window has gone through its messages, replaces the selected
+    // name; Tab then reaches "Rename" too and comes back.
+    keys (juce::KeyPress ('B', {}, 'B'));
+    test::deliverPendingMessages();
+    EXPECT_EQ (field->getText(), "B");
+    EXPECT_TRUE (rename->isEnabled());
+
+    for (auto* expected : std::initializer_list<juce::Component*> { cancel, rename, field })
+    {
+        keys (tab);
+        EXPECT_TRUE (expected->hasKeyboardFocus (false)) << expected->getName();
+    }
+
+    keys (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_TRUE (rename->hasKeyboardFocus (false));
+    keys (tab);
+
+    keys (ret);
+    test::deliverPendingMessages();
+    EXPECT_EQ (results, std::vector<int> { 1 });
+
+    open();
+    keys (escape);
+    test::deliverPendingMessages();
+    EXPECT_EQ (results, (std::vector<int> { 1, 0 }));
+
+    window->removeFromDesktop();
 }
 
 TEST_F (ModalFixture, ClosingTheWindowTakesTheDialogWithIt)

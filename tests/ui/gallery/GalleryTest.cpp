@@ -471,7 +471,9 @@ TEST_P (Gallery, PopupMenu)
         { "Delete reference", false, true, true, false, false, {}, {} },
     };
 
-    juce::PopupMenu::Options options;
+    // A menu inside the window, whose rounded corners show the window behind them.
+    juce::Component inside;
+    const auto options = juce::PopupMenu::Options().withParentComponent (&inside);
     int width = 0;
 
     for (const auto& item : items)
@@ -520,6 +522,33 @@ TEST_P (Gallery, PopupMenu)
     EXPECT_TRUE (near (sheet.at (10 + 3, 10 + (float) height / 2), Theme::surface)) << "menu background";
     EXPECT_TRUE (near (sheet.at (10 + (float) border + 4, 10 + (float) highlightedRows[0]), Theme::accent)) << "highlighted row";
     EXPECT_TRUE (near (sheet.at (10 + 1, 10 + 1), Theme::background)) << "rounded corner shows what lies behind";
+}
+
+// The gallery's X server has no compositor, as plain window managers have none: a transparent
+// corner of a menu's own window would show black there.
+TEST (MenuWindow, WithoutACompositorAMenuInItsOwnWindowIsOpaqueToItsCorners)
+{
+    ASSERT_FALSE (juce::Desktop::canUseSemiTransparentWindows());
+    SlateAuroraLookAndFeel lnf;
+    auto& desktop = juce::Desktop::getInstance();
+    const auto windowsBefore = desktop.getNumComponents();
+
+    juce::PopupMenu menu;
+    menu.addItem (1, "Rename");
+    menu.addItem (2, "Delete (moves to the Trash)");
+    menu.setLookAndFeel (&lnf);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 100, 100, 1, 1 }));
+
+    ASSERT_EQ (desktop.getNumComponents(), windowsBefore + 1);
+    auto* window = desktop.getComponent (desktop.getNumComponents() - 1);
+    EXPECT_TRUE (window->isOpaque());
+
+    const auto image = window->createComponentSnapshot (window->getLocalBounds());
+    EXPECT_EQ (image.getPixelAt (1, 1), Theme::surface) << "corner";
+    EXPECT_EQ (image.getPixelAt (image.getWidth() - 2, image.getHeight() - 2), Theme::surface) << "corner";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    test::deliverPendingMessages();
 }
 
 TEST_P (Gallery, AlertBoxAndTooltip)

@@ -338,13 +338,16 @@ TEST_F (PanelActions, RenameDialogResults)
 
 TEST_F (PanelActions, NewFolderDialogResults)
 {
-    struct Case { const char* typed; const char* button; bool closes; const char* created; };
+    // A name the library refuses keeps Create off, and the line under the field says why.
+    struct Case { const char* typed; const char* button; bool closes; const char* created; const char* problem; };
     const Case cases[] {
-        { "  Trailer ", "Create", true, "Trailer" },
-        { "", "Create", false, nullptr },           // Create is off until there is a name
-        { ".hidden", "Create", true, nullptr },     // refused by the library, closed without a word
-        { "a/../b", "Create", true, nullptr },
-        { "Score", "Cancel", true, nullptr },
+        { "  Trailer ", "Create", true, "Trailer", "" },
+        { "Rock/Live", "Create", true, "Rock/Live", "" },
+        { "", "Create", false, nullptr, "" },           // Create is off until there is a name
+        { ".hidden", "Create", false, nullptr, "A folder name can't begin with \".\"." },
+        { "../evil", "Create", false, nullptr, "A folder name can't contain \"..\"." },
+        { "a/../b", "Create", false, nullptr, "A folder name can't contain \"..\"." },
+        { "Score", "Cancel", true, nullptr, "" },
     };
 
     for (const auto& c : cases)
@@ -354,11 +357,18 @@ TEST_F (PanelActions, NewFolderDialogResults)
         panel->showNewFolderDialog();
         ASSERT_NE (openDialog(), nullptr);
         EXPECT_EQ (openDialog()->getName(), "New folder");
+        juce::Component::SafePointer<juce::AlertWindow> dialog (openDialog());
 
         EXPECT_EQ (answer (c.typed, c.button), c.closes);
 
         if (! c.closes)
         {
+            auto* line = dynamic_cast<juce::Label*> (dialog->findChildWithID (dialogProblemLabelName));
+            ASSERT_NE (line, nullptr);
+            EXPECT_EQ (line->getText(), c.problem);
+            EXPECT_TRUE (line->isVisible());
+            EXPECT_GE (line->getY(), dialog->getTextEditor ("name")->getBottom());     // under the field
+            EXPECT_FALSE (button (*dialog, "Create")->isEnabled());
             ASSERT_TRUE (answer ({}, "Cancel"));
         }
 
@@ -377,6 +387,49 @@ TEST_F (PanelActions, NewFolderDialogResults)
     deliverPendingMessages();
     EXPECT_TRUE (std::any_of (panel->getRows().begin(), panel->getRows().end(),
                               [] (const ReferenceRow& r) { return r.kind == ReferenceRow::folderHeader && r.folder == "Trailer"; }));
+}
+
+//==============================================================================
+// Edits the library refuses tell why in the status line, whichever way they were asked for, and
+// the line goes once an edit goes through.
+TEST_F (PanelActions, FailedEditsAreToldInTheStatusLineUntilAnEditSucceeds)
+{
+    const auto noFileName = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")), 128);
+
+    panel->renameEntry (indexOf ("b"));
+    ASSERT_TRUE (answer (noFileName, "Rename"));
+    EXPECT_EQ (panel->status, "Couldn't rename \"Beta\".");
+    EXPECT_EQ (entry ("b").name, "Beta");
+    EXPECT_TRUE (model.activations.empty());
+
+    choose ("a", withText (Theme::referencePaletteNames[2]));
+    EXPECT_EQ (panel->status, "");
+
+    // A folder that became a file since the library last looked: the menu and a drop both fail.
+    ASSERT_TRUE (libraryRoot().getChildFile ("Rock").deleteRecursively());
+    ASSERT_TRUE (libraryRoot().getChildFile ("Rock").replaceWithText ("in the way"));
+    choose ("a", withText ("Rock"));
+    EXPECT_EQ (panel->status, "Couldn't create the folder \"Rock\".");
+    EXPECT_EQ (entry ("a").folder, "");
+
+    const juce::var description ("quenlis-ref:a");
+    const auto popHeader = [&]
+    {
+        for (const auto& row : panel->getRows())
+            if (row.kind == ReferenceRow::folderHeader && row.folder == "Pop")
+                return panel->getLocalPoint (&panel->content, row.bounds.getCentre());
+
+        ADD_FAILURE() << "no Pop header";
+        return juce::Point<int>();
+    };
+
+    panel->itemDropped ({ description, &panel->content, popHeader() });
+    EXPECT_EQ (entry ("a").folder, "Pop");
+    EXPECT_EQ (panel->status, "");
+
+    panel->showNewFolderDialog();
+    ASSERT_TRUE (answer ("Rock", "Create"));
+    EXPECT_EQ (panel->status, "Couldn't create the folder \"Rock\".");
 }
 
 //==============================================================================

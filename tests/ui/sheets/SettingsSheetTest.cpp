@@ -129,6 +129,44 @@ TEST_F (SettingsSheetTest, EveryChangeIsAppliedAtOnce)
     EXPECT_EQ (scaleChanges, 0);
 }
 
+// A settings folder that can't be made (a file in its place stops the superuser too): the
+// change holds for the session, the sheet says once that it wasn't saved, and the next change
+// after the folder came free saves everything.
+TEST_F (SettingsSheetTest, AChangeThatCannotBeSavedIsToldOnTheSheetAndKept)
+{
+    const auto folder = Settings::file().getParentDirectory();
+    ASSERT_TRUE (folder.deleteRecursively() && folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("a file where the folder should be"));
+    sheet->open();
+    const auto viewportBefore = sheet->viewport.getBounds();
+
+    form().rmsToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (service->settings.rmsAes17);              // every instance reads the change
+    EXPECT_EQ (model.settingsChanges, 1);
+    EXPECT_EQ (sheet->notice, "Couldn't save the settings to \"~/.config/Quenlis/settings.json\". Your changes hold "
+                              "until the host quits; the next change tries again to save them.");
+    EXPECT_LT (sheet->viewport.getHeight(), viewportBefore.getHeight());
+
+    // Another change that can't be saved leaves the one notice as it is.
+    const auto notice = sheet->notice;
+    form().vuCalibrationBox.setSelectedId (80, juce::sendNotificationSync);
+    EXPECT_EQ (sheet->notice, notice);
+    EXPECT_FLOAT_EQ (service->settings.vuCalibrationDb, -20.0f);
+
+    // Reopened in the same session, the sheet shows the change.
+    sheet->setVisible (false);
+    sheet->open();
+    EXPECT_FALSE (form().rmsToggle.getToggleState());
+
+    ASSERT_TRUE (folder.deleteFile());
+    form().armedToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_TRUE (sheet->notice.isEmpty());
+    EXPECT_EQ (sheet->viewport.getBounds(), viewportBefore);
+    EXPECT_FALSE (saved().rmsAes17);
+    EXPECT_FLOAT_EQ (saved().vuCalibrationDb, -20.0f);
+    EXPECT_FALSE (saved().protectionArmedByDefault);
+}
+
 TEST_F (SettingsSheetTest, WindowScaleIsWrittenOnlyWhenPicked)
 {
     service->settings.uiScale = 1.1f;
