@@ -127,6 +127,16 @@ juce::File existingFolderFor (const juce::File& wanted)
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
+juce::String pathFromHome (const juce::String& path, const juce::String& homePath)
+{
+    const auto home = homePath.trimCharactersAtEnd ("/");
+
+    if (home.isNotEmpty() && (path == home || path.startsWith (home + "/")))
+        return "~" + path.substring (home.length());
+
+    return path;
+}
+
 bool isUsableNewText (const juce::String& text, const juce::String& initialText)
 {
     const auto trimmed = text.trim();

@@ -19,6 +19,10 @@ struct TooltipSpot
 };
 
 
+/** A path shown to the user with a leading home folder written as "~" (only a whole folder:
+    "/home/ann" does not shorten "/home/anna"). */
+juce::String pathFromHome (const juce::String& path, const juce::String& homePath);
+
 /** The file-chooser pattern list of the audio formats: "*.wav;*.aif;..." */
 juce::String audioFileWildcard();
 

@@ -1,4 +1,5 @@
 #include "NewReferenceChoices.h"
+#include "ui/base/DialogHelpers.h"
 #include "ui/base/TextSigns.h"
 
 #include <ui/base/Theme.h>
@@ -194,13 +195,7 @@ juce::String savedLocationText (const juce::String& rootPath, const juce::String
     if (folder.isNotEmpty())
         path = path.trimCharactersAtEnd ("/") + "/" + folder;
 
-    // Only a whole leading home folder is shortened: "/home/ann" must not eat "/home/anna".
-    const auto home = homePath.trimCharactersAtEnd ("/");
-
-    if (home.isNotEmpty() && (path == home || path.startsWith (home + "/")))
-        path = "~" + path.substring (home.length());
-
-    return path;
+    return pathFromHome (path, homePath);
 }
 
 } // namespace quenlis

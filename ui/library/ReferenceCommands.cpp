@@ -188,7 +188,7 @@ void ReferenceCommands::chooseCurveFile()
         const auto file = chooser.getResult();
 
         if (auto* self = weak.get(); self != nullptr && file != juce::File())
-            self->importCurve (file);
+            self->importCurves ({ file });
     });
 }
 
@@ -260,12 +260,23 @@ void ReferenceCommands::remove (const juce::String& id)
         report (deleted, error, {});
 }
 
-bool ReferenceCommands::importCurve (const juce::File& file)
+void ReferenceCommands::importCurves (const juce::Array<juce::File>& files)
 {
-    juce::String error;
-    const auto imported = service().importCurveFile (file, {}, error).has_value();
-    report (imported, error, "Couldn't import \"" + file.getFileName() + "\".");
-    return imported;
+    if (files.isEmpty())
+        return;
+
+    // One action: a curve that went in does not clear why another did not.
+    juce::String failure;
+
+    for (const auto& file : files)
+    {
+        juce::String error;
+
+        if (! service().importCurveFile (file, {}, error))
+            failure = error.isNotEmpty() ? error : "Couldn't import \"" + file.getFileName() + "\".";
+    }
+
+    report (failure.isEmpty(), failure, {});
 }
 
 } // namespace quenlis

@@ -54,8 +54,8 @@ public:
     /** Analyses the reference's source again (or its kept capture), replacing its curve. */
     void reanalyse (const juce::String& id);
     void remove (const juce::String& id);
-    /** True when the curve file was taken into the library. */
-    bool importCurve (const juce::File& file);
+    /** Takes curve files into the library's top level; reports once, with the last failure. */
+    void importCurves (const juce::Array<juce::File>& files);
 
 private:
     void fail (const juce::String& text);

@@ -650,18 +650,7 @@ void ReferencesPanel::filesDropped (const juce::StringArray& files, int, int)
 {
     const auto plan = ReferenceDrop::plan (files, onAudioFile != nullptr);
 
-    // One drop is one action: a curve that went in does not clear why another did not.
-    juce::String failure;
-
-    for (const auto& curve : plan.curves)
-        if (! commands.importCurve (curve))
-            failure = status;
-
-    if (failure.isNotEmpty() && status != failure)
-    {
-        status = failure;
-        refresh();
-    }
+    commands.importCurves (plan.curves);
 
     if (plan.audio.has_value() && onAudioFile)
         onAudioFile (*plan.audio);

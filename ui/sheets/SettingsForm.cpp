@@ -1,6 +1,7 @@
 #include "SettingsForm.h"
 
 #include "SettingsLists.h"
+#include "ui/base/DialogHelpers.h"
 
 #include <algorithm>
 
@@ -86,10 +87,7 @@ Settings collectSettings (const Settings& base, const SettingsFormValues& form)
 
 juce::String settingsNotSavedText (const juce::File& settingsFile, const juce::File& home)
 {
-    auto path = settingsFile.getFullPathName();
-
-    if (settingsFile.isAChildOf (home))
-        path = "~/" + settingsFile.getRelativePathFrom (home);
+    const auto path = pathFromHome (settingsFile.getFullPathName(), home.getFullPathName());
 
     return "Couldn't save the settings to \"" + path + "\". Your changes hold until the host quits; "
            "the next change tries again to save them.";

@@ -63,8 +63,7 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
     // remembered, follows.
     hostWindow.onShown = [this]
     {
-        if (isTimerRunning())
-            timerCallback();
+        savePendingScale();
 
         const auto saved = processor.getLibraryService().settings.uiScale;
         setUiScale (uiScaleNeedsSaving (saved, chosenScale) ? saved : chosenScale);
@@ -74,8 +73,7 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
 QuenlisEditor::~QuenlisEditor()
 {
     // A scale changed just before the window closed is still saved.
-    if (isTimerRunning())
-        timerCallback();
+    savePendingScale();
 
     processor.setEditorOpen (false);
     mainView.reset();
@@ -210,6 +208,12 @@ WindowFit QuenlisEditor::getWindowFit()
             fit.usableArea = display->userArea;
 
     return fit;
+}
+
+void QuenlisEditor::savePendingScale()
+{
+    if (isTimerRunning())
+        timerCallback();
 }
 
 void QuenlisEditor::timerCallback()

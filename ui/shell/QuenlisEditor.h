@@ -90,6 +90,9 @@ public:
     void timerCallback() override;
 
 private:
+    /** A scale change still waiting for its timer is saved now. */
+    void savePendingScale();
+
     QuenlisProcessor& processor;
     SlateAuroraLookAndFeel lookAndFeel;
     std::unique_ptr<MainView> mainView;

@@ -127,7 +127,7 @@ struct BandsRows
     float labelCentreFor (float markerY) const noexcept;
 
     static constexpr float arrowLabelInset = 4.0f;      // from the plot's left edge (px)
-    static constexpr float arrowLabelWidth = 200.0f, arrowLabelHeight = 14.0f;
+    static constexpr float arrowLabelHeight = 14.0f;
     static constexpr float captionClearance = 2.0f;     // between the caption pill and a label it moved (px)
 
     /** The box of "▲ more than reference" (width: its text's, arrow included): just under the top
