@@ -73,7 +73,7 @@ struct Theme
 
     // The listen bar
     static inline const juce::Colour listenBarBackground { 0x5a10131e };
-    static inline const juce::Colour waveformBackground = overlay.withAlpha ((juce::uint8) 0x80);
+    static inline const juce::Colour waveformBackground = overlay.withAlpha ((juce::uint8) 0x80);   // the overlay's tint, half opaque
     static inline const juce::Colour waveformBar     { 0xff9197d2 };
     static inline const juce::Colour waveformBarSelected { 0xffaeb4ff };   // inside the selected region
     static inline const juce::Colour waveformBarOutside  { 0xff5b6380 };   // outside the selected region
