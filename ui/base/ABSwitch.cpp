@@ -8,7 +8,7 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour selectedText[] { juce::Colour (0xff2a1a10), juce::Colour (0xff14183a) };
+    const juce::Colour selectedText[] { Theme::inkOnMix, Theme::inkOnLight };
     const char* const letters[] { "A", "B" };
     const char* const captions[] { "Mix", "Reference" };
 
@@ -73,7 +73,7 @@ void ABSwitch::paint (juce::Graphics& g)
 
     juce::Path shape;
     shape.addRoundedRectangle (outline, radius);
-    g.setColour (juce::Colour (0x26000000));
+    g.setColour (Theme::switchTrack);
     g.fillPath (shape);
 
     // The small form shows its captions only where both fit whole: "Re…" or a lone ellipsis
@@ -100,7 +100,7 @@ void ABSwitch::paintHalf (juce::Graphics& g, int index, juce::Rectangle<float> h
     if (selected && index == 0)
     {
         g.setGradientFill (juce::ColourGradient (Theme::amber, half.getX(), 0.0f,
-                                                 juce::Colour (0xffff6a6a), half.getRight(), 0.0f, false));
+                                                 Theme::mixFillEnd, half.getRight(), 0.0f, false));
         g.fillRect (half);
     }
     else if (selected)
@@ -110,7 +110,7 @@ void ABSwitch::paintHalf (juce::Graphics& g, int index, juce::Rectangle<float> h
     }
     else if (hoverHalf == index && enabled)
     {
-        g.setColour (juce::Colour (0x0affffff));
+        g.setColour (Theme::hoverFill);
         g.fillRect (half);
     }
 
@@ -135,7 +135,7 @@ void ABSwitch::paintHalf (juce::Graphics& g, int index, juce::Rectangle<float> h
     const auto bw = badgeWidth (hw);
     const auto badgeX = showCaption ? x + padding + (bw - badgeSize) / 2.0f : x + (hw - bw) / 2.0f;
     const juce::Rectangle<float> badge (badgeX, y + (hh - badgeSize) / 2.0f, bw, badgeSize);
-    g.setColour (juce::Colour (selected ? 0x2e000000u : 0x14ffffffu));
+    g.setColour (selected ? Theme::badgeFillSelected : Theme::badgeFill);
     g.fillRoundedRectangle (badge, 5.0f);
     g.setColour (letterColour);
     g.setFont (Fonts::font (800, 12.5f));

@@ -9,6 +9,11 @@ namespace
 {
     constexpr float designSize = 100.0f;
 
+    // The logo's own artwork colours, kept apart from the window's palette.
+    const juce::Colour logoTileStart { 0xff6a3bb0 }, logoTileEnd { 0xff1d2e7a };   // top left to bottom right
+    const juce::Colour logoBand { 0x8c3cb6ff };
+    const juce::Colour logoLineStart { 0xffffc23d }, logoLineEnd { 0xffff4a2b };   // left to right
+
     const juce::Path& bandPath()
     {
         static const auto path = juce::Drawable::parseSVGPath (
@@ -33,13 +38,13 @@ void drawLogo (juce::Graphics& g, juce::Rectangle<float> area)
 
     juce::Path tile;
     tile.addRoundedRectangle (0.0f, 0.0f, designSize, designSize, 23.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff6a3bb0), area.getTopLeft(),
-                                             juce::Colour (0xff1d2e7a), area.getBottomRight(), false));
+    g.setGradientFill (juce::ColourGradient (logoTileStart, area.getTopLeft(),
+                                             logoTileEnd, area.getBottomRight(), false));
     g.fillPath (tile, transform);
 
     if (! bandPath().isEmpty())
     {
-        g.setColour (juce::Colour (0x8c3cb6ff));
+        g.setColour (logoBand);
         g.fillPath (bandPath(), transform);
     }
 
@@ -48,8 +53,8 @@ void drawLogo (juce::Graphics& g, juce::Rectangle<float> area)
         juce::Path stroke;
         juce::PathStrokeType (6.0f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
             .createStrokedPath (stroke, logoLines(), transform);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffffc23d), area.getX() + 12.0f * s, 0.0f,
-                                                 juce::Colour (0xffff4a2b), area.getX() + 88.0f * s, 0.0f, false));
+        g.setGradientFill (juce::ColourGradient (logoLineStart, area.getX() + 12.0f * s, 0.0f,
+                                                 logoLineEnd, area.getX() + 88.0f * s, 0.0f, false));
         g.fillPath (stroke);
     }
 }

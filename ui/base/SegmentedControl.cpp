@@ -118,7 +118,7 @@ void SegmentedControl::paint (juce::Graphics& g)
 
             if (isSelected || isHovered)
             {
-                g.setColour (isSelected ? Theme::accent : juce::Colour (0x0affffff));
+                g.setColour (isSelected ? Theme::accent : Theme::hoverFill);
                 g.fillRect (r);
             }
 

@@ -9,8 +9,6 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour backdropColour { 0x8c0a0c14 };
-    const juce::Colour cardOutlineColour { 0x1affffff };
 }
 
 juce::Path sheetCrossIcon()
@@ -20,13 +18,13 @@ juce::Path sheetCrossIcon()
 
 void paintSheetCard (juce::Graphics& g, juce::Rectangle<int> card)
 {
-    g.fillAll (backdropColour);
+    g.fillAll (Theme::sheetBackdrop);
 
     const auto c = card.toFloat();
     g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, c.getY(), Theme::cardBottom, c.getBottom()));
     g.fillRoundedRectangle (c, sheetCornerRadius);
 
-    g.setColour (cardOutlineColour);
+    g.setColour (Theme::cardOutline);
     g.drawRoundedRectangle (c.getX() + 0.5f, c.getY() + 0.5f, std::max (c.getWidth() - 1.0f, 0.0f),
                             std::max (c.getHeight() - 1.0f, 0.0f), sheetCornerRadius, 1.0f);
 }

@@ -10,10 +10,6 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour menuLine { 0x14ffffff };
-    const juce::Colour softRed { 0xffff8fa6 };
-    const juce::Colour highlightedSubtext { 0xffe8eaff };
-    const juce::Colour knob { 0xffcfd6e2 };
 
     constexpr float tooltipMaxWidth = 280.0f;
     constexpr int menuItemHeight = 30, menuItemHeightWithSubtitle = 44;
@@ -83,21 +79,20 @@ SlateAuroraLookAndFeel::SlateAuroraLookAndFeel()
     : fonts (Fonts::get())
 {
     using namespace juce;
-    const Colour transparent (0x00000000), white (0xffffffff);
 
     setColour (ResizableWindow::backgroundColourId, Theme::background);
-    setColour (TextButton::buttonColourId, transparent);
+    setColour (TextButton::buttonColourId, Colours::transparentBlack);
     setColour (TextButton::buttonOnColourId, Theme::accent);
     setColour (TextButton::textColourOffId, Theme::textMuted);
-    setColour (TextButton::textColourOnId, white);
-    setColour (ComboBox::backgroundColourId, transparent);
+    setColour (TextButton::textColourOnId, Colours::white);
+    setColour (ComboBox::backgroundColourId, Colours::transparentBlack);
     setColour (ComboBox::textColourId, Theme::textMuted);
     setColour (ComboBox::outlineColourId, Theme::hairline);
     setColour (ComboBox::arrowColourId, Theme::textMuted);
     setColour (PopupMenu::backgroundColourId, Theme::surface);
     setColour (PopupMenu::textColourId, Theme::textPrimary);
     setColour (PopupMenu::highlightedBackgroundColourId, Theme::accent);
-    setColour (PopupMenu::highlightedTextColourId, white);
+    setColour (PopupMenu::highlightedTextColourId, Colours::white);
     setColour (Label::textColourId, Theme::textSecondary);
     setColour (TextEditor::backgroundColourId, Theme::fieldBackground);
     setColour (TextEditor::textColourId, Theme::textPrimary);
@@ -112,7 +107,7 @@ SlateAuroraLookAndFeel::SlateAuroraLookAndFeel()
     setColour (ScrollBar::thumbColourId, Theme::textDim);
     setColour (AlertWindow::backgroundColourId, Theme::cardBottom);
     setColour (AlertWindow::textColourId, Theme::textPrimary);
-    setColour (AlertWindow::outlineColourId, transparent);
+    setColour (AlertWindow::outlineColourId, Colours::transparentBlack);
 
     auto& r = registry();
 
@@ -253,7 +248,7 @@ void SlateAuroraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleBu
     g.setColour (on ? Theme::lilac : Theme::textDim);
     g.fillRoundedRectangle (track, 7.5f);
 
-    g.setColour (knob);
+    g.setColour (Theme::knob);
     g.fillEllipse (track.getX() + (on ? 15.0f : 2.0f), track.getY() + 2.0f, knobDiameter, knobDiameter);
 
     // An owner may colour the label to show the state (textSecondary unless it does).
@@ -273,7 +268,7 @@ void SlateAuroraLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow&
 
     g.setGradientFill (juce::ColourGradient (Theme::cardTop, 0.0f, 0.0f, Theme::cardBottom, 0.0f, h, false));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 14.0f);
-    g.setColour (juce::Colour (0x1affffff));
+    g.setColour (Theme::cardOutline);
     g.drawRoundedRectangle (insetRect (w, h), 14.0f, 1.0f);
 
     layout.draw (g, textArea.toFloat());
@@ -340,14 +335,14 @@ void SlateAuroraLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics&
     if (drawsMenuOpaque (options))
     {
         g.fillAll (Theme::surface);
-        g.setColour (menuLine);
+        g.setColour (Theme::divider);
         g.drawRect (0, 0, width, height, 1);
         return;
     }
 
     g.setColour (Theme::surface);
     g.fillRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 12.0f);
-    g.setColour (menuLine);
+    g.setColour (Theme::divider);
     g.drawRoundedRectangle (insetRect ((float) width, (float) height), 12.0f, 1.0f);
 }
 
@@ -358,11 +353,10 @@ void SlateAuroraLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::R
                                                 const juce::Colour* itemColour)
 {
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
-    const juce::Colour white (0xffffffff);
 
     if (isSeparator)
     {
-        g.setColour (menuLine);
+        g.setColour (Theme::divider);
         g.fillRect (x + 6, y + (h - 1) / 2, w - 12, 1);
         return;
     }
@@ -388,7 +382,7 @@ void SlateAuroraLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::R
         arrow.startNewSubPath (cx + 2.0f, top);
         arrow.lineTo (cx + 7.0f, top + 4.0f);
         arrow.lineTo (cx + 2.0f, top + 8.0f);
-        g.setColour (isHighlighted ? white : Theme::textMuted);
+        g.setColour (isHighlighted ? juce::Colours::white : Theme::textMuted);
         g.strokePath (arrow, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         avail -= s;
     }
@@ -408,7 +402,7 @@ void SlateAuroraLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::R
 
         const juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (slot.getSmallestIntegerContainer());
-        g.setColour (isHighlighted ? white : Theme::lilac);
+        g.setColour (isHighlighted ? juce::Colours::white : Theme::lilac);
         g.strokePath (tick, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         avail -= s;
     }
@@ -427,7 +421,7 @@ void SlateAuroraLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::R
     {
         const auto font = Fonts::font (500, 11.0f);
         const auto sw = std::min (std::ceil (textWidth (font, shortcutKeyText)) + 2.0f, avail);
-        g.setColour (isHighlighted ? highlightedSubtext : Theme::textMuted);
+        g.setColour (isHighlighted ? Theme::menuHighlightedSubtext : Theme::textMuted);
         g.setFont (font);
         g.drawText (shortcutKeyText, juce::Rectangle<float> (left + avail - sw, (float) rowY, sw, (float) rowH),
                     juce::Justification::centredRight, false);
@@ -439,7 +433,7 @@ void SlateAuroraLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::R
     auto titleColour = isActive ? Theme::textPrimary : Theme::textMuted;
 
     if (! isHighlighted && isDeleteTitle (title))
-        titleColour = softRed;
+        titleColour = Theme::dangerText;
 
     g.setColour (isActive ? titleColour : scaleAlpha (titleColour, 0.7f));
     g.setFont (getPopupMenuFont());
@@ -451,7 +445,7 @@ void SlateAuroraLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::R
     {
         const auto half = rowH / 2;
         g.drawFittedText (title, { textX, rowY, textW, rowH - half + 1 }, juce::Justification::bottomLeft, 1);
-        g.setColour (isHighlighted ? highlightedSubtext : Theme::textMuted);
+        g.setColour (isHighlighted ? Theme::menuHighlightedSubtext : Theme::textMuted);
         g.setFont (Fonts::font (400, 11.0f));
         g.drawFittedText (subtitle, { textX, rowY + half + 1, textW, std::max (rowH - half - 1, 0) },
                           juce::Justification::topLeft, 1);

@@ -15,11 +15,6 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour gridColour { 0x0dffffff };
-    const juce::Colour trackColour { 0x14ffffff };
-    const juce::Colour medianColour { 0xb2ffffff };
-    const juce::Colour errorTextColour { 0xffffd3dd };
-
     constexpr int pollIntervalMs = 50;              // 20 Hz
     constexpr float progressCorner = 2.0f;
     constexpr float swatchRingGrowth = 3.5f;
@@ -102,7 +97,7 @@ NewReferenceSheet::NewReferenceSheet (LibraryService& service, const juce::Strin
     styleLink (changeButton);
     styleLink (replaceButton);
     addButton.setColour (juce::TextButton::buttonColourId, Theme::accent);
-    addButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffffffff));
+    addButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
     styleEditor (nameEditor);
     styleEditor (newFolderEditor);
     newFolderEditor.setTextToShowWhenEmpty ("Folder name, e.g. Trailer", Theme::textMuted);
@@ -529,7 +524,7 @@ void NewReferenceSheet::paintErrorBox (juce::Graphics& g, juce::Rectangle<int> b
     const auto font = Fonts::font (500, 12.0f);
     const auto lines = errorTextLines (failure, parts.text.getWidth());
     const auto lineHeight = juce::roundToInt (font.getHeight());
-    g.setColour (errorTextColour);
+    g.setColour (Theme::errorText);
     g.setFont (font);
 
     for (int i = 0; i < lines.size(); ++i)
@@ -572,7 +567,7 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
                                      .withCentre (plot.toFloat().getCentre())
                                      .getSmallestIntegerContainer());
 
-        g.setColour (gridColour);
+        g.setColour (Theme::gridLine);
 
         for (auto fraction : { 0.25f, 0.5f, 0.75f })
             g.fillRect (plot.getX(), plot.getY() + (int) ((float) plot.getHeight() * fraction), plot.getWidth(), 1);
@@ -593,7 +588,7 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
         const float pattern[] { 4.0f, 3.0f };
         juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createDashedStroke (dashes, preview.medianPath (plot), pattern, 2);
-        g.setColour (medianColour);
+        g.setColour (Theme::medianLine);
         g.fillPath (dashes);
     }
     else
@@ -612,7 +607,7 @@ void NewReferenceSheet::paintPreview (juce::Graphics& g)
 
     const auto status = statusFor (job);
     const auto parts = newReferenceProgressParts (curveBox, plot);
-    g.setColour (trackColour);
+    g.setColour (Theme::progressTrack);
     g.fillRoundedRectangle (parts.track, progressCorner);
 
     const auto accent = status.finished ? Theme::green : Theme::lilac;

@@ -22,8 +22,6 @@ namespace
     constexpr int listenMenuItemHeight = 28;              // px
     constexpr int regionMenuWidth = 240, addMenuWidth = 250;   // px
 
-    const juce::Colour barBackground { 0x5a10131e };
-
     void drawSwitch (juce::Graphics& g, float x, float y, bool on)
     {
         g.setColour (on ? Theme::lilac : Theme::textDim);
@@ -679,7 +677,7 @@ void ListenBar::paint (juce::Graphics& g)
         rebuildWaveformImage();
     }
 
-    g.fillAll (barBackground);
+    g.fillAll (Theme::listenBarBackground);
     g.setColour (Theme::hairline);
     g.fillRect (juce::Rectangle<int> (0, 0, getWidth(), 1));
 

@@ -93,7 +93,6 @@ public:
     // Read access for the main view's tests and the gallery.
     const std::vector<ReferenceCurve::Region>& getRegions() const noexcept  { return regions; }
     const ListenState& getListenState() const noexcept                      { return listen; }
-    const EditorModel::View& getViewState() const noexcept                  { return view; }
     const ListenLayout& getLayout() const noexcept                          { return layout; }
     const juce::String& getStatusText() const noexcept                      { return statusText; }
     float getShownGainDb() const noexcept                                   { return shownGainDb; }
@@ -109,7 +108,6 @@ public:
     int getWaveformRenders() const noexcept                                 { return lane.getWaveformRenders(); }
     ABSwitch& getABSwitch() noexcept                                        { return abSwitch; }
     SegmentedControl& getCompareControl() noexcept                          { return compareTo; }
-    juce::FileChooser* getLocateChooser() const noexcept                    { return locateChooser.get(); }
 
     /** The id of the selected region when it names one of the bar's regions, else empty. */
     juce::String selectedId() const;

@@ -35,7 +35,7 @@ void paintRegionChips (juce::Graphics& g, const ChipLayout& chipLayout, const Re
         const bool selected = i == selectedIndex;
         const juce::Rectangle<float> outline (cx + 0.5f, sy + 0.5f, std::max (cwid - 1.0f, 0.0f), std::max (sh - 1.0f, 0.0f));
 
-        g.setColour (selected ? Theme::lilac.withAlpha ((juce::uint8) 0x38) : juce::Colour (0x08ffffff));
+        g.setColour (selected ? Theme::lilac.withAlpha ((juce::uint8) 0x38) : Theme::chipFill);
         g.fillRoundedRectangle (cx, sy, cwid, sh, 9.0f);
 
         if (i == n)

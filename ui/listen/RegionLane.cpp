@@ -17,7 +17,6 @@ namespace
     constexpr float bubbleHeight = 20.0f;           // px of a time bubble
     constexpr float bubbleRise = 9.0f;              // px a bubble reaches above the lane
 
-    const juce::Colour handleGrip { 0xff14183a };
 
     juce::Path segmentPath (float x0, float y0, float x1, float y1)
     {
@@ -319,7 +318,7 @@ void RegionLane::paintPointerDecorations (juce::Graphics& g, bool hovered) const
     if (dragMode == newRangeDrag && dragging)
     {
         const float xlo = map.xOf (std::min (dragAnchor, dragCurrent)), xhi = map.xOf (std::max (dragAnchor, dragCurrent));
-        g.setColour (juce::Colour (0x29ffffff));
+        g.setColour (Theme::rangeDragFill);
         g.fillRect (juce::Rectangle<float> (xlo, top, xhi - xlo, drawH));
 
         juce::Path outline;
@@ -347,13 +346,13 @@ void RegionLane::paintPointerDecorations (juce::Graphics& g, bool hovered) const
         g.setColour (juce::Colours::white);
         g.fillRect (juce::Rectangle<float> (ex - 1.5f, top, 3.0f, drawH));
         g.fillRoundedRectangle (ex - 4.0f, mid - 9.0f, 8.0f, 18.0f, 3.0f);
-        g.setColour (handleGrip);
+        g.setColour (Theme::inkOnLight);
         g.fillRect (juce::Rectangle<float> (ex - 1.5f, mid - 5.0f, 1.0f, 10.0f));
         g.fillRect (juce::Rectangle<float> (ex + 0.5f, mid - 5.0f, 1.0f, 10.0f));
     }
     else if (hit.index < 0)
     {
-        g.setColour (juce::Colour (0xb2ffffff));
+        g.setColour (Theme::hoverLine);
         strokeDashed (g, segmentPath (hoverX, top, hoverX, top + drawH), 1.0f, 3.0f, 3.0f);
     }
 }
@@ -377,7 +376,7 @@ void RegionLane::paintPlayhead (juce::Graphics& g, const ListenState& listen) co
     }
     else
     {
-        g.setColour (juce::Colour (0x8cffffff));
+        g.setColour (Theme::playheadLine);
         strokeDashed (g, segmentPath (px, top, px, top + drawH), 1.5f, 3.0f, 3.0f);
     }
 }
@@ -411,7 +410,7 @@ void RegionLane::paintBubbles (juce::Graphics& g) const
             const float bx = place (map.xOf (t), bw);
             g.setColour (juce::Colours::white);
             g.fillRoundedRectangle (bx, by, bw, bubbleHeight, 6.0f);
-            g.setColour (handleGrip);
+            g.setColour (Theme::inkOnLight);
             g.drawText (text, juce::Rectangle<float> (bx, by, bw, bubbleHeight), juce::Justification::centred, false);
         }
 
@@ -430,11 +429,11 @@ void RegionLane::paintBubbles (juce::Graphics& g) const
     const float bw = textWidth (font, hoverHint) + 16.0f;
     const float bx = place (hoverX, bw);
 
-    g.setColour (juce::Colour (0x59000000));
+    g.setColour (Theme::shadow);
     g.fillRoundedRectangle (bx - 1.0f, by + 2.0f, std::max (bw + 2.0f, 0.0f), bubbleHeight + 2.0f, 7.0f);
-    g.setColour (juce::Colour (0xff0f1322));
+    g.setColour (Theme::bubbleFill);
     g.fillRoundedRectangle (bx, by, bw, bubbleHeight, 6.0f);
-    g.setColour (juce::Colour (0x29ffffff));
+    g.setColour (Theme::bubbleOutline);
     g.drawRoundedRectangle (bx + 0.5f, by + 0.5f, std::max (bw - 1.0f, 0.0f), bubbleHeight - 1.0f, 6.0f, 1.0f);
     g.setColour (Theme::textSecondary);
     g.setFont (font);

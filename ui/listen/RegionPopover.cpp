@@ -14,9 +14,6 @@ namespace
 {
     constexpr float loopRowY = 74.0f, compareRowY = 102.0f;    // px of the toggle rows' tops
     constexpr float cardCorner = 12.0f;                         // px
-    const juce::Colour popoverShadow { 0x66000000 };
-    const juce::Colour popoverOutline { 0x1fffffff };
-    const juce::Colour deleteText { 0xffff8fa6 };
 }
 
 RegionPopover::Hit RegionPopover::hitAt (juce::Point<float> p, int w, int h, bool range)
@@ -145,12 +142,12 @@ void RegionPopover::paint (juce::Graphics& g)
 
     // The shadow stays inside the component, whose edges would cut it square: a rim 1 px
     // beyond the card at its sides and bottom, rounded like the card's corners.
-    g.setColour (popoverShadow);
+    g.setColour (Theme::popoverShadow);
     g.fillRoundedRectangle (0.0f, 2.0f, w, std::max (h - 2.0f, 0.0f), cardCorner + 1.0f);
 
     g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, 0.0f, Theme::cardBottom, ch));
     g.fillRoundedRectangle (1.0f, 1.0f, cw, ch, cardCorner);
-    g.setColour (popoverOutline);
+    g.setColour (faintOutline());
     g.drawRoundedRectangle (1.5f, 1.5f, std::max (cw - 1.0f, 0.0f), std::max (ch - 1.0f, 0.0f), cardCorner, 1.0f);
 
     const int index = regionIndex();
@@ -186,7 +183,7 @@ void RegionPopover::paint (juce::Graphics& g)
 
     g.setColour (Theme::hairline.withAlpha ((juce::uint8) 0x24));
     g.drawRoundedRectangle (12.5f, h - 31.5f, 65.0f, 23.0f, 12.0f, 1.0f);
-    g.setColour (deleteText);
+    g.setColour (Theme::dangerText);
     g.setFont (Fonts::font (600, 11.5f));
     g.drawText ("Delete", juce::Rectangle<float> (12.0f, h - 32.0f, 66.0f, 24.0f), juce::Justification::centred, false);
 

@@ -12,9 +12,6 @@ namespace
 {
     constexpr float levelRangeDb = 40.0f;         // dB from the floor to the top of a bar
     constexpr int barPitch = 2;                   // px per bar; each bar is 1 px wide
-
-    const juce::Colour imageBackground { 0x800e121e };
-    const juce::Colour barPlain { 0xff9197d2 }, barSelected { 0xffaeb4ff }, barOutside { 0xff5b6380 };
 }
 
 std::vector<float> waveformLevels (const ReferenceCurve* curve)
@@ -73,7 +70,7 @@ juce::Image renderWaveformImage (const WaveformPicture& p, float scale)
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
 
-    g.setColour (imageBackground);
+    g.setColour (Theme::waveformBackground);
     g.fillRoundedRectangle (0.0f, 0.0f, W, H, 5.0f);
 
     const double d = p.duration;
@@ -128,7 +125,7 @@ juce::Image renderWaveformImage (const WaveformPicture& p, float scale)
     for (int u = 0; u < (int) peaks.size(); ++u)
     {
         const double mid = ((u * d / n) + ((u + 1) * d / n)) / 2.0;
-        g.setColour (sel < 0 ? barPlain : (selStart <= mid && mid <= selEnd) ? barSelected : barOutside);
+        g.setColour (sel < 0 ? Theme::waveformBar : (selStart <= mid && mid <= selEnd) ? Theme::waveformBarSelected : Theme::waveformBarOutside);
         const float extent = peaks[(size_t) u] * (half - 1.0f);
         g.fillRect (juce::Rectangle<float> ((float) (barPitch * u), half - extent, 1.0f, 2.0f * extent));
     }

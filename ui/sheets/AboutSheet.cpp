@@ -12,7 +12,6 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour dividerColour { 0x14ffffff };
     constexpr juce::uint8 linkRestingAlpha = 217;   // 0.85
 
     constexpr float noticesFontSize = 11.0f, noticesLineSpacing = 2.0f;
@@ -238,7 +237,7 @@ void AboutSheet::paintCard (juce::Graphics& g)
     g.setFont (versionFont());
     g.drawText (aboutVersionText (version), items.version, juce::Justification::centred, false);
 
-    g.setColour (dividerColour);
+    g.setColour (Theme::divider);
     g.fillRect (items.divider);
 
     g.setColour (Theme::textSecondary);

@@ -33,9 +33,6 @@ public:
     /** The seed the next synthetic scope frame will use (1 for the first). */
     int getScopeSeed() const noexcept                       { return scopeSeed; }
 
-    /** The wrapped model. */
-    EditorModel& getInner() const noexcept                  { return inner; }
-
     bool getMeterSnapshot (MeterSnapshot& out) override;
     const SpectrumFrame* getNewSpectrumFrame() override;
     const ScopeFrame* getNewScopeFrame() override;

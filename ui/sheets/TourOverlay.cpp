@@ -27,9 +27,6 @@ namespace
     constexpr float nextTextMinWidth = 44.0f;
     constexpr float nextTextMaxWidth = 270.0f;
     constexpr int bodyBottomReserve = 46;       // the button row below the body
-    const juce::Colour dimColour { 0x8c000000 };
-    const juce::Colour tourCardOutline { 0x1affffff };
-    const juce::Colour tourCardShadow { 0x73000000 };
 
     juce::Font buttonFont()     { return Fonts::font (500, 12.0f, 0.02f); }
 
@@ -366,7 +363,7 @@ void TourOverlay::paint (juce::Graphics& g)
         dim.addRoundedRectangle (spot.toFloat(), spotCornerRadius);
 
     dim.setUsingNonZeroWinding (false);
-    g.setColour (dimColour);
+    g.setColour (Theme::tourDim);
     g.fillPath (dim);
 
     if (! spot.isEmpty())
@@ -377,11 +374,11 @@ void TourOverlay::paint (juce::Graphics& g)
 
     const auto cardPath = tourCardPath (card);
     const auto& bubble = card.bubble;
-    juce::DropShadow (tourCardShadow, 24, { 0, 8 }).drawForPath (g, cardPath);
+    juce::DropShadow (Theme::cardShadow, 24, { 0, 8 }).drawForPath (g, cardPath);
 
     g.setGradientFill (juce::ColourGradient::vertical (Theme::cardTop, (float) bubble.getY(), Theme::cardBottom, (float) bubble.getBottom()));
     g.fillPath (cardPath);
-    g.setColour (tourCardOutline);
+    g.setColour (Theme::cardOutline);
     g.strokePath (cardPath, juce::PathStrokeType (1.0f));
 
     const auto x0 = bubble.getX() + TourCardLayout::padding;

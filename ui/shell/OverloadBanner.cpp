@@ -13,7 +13,6 @@ namespace quenlis
 
 namespace
 {
-    const juce::Colour bannerShadow { 0x59000000 };
     constexpr juce::uint8 bannerAlpha = 0xf2;
 
     // The shadow: 4 px wider on each side, 2 px lower, 38 px high.
@@ -75,7 +74,7 @@ void OverloadBanner::paint (juce::Graphics& g, const ProtectionStatus& status, i
     const auto f = font();
     const auto r = bounds (viewWidth, viewHeight, textWidth (f, text));
 
-    g.setColour (bannerShadow);
+    g.setColour (Theme::shadow);
     g.fillRoundedRectangle (shadowOf (r), shadowHeight / 2.0f);
 
     g.setColour (Theme::red.withAlpha (bannerAlpha));

@@ -23,8 +23,6 @@ namespace
     constexpr int compactWidth = 66, fullWidth = 132;                 // not tripped, pixels
     constexpr int compactTrippedWidth = 110, fullTrippedBase = 190;   // tripped, pixels before the text
 
-    const juce::Colour tripTextColour { 0xffffc2cf };
-
     juce::Font pillCaptionFont()   { return Fonts::font (600, 12.0f); }
     juce::Font tripTextFont()  { return Fonts::font (500, 11.0f); }
     juce::Font resetFont()     { return Fonts::font (700, 12.0f); }
@@ -226,7 +224,7 @@ void ProtectionPill::paint (juce::Graphics& g)
     {
         if (! p.textBox.isEmpty())
         {
-            g.setColour (tripTextColour);
+            g.setColour (Theme::tripText);
             g.setFont (tripTextFont());
             g.drawText (statusText(), p.textBox, juce::Justification::centredLeft, true);
         }

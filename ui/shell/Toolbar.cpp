@@ -21,7 +21,6 @@ namespace
     constexpr int abMinGap = 10, abMaxWidth = 224;
 
     constexpr juce::uint8 toolbarBannerAlpha = 0x29, bannerHoverAlpha = 0x47;
-    const juce::Colour monoTextColour { 0xff1d1a14 };
 
     const char* const bannerTooltip = "You hear one band only (Band Solo). Click to hear everything.";
 
@@ -390,7 +389,7 @@ void Toolbar::paint (juce::Graphics& g)
         const auto area = layout.monoBadge.toFloat();
         g.setColour (Theme::yellow);
         g.fillRoundedRectangle (area, area.getHeight() / 2.0f);
-        g.setColour (monoTextColour);
+        g.setColour (Theme::inkOnSolo);
         g.setFont (badgeFont());
         g.drawText ("MONO", layout.monoBadge, juce::Justification::centred, false);
     }

@@ -141,7 +141,7 @@ void BandsPainter::paintBandsGrid (juce::Graphics& g, const TonalPicture& pictur
     for (const auto& line : bandsGridlines())
     {
         const float y = std::trunc (top + line.fraction * (bottom - top));
-        g.setColour (juce::Colour (line.centre ? 0x24ffffffu : 0x0dffffffu));
+        g.setColour (line.centre ? Theme::gridCentreLine : Theme::gridLine);
         g.fillRect (juce::Rectangle<float> (plot.getX(), y, plot.getWidth(), 1.0f));
         g.setColour (Theme::textMuted);
         g.drawText (line.label, juce::Rectangle<float> (plot.getX() - 37.0f, y - 7.0f, 30.0f, 14.0f),
@@ -169,7 +169,7 @@ void BandsPainter::paintBandColumn (juce::Graphics& g, const TonalPicture& pictu
 
     if (k % 2 == 1)
     {
-        g.setColour (juce::Colour (0x06ffffff));
+        g.setColour (Theme::bandStripe);
         g.fillRect (juce::Rectangle<float> (columnX, top - 36.0f, w, bottom - top + 70.0f));
     }
 

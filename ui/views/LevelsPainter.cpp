@@ -397,7 +397,7 @@ void LevelsPainter::paintVuFaceScale (juce::Graphics& g, const MetersFrame& fram
 
     juce::Path scaleArc, redZone;
     scaleArc.addCentredArc (pivot.x, pivot.y, r - 14.0f, r - 14.0f, 0.0f, -sweep, zeroAngle, true);
-    g.setColour (juce::Colour (0x73e1e6f0));
+    g.setColour (Theme::vuScale);
     g.strokePath (scaleArc, juce::PathStrokeType (1.2f));
     redZone.addCentredArc (pivot.x, pivot.y, r - 16.0f, r - 16.0f, 0.0f, zeroAngle, sweep, true);
     g.setColour (Theme::red.withAlpha ((juce::uint8) 0xe6));
@@ -407,7 +407,7 @@ void LevelsPainter::paintVuFaceScale (juce::Graphics& g, const MetersFrame& fram
     {
         const auto angle = vuAngle (tick);
         const auto labelled = VuScale::isLabelled (tick);
-        needleLine (g, face, angle, r - 14.0f, labelled ? r - 24.0f : r - 20.0f, tick > 0.0f ? Theme::red : juce::Colour (0x99e1e6f0), 1.0f);
+        needleLine (g, face, angle, r - 14.0f, labelled ? r - 24.0f : r - 20.0f, tick > 0.0f ? Theme::red : Theme::vuTick, 1.0f);
 
         if (labelled)
         {
@@ -467,7 +467,7 @@ void LevelsPainter::paintVuFaceValues (juce::Graphics& g, const MetersFrame& fra
     needleLine (g, face, vuAngle (needle), 45.0f, r - 12.0f, Theme::amber, 1.8f);
 
     const auto hub = juce::Rectangle<float> (2.0f * VuFace::hubRadius, 2.0f * VuFace::hubRadius).withCentre (face.pivot());
-    g.setColour (juce::Colour (0xff171c29));
+    g.setColour (Theme::vuHub);
     g.fillEllipse (hub);
     g.setColour (white (0x14));
     g.drawEllipse (hub, 1.0f);

@@ -87,7 +87,6 @@ public:
     const MetersLayout& getLayout() const noexcept             { return layout; }
     const MeterReadings& getReadings() const noexcept          { return readings; }
     const VuNeedles& getNeedles() const noexcept               { return needles; }
-    const DisplayRefreshClock& getRefreshClock() const noexcept { return refresh; }
     const StereoScope& getScope() const noexcept               { return scope; }
 
     /** Where the integrated-loudness readout is drawn; a click in it resets the meters. */

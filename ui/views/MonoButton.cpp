@@ -14,7 +14,7 @@ juce::Rectangle<float> pillBounds (int width, int height) noexcept
 juce::Colour monoContentColour (bool on, bool highlighted)
 {
     if (on)
-        return juce::Colour (MonoButton::onContentArgb);
+        return Theme::inkOnSolo;
 
     return highlighted ? Theme::textPrimary : Theme::textMuted;
 }

@@ -22,7 +22,6 @@ public:
     static constexpr float iconLeft = 12.5f, iconSize = 10.0f, iconOutline = 1.6f;   // px
     static constexpr int textWeight = 600;
     static constexpr float textHeight = 11.0f;              // px
-    static constexpr juce::uint32 onContentArgb = 0xff1d1a14;
 
     explicit MonoButton (const juce::String& buttonText);
 

@@ -34,7 +34,7 @@ void SpectrumPainter::paintPanel (juce::Graphics& g, const TonalPicture& picture
     g.setColour (Theme::overlay);
     g.fillRoundedRectangle (plot, TonalPainter::plotCorner);
 
-    g.setColour (juce::Colour (0x06ffffff));
+    g.setColour (Theme::bandStripe);
 
     for (size_t k = 1; k + 1 < edges.size(); k += 2)
     {
@@ -47,14 +47,13 @@ void SpectrumPainter::paintGrid (juce::Graphics& g, const TonalPicture& picture)
 {
     const auto& mapping = picture.mapping;
     const auto& plot = picture.layout.plotArea;
-    const juce::Colour gridColour (0x0dffffff);
 
     g.setFont (Fonts::font (500, 10.0f));
 
     for (const float v : levelGridlines (mapping.shownLow, mapping.shownHigh))
     {
         const float y = std::trunc (mapping.yForLevel (v));
-        g.setColour (gridColour);
+        g.setColour (Theme::gridLine);
         g.fillRect (juce::Rectangle<float> (plot.getX(), y, plot.getWidth(), 1.0f));
         g.setColour (Theme::textMuted);
         g.drawText (levelGridLabel (v), juce::Rectangle<float> (plot.getX() - 37.0f, y - 7.0f, 30.0f, 14.0f),
@@ -64,7 +63,7 @@ void SpectrumPainter::paintGrid (juce::Graphics& g, const TonalPicture& picture)
     for (const double hz : { 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0 })
     {
         const float x = mapping.xForFrequency (hz);
-        g.setColour (gridColour);
+        g.setColour (Theme::gridLine);
         g.fillRect (juce::Rectangle<float> (std::trunc (x), plot.getY(), 1.0f, plot.getHeight()));
 
         const float xl = juce::jlimit (plot.getX() + 8.0f, std::max (plot.getX() + 8.0f, plot.getRight() - 10.0f), x);
@@ -146,7 +145,7 @@ void SpectrumPainter::paintOverlay (juce::Graphics& g, const TonalPicture& pictu
         const bool dragged = (int) i == picture.dragIndex;
         const float xs = (float) juce::roundToInt (mapping.xForFrequency (crossovers[i])) + 0.5f;
 
-        g.setColour (dragged ? Theme::textPrimary.withAlpha ((juce::uint8) 0xb2) : juce::Colour (0x38ffffff));
+        g.setColour (dragged ? Theme::textPrimary.withAlpha ((juce::uint8) 0xb2) : Theme::crossoverLine);
         g.drawDashedLine ({ xs, plot.getY(), xs, plot.getBottom() }, dashes, 2, 1.0f);
 
         const auto text = frequencyLabel (crossovers[i]) + " Hz";
@@ -233,12 +232,12 @@ void SpectrumPainter::paintReadout (juce::Graphics& g, const TonalPicture& pictu
         return;
 
     const auto& plot = picture.layout.plotArea;
-    g.setColour (juce::Colour (0x4cffffff));
+    g.setColour (Theme::readoutLine);
     g.fillRect (juce::Rectangle<float> (readout->lineX, plot.getY(), 1.0f, plot.getHeight()));
 
     g.setColour (Theme::surface);
     g.fillRoundedRectangle (readout->box, TonalPainter::boxCorner);
-    g.setColour (juce::Colour (0x1fffffff));
+    g.setColour (faintOutline());
     g.drawRoundedRectangle (readout->box, TonalPainter::boxCorner, 1.0f);
 
     const auto& box = readout->box;

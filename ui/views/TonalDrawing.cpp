@@ -435,7 +435,7 @@ void drawSoloButton (juce::Graphics& g, bool soloed, bool hovered, juce::Rectang
     {
         g.setColour (Theme::yellow);
         g.fillRoundedRectangle (area, corner);
-        letter = juce::Colour (0xff1d1a14);
+        letter = Theme::inkOnSolo;
     }
     else
     {

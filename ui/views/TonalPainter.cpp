@@ -205,7 +205,7 @@ void TonalPainter::paintCaption (juce::Graphics& g, const TonalPicture& picture)
     if (pill.isEmpty())
         return;
 
-    g.setColour (juce::Colour (0xe01e223c));
+    g.setColour (Theme::captionPillFill);
     g.fillRoundedRectangle (pill, chipCorner);
     g.setColour (Theme::lilac.withAlpha ((juce::uint8) 0xb2));
     g.drawRoundedRectangle (pill.reduced (0.5f), chipCorner, 1.0f);

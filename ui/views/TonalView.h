@@ -72,7 +72,6 @@ public:
     const std::vector<float>& getMixBandLevels() const noexcept     { return mixBandLevels; }
     const TonalAutoRange& getRange() const noexcept                 { return range; }
     bool hasSpectrumFrame() const noexcept                          { return hasFrame; }
-    const juce::String& getCaption() const noexcept                 { return caption; }
     int getDragIndex() const noexcept                               { return dragIndex; }
     bool isSoloHovered() const noexcept                             { return soloHover; }
     const CachedLayer& getBackgroundLayer() const noexcept          { return painter.getBackgroundLayer(); }
