@@ -18,4 +18,8 @@ double leadingDecimal (const juce::String& text);
 /** The whole number the text starts with, saturated at the 64-bit limits; 0 when there is none. */
 juce::int64 leadingInteger (const juce::String& text);
 
+/** The whole number the text's leading ASCII digits spell, saturated at the largest int64; 0 when
+    the text starts with anything else, white space or a sign included (version parts, stamps). */
+juce::int64 leadingDigits (const juce::String& text);
+
 } // namespace quenlis
