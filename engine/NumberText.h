@@ -5,11 +5,12 @@
 namespace quenlis
 {
 
-/*  Numbers read from texts that come from outside (saved sessions, curve files).
+/*  Numbers read from texts that come from outside (saved sessions, curve files, the update
+    check's versions and stamp).
 
-    They read like juce::String::getDoubleValue and getLargeIntValue (leading white space, an
-    optional sign, the number the text starts with, the rest ignored), but never reach the
-    overflowing arithmetic those run into on long digit strings. Any thread.
+    leadingDecimal and leadingInteger read like juce::String::getDoubleValue and getLargeIntValue
+    (leading white space, an optional sign, the number the text starts with, the rest ignored),
+    but never reach the overflowing arithmetic those run into on long digit strings. Any thread.
 */
 
 /** The decimal number the text starts with; 0 when there is none or it is not finite. */

@@ -11,7 +11,7 @@ namespace quenlis
 /** The update check's service: asks the maker's update host which version is current for this
     platform and compares it with the running version. The automatic check runs at most once per
     updateCheckIntervalMs for every instance and build on the machine (a stamp file beside
-    settings.json). The editor shows the result (ui/sheets/UpdateDialog).
+    settings.json). The editor reports the result in a dialog.
 
     The fetch runs on a short-lived thread of its own and speaks HTTP through libcurl, linked by
     this library alone; its result reaches the message thread. The free functions below without
