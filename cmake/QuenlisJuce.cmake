@@ -5,12 +5,13 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(QUENLIS_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisfile vorbisenc ogg)
 pkg_check_modules(QUENLIS_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
-pkg_check_modules(QUENLIS_CURL REQUIRED IMPORTED_TARGET libcurl)
 
+# Nothing of ours speaks HTTP through the framework: the update check calls libcurl itself
+# (library/UpdateCheck), so only what checks for updates links it.
 add_library(quenlis_juce_options INTERFACE)
 target_compile_definitions(quenlis_juce_options INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    JUCE_USE_CURL=1
+    JUCE_USE_CURL=0
     JUCE_WEB_BROWSER=0
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
@@ -97,8 +98,8 @@ quenlis_add_juce_library(quenlis_juce_base
     MODULES juce_core juce_events juce_data_structures juce_audio_basics
             juce_audio_formats juce_dsp juce_cryptography
     DEFINITIONS ${QUENLIS_FFT_DEFINITIONS}
-    LIBRARIES PkgConfig::QUENLIS_CODECS PkgConfig::QUENLIS_IMAGE_LIBS PkgConfig::QUENLIS_CURL
-              ${QUENLIS_FFT_LIBRARIES} Threads::Threads ${CMAKE_DL_LIBS} rt)
+    LIBRARIES PkgConfig::QUENLIS_CODECS PkgConfig::QUENLIS_IMAGE_LIBS ${QUENLIS_FFT_LIBRARIES}
+              Threads::Threads ${CMAKE_DL_LIBS} rt)
 
 if(QUENLIS_BUILD_PLUGIN OR QUENLIS_BUILD_TESTS OR QUENLIS_BUILD_PROCESSOR)
     pkg_check_modules(QUENLIS_FREETYPE REQUIRED IMPORTED_TARGET freetype2)

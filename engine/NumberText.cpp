@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace quenlis
@@ -23,6 +24,18 @@ namespace
 
         return { begin, end };
     }
+
+    /** The integer from_chars reads at begin, saturated when it overflows. */
+    juce::int64 integerAt (const char* begin, const char* end)
+    {
+        std::int64_t value = 0;
+        const auto result = std::from_chars (begin, end, value);
+
+        if (result.ec == std::errc::result_out_of_range)
+            return *begin == '-' ? std::numeric_limits<juce::int64>::min() : std::numeric_limits<juce::int64>::max();
+
+        return result.ec == std::errc() ? (juce::int64) value : 0;
+    }
 }
 
 double leadingDecimal (const juce::String& text)
@@ -37,13 +50,13 @@ double leadingDecimal (const juce::String& text)
 juce::int64 leadingInteger (const juce::String& text)
 {
     const auto [begin, end] = numberStart (text);
-    std::int64_t value = 0;
-    const auto result = std::from_chars (begin, end, value);
+    return integerAt (begin, end);
+}
 
-    if (result.ec == std::errc::result_out_of_range)
-        return *begin == '-' ? std::numeric_limits<juce::int64>::min() : std::numeric_limits<juce::int64>::max();
-
-    return result.ec == std::errc() ? (juce::int64) value : 0;
+juce::int64 leadingDigits (const juce::String& text)
+{
+    const auto* begin = text.toRawUTF8();
+    return *begin >= '0' && *begin <= '9' ? integerAt (begin, begin + std::strlen (begin)) : 0;
 }
 
 } // namespace quenlis

@@ -1,5 +1,6 @@
 # Audio decoding: JUCE's readers plus the FFmpeg readers for MP3, AAC/M4A and CAF. A library of its
-# own so that only what decodes links FFmpeg. QUENLIS_CODECS_SOURCES lists its sources, for a
+# own, linked privately by the library and by each target that includes its headers, so that the
+# engine and what links it alone go without FFmpeg. QUENLIS_CODECS_SOURCES lists its sources, for a
 # folder-wide glob to leave out.
 pkg_check_modules(QUENLIS_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
 

@@ -32,3 +32,15 @@ TEST (NumberText, ReadsTheLeadingNumberLikeTheFrameworkWithoutOverflowing)
         EXPECT_EQ (leadingInteger (c.text), c.integer);
     }
 }
+
+TEST (NumberText, LeadingDigitsTakeNoSignOrWhiteSpace)
+{
+    const std::pair<const char*, juce::int64> cases[] {
+        { "3-beta", 3 }, { "007", 7 }, { "", 0 }, { "x1", 0 }, { "-3", 0 }, { "+3", 0 }, { " 4", 0 },
+        { "1700000000000", 1700000000000 }, { "9223372036854775807", std::numeric_limits<juce::int64>::max() },
+        { "123456789012345678901234567890", std::numeric_limits<juce::int64>::max() },
+    };
+
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ (leadingDigits (text), value) << text;
+}

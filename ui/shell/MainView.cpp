@@ -8,7 +8,7 @@
 #include "ui/sheets/TourExample.h"
 #include "ui/sheets/TourMarker.h"
 #include "ui/sheets/TourSteps.h"
-#include "ui/sheets/UpdateCheck.h"
+#include "ui/sheets/UpdateDialog.h"
 
 namespace quenlis
 {

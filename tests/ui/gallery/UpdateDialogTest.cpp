@@ -1,7 +1,7 @@
 #include "support/LocalHttpServer.h"
 #include "library/LibraryTestSupport.h"
 
-#include <ui/sheets/UpdateCheck.h>
+#include <ui/sheets/UpdateDialog.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
 #include <ui/base/Theme.h>
 
@@ -43,9 +43,9 @@ struct UpdateDialogFixture : testing::Test
         return [this] (const juce::String& page) { opened.push_back (page); };
     }
 
-    UpdateCheckResult result (bool manual, bool ok, bool update)
+    UpdateDialogResult result (bool manual, bool ok, bool update)
     {
-        UpdateCheckResult r;
+        UpdateDialogResult r;
         r.parent = &view;
         r.runningVersion = "1.0.2";
         r.manual = manual;

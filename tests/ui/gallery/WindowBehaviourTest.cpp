@@ -5,7 +5,7 @@
 
 #include <plugin/QuenlisProcessor.h>
 #include <ui/sheets/TourMarker.h>
-#include <ui/sheets/UpdateCheck.h>
+#include <ui/sheets/UpdateDialog.h>
 #include <ui/shell/QuenlisEditor.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
 

@@ -4,7 +4,7 @@
 #include "tests/support/RecordingEditorModel.h"
 
 #include <library/LibraryService.h>
-#include <ui/sheets/UpdateCheck.h>
+#include <ui/sheets/UpdateDialog.h>
 #include <ui/shell/MainView.h>
 
 #include <memory>

@@ -1,14 +1,6 @@
-#include "support/LocalHttpServer.h"
-#include "support/FakeXdgOpen.h"
-#include "library/LibraryTestSupport.h"
+#include "library/UpdateCheckTestSupport.h"
 
-#include <ui/base/OpenWebPage.h>
-#include <ui/sheets/UpdateCheck.h>
-
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <limits>
+#include <functional>
 #include <vector>
 
 namespace quenlis
@@ -16,18 +8,9 @@ namespace quenlis
 namespace
 {
 
-juce::String manifest (const juce::String& version, const juce::String& page = "\"https://example.com/get\"")
-{
-    return R"({"releases": {"linux": {"version": )" + version + R"(, "download_page": )" + page + "}}}";
-}
-
-UpdateCheckResult running (const juce::String& version, bool manual = true)
-{
-    UpdateCheckResult r;
-    r.runningVersion = version;
-    r.manual = manual;
-    return r;
-}
+using test::manifest;
+using test::running;
+using test::UpdateCheckFixture;
 
 //==============================================================================
 TEST (UpdateVersions, PartsCompareAsNumbersFromTheLeft)
@@ -41,18 +24,6 @@ TEST (UpdateVersions, PartsCompareAsNumbersFromTheLeft)
 
     for (const auto& [latest, current, newer] : cases)
         EXPECT_EQ (isNewerVersion (latest, current), newer) << latest << " against " << current;
-}
-
-TEST (UpdateVersions, LeadingNumber)
-{
-    const std::pair<const char*, juce::int64> cases[] {
-        { "3-beta", 3 }, { "007", 7 }, { "", 0 }, { "x1", 0 }, { "-3", 0 }, { " 4", 0 },
-        { "1700000000000", 1700000000000 }, { "9223372036854775807", std::numeric_limits<juce::int64>::max() },
-        { "123456789012345678901234567890", std::numeric_limits<juce::int64>::max() },
-    };
-
-    for (const auto& [text, value] : cases)
-        EXPECT_EQ (leadingNumber (text), value) << text;
 }
 
 //==============================================================================
@@ -119,61 +90,6 @@ TEST (UpdateManifest, DownloadPageMustBeHttps)
 }
 
 //==============================================================================
-TEST (UpdateDialog, TextsForEachOutcome)
-{
-    auto available = running ("1.0.2");
-    available.ok = available.updateAvailable = true;
-    available.latestVersion = "1.0.3";
-    auto current = running ("1.0.2");
-    current.ok = true;
-    current.latestVersion = "1.0.2";
-
-    const auto a = updateDialogTexts (available);
-    EXPECT_EQ (a.title, "Quenlis 1.0.3 is available");
-    EXPECT_EQ (a.message, "You have version 1.0.2. Download the new version from the Brellow website.");
-    EXPECT_TRUE (a.offersDownload);
-
-    const auto c = updateDialogTexts (current);
-    EXPECT_EQ (c.title, "Quenlis is up to date");
-    EXPECT_EQ (c.message, "You have the latest version (1.0.2).");
-    EXPECT_FALSE (c.offersDownload);
-
-    const auto f = updateDialogTexts (running ("1.0.2"));
-    EXPECT_EQ (f.title, "Couldn't check for updates");
-    EXPECT_EQ (f.message, "Check your internet connection and try again later.");
-    EXPECT_FALSE (f.offersDownload);
-}
-
-TEST (UpdateDialog, AutomaticChecksSpeakOnlyOfUpdates)
-{
-    juce::Component parent;
-
-    for (const bool manual : { false, true })
-    {
-        for (const bool update : { false, true })
-        {
-            auto r = running ("1.0.2", manual);
-            r.ok = true;
-            r.updateAvailable = update;
-            EXPECT_FALSE (showsUpdateDialog (r));      // no parent
-            r.parent = &parent;
-            EXPECT_EQ (showsUpdateDialog (r), manual || update) << manual << update;
-        }
-    }
-
-    auto failed = running ("1.0.2", false);
-    failed.parent = &parent;
-    EXPECT_FALSE (showsUpdateDialog (failed));
-
-    auto gone = running ("1.0.2");
-    {
-        juce::Component deleted;
-        gone.parent = &deleted;
-    }
-    EXPECT_FALSE (showsUpdateDialog (gone));
-}
-
-//==============================================================================
 TEST (UpdateHost, TheVariableMayNameHttpsOrALocalTestServer)
 {
     const std::pair<const char*, const char*> cases[] {
@@ -211,39 +127,6 @@ TEST (UpdateHost, PlainHttpOnlyOnTheTestServerItself)
 }
 
 //==============================================================================
-/** A temporary home and the update host pointed at a local server: nothing reaches the
-    internet or the real settings folder. */
-class UpdateCheckFixture : public test::TempHome
-{
-protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        ASSERT_TRUE (server.isListening());
-        host = std::make_unique<test::ScopedEnvironment> (updateHostVariable, server.address());
-        ASSERT_EQ (updateHost(), server.address());
-        ASSERT_FALSE (updateCheckRunning.load());
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
-        host.reset();
-        TempHome::TearDown();
-    }
-
-    void serveManifest (const juce::String& version)
-    {
-        server.setReply (updateManifestPath, { 200, {}, manifest ("\"" + version + "\"").toStdString() });
-    }
-
-    int manifestRequests() const  { return server.requestCount (updateManifestPath); }
-
-    test::LocalHttpServer server;
-    test::ScopedEnvironment noProxy { "no_proxy", "127.0.0.1,localhost" };
-    std::unique_ptr<test::ScopedEnvironment> host;
-};
-
 TEST_F (UpdateCheckFixture, FetchesTheManifest)
 {
     serveManifest ("1.0.3");
@@ -290,39 +173,51 @@ TEST_F (UpdateCheckFixture, ErrorAnswersAndOversizedBodiesGiveNothing)
     EXPECT_EQ (fetchUpdateManifest ("http://127.0.0.1:1"), "");
 }
 
-TEST_F (UpdateCheckFixture, OneCheckAtATimeAndTheFlagClearsAtTheResult)
+TEST_F (UpdateCheckFixture, OneCheckAtATimeAndTheResultComesAfterTheFlagClears)
 {
     serveManifest ("1.0.3");
-    int opened = 0;
-    const auto openPage = [&opened] (const juce::String&) { ++opened; };
+    std::vector<UpdateCheckResult> results;
+    const auto onResult = [&results] (const UpdateCheckResult& r)
+    {
+        EXPECT_FALSE (updateCheckRunning.load());
+        results.push_back (r);
+    };
 
     std::function<void()> held;
     int launches = 0;
     const ThreadLauncher holdJob = [&] (std::function<void()> job) { ++launches; held = std::move (job); return true; };
 
-    runUpdateCheck (nullptr, "1.0.2", true, holdJob, openPage);
+    EXPECT_TRUE (startUpdateCheck (running ("1.0.2"), holdJob, onResult));
     EXPECT_TRUE (updateCheckRunning.load());
-    runUpdateCheck (nullptr, "1.0.2", true, holdJob, openPage);     // ignored while one runs
+    EXPECT_FALSE (startUpdateCheck (running ("1.0.2"), holdJob, onResult));     // ignored while one runs
     EXPECT_EQ (launches, 1);
 
     held();     // the fetch, here on the message thread
     EXPECT_TRUE (updateCheckRunning.load());
+    EXPECT_TRUE (results.empty());
     EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].latestVersion, "1.0.3");
+    EXPECT_TRUE (results[0].updateAvailable);
     EXPECT_EQ (manifestRequests(), 1);
-    EXPECT_EQ (opened, 0);      // no parent: nothing shown
 
     // On a thread of its own, to the end.
-    runUpdateCheck (nullptr, "1.0.2", true);
+    serveManifest ("1.0.2");
+    EXPECT_TRUE (startUpdateCheck (running ("1.0.2", false), launchUpdateThread, onResult));
     EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
+    ASSERT_EQ (results.size(), 2u);
+    EXPECT_TRUE (results[1].ok);
+    EXPECT_FALSE (results[1].updateAvailable);
+    EXPECT_FALSE (results[1].manual);
     EXPECT_EQ (manifestRequests(), 2);
 }
 
 TEST_F (UpdateCheckFixture, AThreadThatCannotStartLeavesNoCheckRunning)
 {
-    runUpdateCheck (nullptr, "1.0.2", true, [] (std::function<void()>) { return false; }, {});
+    EXPECT_FALSE (startUpdateCheck (running ("1.0.2"), [] (std::function<void()>) { return false; }, {}));
     EXPECT_FALSE (updateCheckRunning.load());
 
-    runUpdateCheck (nullptr, "1.0.2", true, ThreadLauncher(), {});
+    EXPECT_FALSE (startUpdateCheck (running ("1.0.2"), ThreadLauncher(), {}));
     EXPECT_FALSE (updateCheckRunning.load());
 }
 
@@ -359,51 +254,6 @@ TEST_F (UpdateCheckFixture, StampDecidesTheAutomaticCheck)
     ASSERT_TRUE (stamp.deleteFile());
     ASSERT_TRUE (stamp.createDirectory());
     EXPECT_TRUE (isUpdateCheckDue (stamp, now));    // a folder of that name
-}
-
-TEST_F (UpdateCheckFixture, AutomaticCheckWritesTheStampFirstAndWaits)
-{
-    const auto stamp = updateStampFile();
-    ASSERT_FALSE (stamp.getParentDirectory().exists());
-    serveManifest ("1.0.2");
-
-    const auto before = juce::Time::currentTimeMillis();
-    maybeCheckForUpdates (nullptr, "1.0.2");
-    ASSERT_TRUE (stamp.existsAsFile());
-    const auto written = stamp.loadFileAsString();
-    EXPECT_TRUE (written.containsOnly ("0123456789")) << written;
-    EXPECT_GE (written.getLargeIntValue(), before);
-    EXPECT_LE (written.getLargeIntValue(), juce::Time::currentTimeMillis());
-
-    EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
-    EXPECT_EQ (manifestRequests(), 1);
-
-    maybeCheckForUpdates (nullptr, "1.0.2");        // within 20 hours
-    EXPECT_FALSE (updateCheckRunning.load());
-    EXPECT_EQ (stamp.loadFileAsString(), written);
-
-    // A failed check is not retried either: the stamp was written before it ran.
-    ASSERT_TRUE (stamp.replaceWithText (juce::String (juce::Time::currentTimeMillis() - updateCheckIntervalMs)));
-    server.setReply (updateManifestPath, { 500, {}, {} });
-    maybeCheckForUpdates (nullptr, "1.0.2");
-    EXPECT_TRUE (test::pumpUntil ([] { return ! updateCheckRunning.load(); }));
-    EXPECT_EQ (manifestRequests(), 2);
-    maybeCheckForUpdates (nullptr, "1.0.2");
-    EXPECT_FALSE (updateCheckRunning.load());
-    EXPECT_EQ (manifestRequests(), 2);
-}
-
-//==============================================================================
-TEST_F (UpdateCheckFixture, WebPagesOpenWithoutAShell)
-{
-    test::FakeXdgOpen xdgOpen (home);
-
-    const juce::String page = "https://brellow.audio/get?a=1&b=$(touch x) 'q\";ls`id`";
-    ASSERT_TRUE (openWebPage (page));
-    EXPECT_EQ (xdgOpen.takeOpened(), page + "\n");
-
-    EXPECT_FALSE (openWebPage ({}));
-    EXPECT_FALSE (openWebPage ("--help"));
 }
 
 } // namespace

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <functional>
-#include <memory>
 
 namespace quenlis
 {
 
-/** The update check: asks the maker's update host which version is current for this platform,
-    compares it with the running version and reports the outcome in a dialog over a parent
-    component. The automatic check runs at most once per updateCheckIntervalMs for every
-    instance and build on the machine (a stamp file beside settings.json) and speaks only when
-    an update exists; a manual check reports every outcome.
+/** The update check's service: asks the maker's update host which version is current for this
+    platform and compares it with the running version. The automatic check runs at most once per
+    updateCheckIntervalMs for every instance and build on the machine (a stamp file beside
+    settings.json). The editor reports the result in a dialog.
 
-    The fetch runs on a short-lived thread of its own; everything else on the message thread.
-    The free functions below without a parent or thread are pure and callable from any thread.
+    The fetch runs on a short-lived thread of its own and speaks HTTP through libcurl, linked by
+    this library alone; its result reaches the message thread. The free functions below without
+    a thread are pure and callable from any thread.
 */
 
 /** The maker's update host; QUENLIS_UPDATE_HOST may name another (see updateHost). */
@@ -39,7 +38,6 @@ extern std::atomic<bool> updateCheckRunning;
 /** What one check found, handed from the check's thread to the message thread. */
 struct UpdateCheckResult
 {
-    juce::WeakReference<juce::Component> parent;
     juce::String runningVersion;
     bool manual = false;
     bool ok = false;                // a version was read
@@ -48,12 +46,8 @@ struct UpdateCheckResult
     juce::String downloadPage;
 };
 
-/** The leading decimal digits of a text as a number: 0 when it starts with anything else,
-    the largest int64 when the digits run past it. */
-juce::int64 leadingNumber (const juce::String& text);
-
 /** True when latest is a later version than running: the dot-separated parts compared as
-    leadingNumber from the left, missing parts counting as 0. */
+    leadingDigits from the left, missing parts counting as 0. */
 bool isNewerVersion (const juce::String& latest, const juce::String& running);
 
 /** The page to open: the trimmed text when it is an https address, else defaultDownloadPage. */
@@ -74,8 +68,8 @@ bool isPermittedUpdateAddress (const juce::String& address, const juce::String& 
 
 /** Requests the manifest from the host with the connection time-out, following at most
     maxUpdateRedirects redirects that stay permitted, and returns the body of a 2xx answer;
-    empty on any failure or when the body exceeds maxUpdateManifestBytes. Blocks: the check's
-    thread. */
+    empty on any failure or when the body exceeds maxUpdateManifestBytes. Verifies https peers.
+    Blocks: the check's thread. */
 juce::String fetchUpdateManifest (const juce::String& host);
 
 /** The stamp file of the automatic check: ".update-check" beside settings.json. */
@@ -86,38 +80,23 @@ juce::File updateStampFile();
     updateCheckIntervalMs old. A stamp that cannot be read counts as very old. */
 bool isUpdateCheckDue (const juce::File& stamp, juce::int64 nowMs);
 
-/** Title, message and buttons of the dialog that reports a result. */
-struct UpdateDialogTexts
-{
-    juce::String title, message;
-    bool offersDownload = false;    // "Cancel" and "Download"; else one "OK"
-};
-
-UpdateDialogTexts updateDialogTexts (const UpdateCheckResult& result);
-
-/** Whether a result that reached the message thread shows a dialog: only with a living parent,
-    and for an automatic check only when an update exists. */
-bool showsUpdateDialog (const UpdateCheckResult& result);
-
-/** The result dialog, associated with the parent and using its look-and-feel, not opaque. */
-std::unique_ptr<juce::AlertWindow> createUpdateDialog (const UpdateCheckResult& result, juce::Component* parent);
-
-/** The automatic check: when isUpdateCheckDue, rewrites the stamp with the current time (first,
-    whatever the outcome) and starts runUpdateCheck with manual false. Message thread. */
-void maybeCheckForUpdates (juce::Component* parent, const juce::String& version);
-
-/** Starts one check and returns at once; does nothing while another runs. Message thread. */
-void runUpdateCheck (juce::Component* parent, const juce::String& version, bool manual);
-
 /** A function that runs a job on a new thread and says whether that thread started. */
 using ThreadLauncher = std::function<bool (std::function<void()>)>;
 
-/** runUpdateCheck with the thread start and the page opener supplied: tests stand in for them. */
-void runUpdateCheck (juce::Component* parent, const juce::String& version, bool manual,
-                     const ThreadLauncher& launch, std::function<void (const juce::String&)> openPage);
+/** Runs each job on a new thread named "Quenlis update". */
+bool launchUpdateThread (std::function<void()> job);
 
-/** The message thread's part: clears updateCheckRunning, then shows the dialog when
-    showsUpdateDialog and opens the download page when it closes with "Download". */
-void showUpdateResult (const UpdateCheckResult& result, std::function<void (const juce::String&)> openPage);
+/** When isUpdateCheckDue now, rewrites the stamp with the current time, before the check and
+    whatever its outcome, and returns true: a failing check waits its interval too. Message
+    thread. */
+bool stampDueUpdateCheck();
+
+/** Starts one check of the request's running version on a thread from launch, returns at once
+    and says whether it started: never while another runs. The result (readUpdateManifest of the
+    fetch from updateHost) reaches onResult on the message thread after updateCheckRunning has
+    cleared; without a thread or a message loop the flag clears and onResult is not called.
+    Message thread. */
+bool startUpdateCheck (const UpdateCheckResult& request, const ThreadLauncher& launch,
+                       std::function<void (const UpdateCheckResult&)> onResult);
 
 } // namespace quenlis
