@@ -42,7 +42,6 @@ public:
         {
             bool renderedIntoRoom = false;
             player.workerPass (startPending, startRequest, renderedIntoRoom);
-            ++player.workerPasses;
 
             if (renderedIntoRoom)
                 continue;
@@ -50,16 +49,11 @@ public:
             // While a stream is filling, the audio thread frees room without waking the worker,
             // so it looks again at its cadence. Otherwise only a signal brings new work: a
             // request, a stream released after a crossfade, streams dropped, or the exit.
-            if (player.isStreaming())
-            {
-                player.wakeEvent.wait (idleWaitMs);
-            }
-            else
-            {
-                player.workerAsleep.store (true);
-                player.wakeEvent.wait (-1);
-                player.workerAsleep.store (false);
-            }
+            // Asleep is told from the very time-out the wait is given.
+            const auto timeoutMs = player.isStreaming() ? idleWaitMs : -1;
+            player.workerAsleep.store (timeoutMs < 0);
+            player.wakeEvent.wait (timeoutMs);
+            player.workerAsleep.store (false);
         }
     }
 

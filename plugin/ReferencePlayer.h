@@ -134,10 +134,9 @@ public:
     /** Whether a primed stream waits to be claimed. */
     bool hasOffer() const noexcept  { return offeredStream.load() >= 0; }
 
-    /** Passes the worker has made since it started; at rest it makes none. For tests and diagnostics. */
-    std::uint64_t getWorkerPasses() const noexcept  { return workerPasses.load(); }
-
-    /** Whether the worker sleeps until it is asked for something. For tests and diagnostics. */
+    /** Whether the worker sleeps until it is asked for something: it waits for the wake-up event
+        without a time-out, so it makes no pass until a request, the audio thread letting a stream
+        go, or its exit signals it. For tests and diagnostics. */
     bool isWorkerAsleep() const noexcept            { return workerAsleep.load(); }
 
     /** Audio-thread seconds of absence after which decoding parks (tests shorten it). */
@@ -168,7 +167,6 @@ private:
 
     std::unique_ptr<Worker> worker;
     juce::WaitableEvent wakeEvent;
-    std::atomic<std::uint64_t> workerPasses { 0 };
     std::atomic<bool> workerAsleep { false };
 
     std::mutex requestLock;
