@@ -5,8 +5,9 @@
 namespace quenlis
 {
 
-HostStateNotifier::HostStateNotifier (std::function<juce::MemoryBlock()> take, std::function<void()> tell)
-    : takeState (std::move (take)), announce (std::move (tell))
+HostStateNotifier::HostStateNotifier (std::function<juce::MemoryBlock()> take, std::function<void()> tell,
+                                      std::function<double()> clock)
+    : takeState (std::move (take)), announce (std::move (tell)), clockMs (std::move (clock))
 {
 }
 
@@ -43,7 +44,7 @@ void HostStateNotifier::takeKnownState()
 
 void HostStateNotifier::handleAsyncUpdate()
 {
-    const auto waitMs = lastComparisonMs + minimumIntervalMs - juce::Time::getMillisecondCounterHiRes();
+    const auto waitMs = lastComparisonMs + minimumIntervalMs - clockMs();
 
     if (waitMs > 0.0)
     {
@@ -67,7 +68,7 @@ void HostStateNotifier::compareAndAnnounce()
     if (stopped.load())
         return;
 
-    lastComparisonMs = juce::Time::getMillisecondCounterHiRes();
+    lastComparisonMs = clockMs();
     bool changed = false;
 
     {

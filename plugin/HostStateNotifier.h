@@ -23,8 +23,10 @@ public:
     static constexpr int minimumIntervalMs = 250;
 
     /** takeState returns what is compared (the saved state without anything the host already
-        follows itself); announce tells the host. Both are called on the message thread. */
-    HostStateNotifier (std::function<juce::MemoryBlock()> takeState, std::function<void()> announce);
+        follows itself); announce tells the host. Both are called on the message thread.
+        clockMs gives the time the interval is measured on (tests run one ahead of the real one). */
+    HostStateNotifier (std::function<juce::MemoryBlock()> takeState, std::function<void()> announce,
+                       std::function<double()> clockMs = juce::Time::getMillisecondCounterHiRes);
     ~HostStateNotifier() override;
 
     /** Any thread but the audio thread. */
@@ -49,6 +51,7 @@ private:
 
     std::function<juce::MemoryBlock()> takeState;
     std::function<void()> announce;
+    std::function<double()> clockMs;
 
     std::mutex stateMutex;              // guards known, and a restore against a comparison
     juce::MemoryBlock known;

@@ -1,6 +1,6 @@
 #include "ReferencePlayer.h"
 
-#include "engine/RegularFileInputStream.h"
+#include "PlayerWorker.h"
 #include "library/AudioFormats.h"
 
 #include <algorithm>
@@ -26,79 +26,20 @@ namespace
 }
 
 //==============================================================================
-/** The player's decoding thread: takes requests, fills the streams, sleeps on the wake-up event. */
-class ReferencePlayer::Worker : public juce::Thread
-{
-public:
-    explicit Worker (ReferencePlayer& p) : juce::Thread ("Quenlis player"), player (p) {}
-
-    void run() override
-    {
-        juce::ScopedNoDenormals noDenormals;
-        bool startPending = false;
-        PlayRequest startRequest;
-
-        while (! threadShouldExit())
-        {
-            bool renderedIntoRoom = false;
-            player.workerPass (startPending, startRequest, renderedIntoRoom);
-            ++player.workerPasses;
-
-            if (renderedIntoRoom)
-                continue;
-
-            // While a stream is filling, the audio thread frees room without waking the worker,
-            // so it looks again at its cadence. Otherwise only a signal brings new work: a
-            // request, a stream released after a crossfade, streams dropped, or the exit.
-            if (player.isStreaming())
-            {
-                player.wakeEvent.wait (idleWaitMs);
-            }
-            else
-            {
-                player.workerAsleep.store (true);
-                player.wakeEvent.wait (-1);
-                player.workerAsleep.store (false);
-            }
-        }
-    }
-
-private:
-    ReferencePlayer& player;
-};
-
-//==============================================================================
 ReferencePlayer::ReferencePlayer()
-    : loopScratch (4 * (size_t) PlayerBlock::frames, 0.0f)
+    : worker (std::make_unique<PlayerWorker> (*this))
 {
     registerAudioFormats (formatManager);
 }
 
 ReferencePlayer::~ReferencePlayer()
 {
-    stopWorker();
-
-    converter.reset();
-    loopConverter.reset();
-    reader.reset();
-}
-
-void ReferencePlayer::stopWorker()
-{
-    if (worker != nullptr)
-    {
-        // Never killed: a thread stopped by force would leave its locks and the host's
-        // process in an unknown state. Every wait of the worker ends on this signal.
-        worker->signalThreadShouldExit();
-        wakeEvent.signal();
-        worker->waitForThreadToExit (-1);
-        worker.reset();
-    }
+    worker.reset();     // stops the thread and closes the file before anything it reads goes
 }
 
 void ReferencePlayer::prepare (double newSampleRate)
 {
-    stopWorker();
+    worker->stop();
 
     const auto rate = newSampleRate > 0.0 ? newSampleRate : defaultSampleRate;
     sampleRate.store (rate);
@@ -121,28 +62,22 @@ void ReferencePlayer::prepare (double newSampleRate)
     fadeScratch.assign (2 * (size_t) maxSubBlockFrames, 0.0f);
     offeredStream.store (-1);
     currentStream = fadingStream = -1;
-    fillStream = -1;
-    offeredSinceStart = false;
+    worker->prepare();
     publishedPosition = position.load();
     seenResets = resetStreams.load();
 
     // Playback resumes where it was, at the new rate.
-    if (reader != nullptr)
+    if (worker->hasFile())
     {
         const std::lock_guard<std::mutex> lock (requestLock);
         if (! pendingSeek && ! pendingLoad)
         {
-            const auto at = position.load();
-            request = { at >= 0.0 ? at : current.start, current.regionStart, current.regionEnd, current.loop };
+            request = worker->continuing (position.load());
             pendingSeek = true;
         }
     }
 
-    converter.reset();
-    loopConverter.reset();
-
-    worker = std::make_unique<Worker> (*this);
-    worker->startThread (juce::Thread::Priority::high);
+    worker->start();
 }
 
 //==============================================================================
@@ -212,372 +147,9 @@ void ReferencePlayer::updateRange (const PlayRequest& newRequest)
 }
 
 //==============================================================================
-void ReferencePlayer::revokeOffer() noexcept
+bool ReferencePlayer::isWorkerAsleep() const noexcept
 {
-    auto offered = offeredStream.load();
-    if (offered >= 0)
-        offeredStream.compare_exchange_strong (offered, -1);
-}
-
-void ReferencePlayer::closeFile()
-{
-    converter.reset();
-    loopConverter.reset();
-    reader.reset();
-}
-
-std::unique_ptr<juce::AudioFormatReader> ReferencePlayer::openReader (const juce::String& path, State& newState)
-{
-    newState = fileMissing;
-
-    if (path.isEmpty())
-        return {};
-
-    // The path may have come from another machine's curve file, and what it names may have
-    // changed since anyone looked: each format gets a stream that is known to be a regular
-    // file, opened without blocking.
-    const juce::File file (path);
-    std::unique_ptr<juce::AudioFormatReader> opened;
-    newState = unreadable;
-
-    for (int i = 0; i < formatManager.getNumKnownFormats() && opened == nullptr; ++i)
-    {
-        auto* format = formatManager.getKnownFormat (i);
-
-        if (! format->canHandleFile (file))
-            continue;
-
-        auto kind = RegularFileInputStream::Kind::missing;
-        auto stream = RegularFileInputStream::open (file, kind);
-
-        if (stream == nullptr)
-        {
-            newState = kind == RegularFileInputStream::Kind::other ? unreadable : fileMissing;
-            return {};
-        }
-
-        opened.reset (format->createReaderFor (stream.release(), true));
-    }
-
-    if (opened == nullptr)
-    {
-        // No format for the name: still tell a missing file or a folder from an unreadable one.
-        auto kind = RegularFileInputStream::Kind::missing;
-        if (RegularFileInputStream::open (file, kind) == nullptr && kind != RegularFileInputStream::Kind::other)
-            newState = fileMissing;
-        return {};
-    }
-
-    if (opened->sampleRate <= 0.0 || opened->lengthInSamples <= 0)
-        return {};
-
-    newState = ready;
-    return opened;
-}
-
-bool ReferencePlayer::isFull (const PlayerStream& stream) const noexcept
-{
-    return stream.writeCount.load (std::memory_order_relaxed) - stream.readCount.load (std::memory_order_acquire) > stream.mask;
-}
-
-void ReferencePlayer::workerPass (bool& startPending, PlayRequest& startRequest, bool& renderedIntoRoom)
-{
-    bool takeLoad, takeClear, takeSeek, takeRange;
-    juce::String path;
-    PlayRequest takenRequest, takenRange;
-
-    {
-        const std::lock_guard<std::mutex> lock (requestLock);
-        takeLoad = pendingLoad;
-        takeClear = pendingClear;
-        takeSeek = pendingSeek;
-        takeRange = pendingRange;
-        path = requestPath;
-        takenRequest = request;
-        takenRange = rangeRequest;
-        pendingLoad = pendingClear = pendingSeek = pendingRange = false;
-        requestPath = {};
-        request = rangeRequest = PlayRequest {};
-    }
-
-    if (takeLoad || takeClear || takeSeek)
-        resumeNext = false;
-
-    if (takeClear)
-    {
-        revokeOffer();
-        closeFile();
-        fillStream = -1;
-        // The reset is stored first: an audio thread that sees the -1 also sees the reset, and
-        // its position write-back can't replace the -1 (see publishPosition).
-        resetStreams.fetch_add (1);
-        position.store (-1.0);
-        startPending = false;
-    }
-
-    if (takeLoad)
-    {
-        closeFile();
-        State newState = fileMissing;
-        reader = openReader (path, newState);
-
-        if (reader != nullptr)
-        {
-            fileSampleRate.store (reader->sampleRate);
-            durationSeconds.store ((double) reader->lengthInSamples / reader->sampleRate);
-        }
-
-        {
-            // A load or clear posted meanwhile has already set its own state.
-            const std::lock_guard<std::mutex> lock (requestLock);
-            if (! pendingLoad && ! pendingClear)
-                state.store (static_cast<std::int32_t> (newState));
-        }
-
-        if (reader != nullptr)
-        {
-            startPending = true;
-            startRequest = takenRequest;
-        }
-        else
-        {
-            startPending = false;
-            revokeOffer();
-            fillStream = -1;
-            resetStreams.fetch_add (1);
-        }
-    }
-
-    if (takeSeek && reader != nullptr)
-    {
-        startPending = true;
-        startRequest = takenRequest;
-    }
-
-    if (takeRange)
-    {
-        if (startPending)
-        {
-            startRequest.regionStart = takenRange.regionStart;
-            startRequest.regionEnd = takenRange.regionEnd;
-            startRequest.loop = takenRange.loop;
-        }
-        else
-        {
-            current.regionStart = takenRange.regionStart;
-            current.regionEnd = takenRange.regionEnd;
-            current.loop = takenRange.loop;
-
-            if (regionEnded && reader != nullptr && (current.loop || current.regionEnd > current.start))
-            {
-                startPending = true;
-                startRequest = { std::max (position.load(), 0.0), current.regionStart, current.regionEnd, current.loop };
-            }
-        }
-    }
-
-    const auto alive = keepAlive.load();
-    if (alive && parked)
-    {
-        parked = false;
-        if (reader != nullptr && fillStream >= 0 && ! startPending)
-        {
-            const auto at = position.load();
-            startPending = true;
-            startRequest = { at >= 0.0 ? at : current.start, current.regionStart, current.regionEnd, current.loop };
-            resumeNext = true;
-        }
-    }
-    else if (! alive && ! parked)
-    {
-        parked = true;
-    }
-
-    if (startPending && reader != nullptr)
-    {
-        revokeOffer();
-
-        int chosen = -1;
-        for (int index : { 1, 0 })
-        {
-            if (! streams[index].inUse.load() && offeredStream.load() != index)
-            {
-                chosen = index;
-                break;
-            }
-        }
-
-        if (chosen >= 0)
-        {
-            auto& stream = streams[chosen];
-            stream.writeCount.store (0);
-            stream.readCount.store (0);
-            stream.parkedUntil.store (0);
-            stream.resume = resumeNext;
-            stream.resets = resetStreams.load();
-            resumeNext = false;
-
-            current = startRequest;
-            const auto rate = sampleRate.load();
-            converter = std::make_unique<RateConverter> (*reader, rate);
-            loopConverter = std::make_unique<RateConverter> (*reader, rate);
-            converter->seek (juce::jlimit (0.0, durationSeconds.load(), current.start));
-
-            loopFadeRemaining = loopFadeLength = 0;
-            regionEnded = false;
-            fillStream = chosen;
-            offeredSinceStart = false;
-            startPending = false;
-        }
-    }
-
-    if (fillStream >= 0 && converter != nullptr)
-    {
-        auto& stream = streams[fillStream];
-
-        if (! regionEnded && ! isFull (stream))
-        {
-            renderedIntoRoom = true;
-            renderBlock();
-            for (int i = 1; i < blocksPerPass && ! isFull (stream) && ! regionEnded; ++i)
-                renderBlock();
-        }
-
-        if (! offeredSinceStart
-            && (stream.writeCount.load (std::memory_order_relaxed) >= (std::uint64_t) blocksBeforeOffer || regionEnded))
-        {
-            offeredStream.store (fillStream);
-            offeredSinceStart = true;
-        }
-    }
-}
-
-void ReferencePlayer::renderBlock()
-{
-    PlayerBlock block;
-    std::fill (std::begin (block.left), std::end (block.left), 0.0f);
-    std::fill (std::begin (block.right), std::end (block.right), 0.0f);
-    block.frameCount = PlayerBlock::frames;
-    block.position = 0.0;
-    block.endOfStream = false;
-    block.parked = parked;
-
-    const auto rate = sampleRate.load();
-    const auto duration = durationSeconds.load();
-
-    if (loopFadeRemaining <= 0)
-    {
-        const bool looping = current.loop && current.regionEnd > current.regionStart + minLoopSeconds;
-
-        if (! looping)
-        {
-            const bool inRange = current.regionStart < current.regionEnd && current.regionEnd <= duration;
-            const auto end = inRange ? current.regionEnd : duration;
-            block.position = converter->getPosition();
-            const auto remaining = std::llround ((end - block.position) * rate);
-
-            if (remaining <= PlayerBlock::frames)
-            {
-                block.frameCount = (std::int32_t) std::max<long long> (remaining, 0);
-                block.endOfStream = true;
-                regionEnded = true;
-            }
-
-            if (parked)
-            {
-                converter->skip (block.frameCount);
-            }
-            else
-            {
-                converter->pull (block.left, block.right, block.frameCount);
-
-                // A range that stops inside the file fades out over its last 6 ms, across
-                // block boundaries, so a short last block never cuts off.
-                if (end < duration - 0.001)
-                {
-                    const auto fadeFrames = std::max (1L, std::lround (rangeFadeSeconds * rate));
-                    for (int j = 0; j < block.frameCount; ++j)
-                    {
-                        const auto after = remaining - 1 - j;   // frames that follow this one in the range
-                        if (after < fadeFrames)
-                        {
-                            const auto g = (float) ((double) (after + 1) / (double) (fadeFrames + 1));
-                            block.left[j] *= g;
-                            block.right[j] *= g;
-                        }
-                    }
-                }
-            }
-
-            emit (block);
-            return;
-        }
-
-        const auto end = std::min (duration, current.regionEnd);
-        block.position = converter->getPosition();
-        const auto remaining = std::llround ((end - block.position) * rate);
-
-        if (remaining >= 1)
-        {
-            block.frameCount = (std::int32_t) std::min<long long> (remaining, PlayerBlock::frames);
-            if (parked)
-                converter->skip (block.frameCount);
-            else
-                converter->pull (block.left, block.right, block.frameCount);
-            emit (block);
-            return;
-        }
-
-        loopConverter->seek (current.regionStart);
-        loopFadeRemaining = loopFadeLength = std::max (1, (int) std::lround (rangeFadeSeconds * rate));
-    }
-
-    // Loop seam: the audio running on past the loop's end fades into the loop's start.
-    const int count = std::min (loopFadeRemaining, PlayerBlock::frames);
-    block.position = loopConverter->getPosition();
-
-    if (parked)
-    {
-        converter->skip (count);
-        loopConverter->skip (count);
-    }
-    else
-    {
-        auto* oldLeft = loopScratch.data();
-        auto* oldRight = oldLeft + PlayerBlock::frames;
-        auto* newLeft = oldRight + PlayerBlock::frames;
-        auto* newRight = newLeft + PlayerBlock::frames;
-        converter->pull (oldLeft, oldRight, count);
-        loopConverter->pull (newLeft, newRight, count);
-
-        const auto L = (double) loopFadeLength;
-        const auto R = (double) loopFadeRemaining;
-        for (int i = 0; i < count; ++i)
-        {
-            const auto theta = halfPi * (L - R + i + 1) / (L + 1);
-            const auto a = (float) std::sin (theta);
-            const auto b = (float) std::cos (theta);
-            block.left[i] = newLeft[i] * a + oldLeft[i] * b;
-            block.right[i] = newRight[i] * a + oldRight[i] * b;
-        }
-    }
-
-    loopFadeRemaining -= count;
-    if (loopFadeRemaining <= 0)
-        std::swap (converter, loopConverter);
-
-    block.frameCount = count;
-    emit (block);
-}
-
-void ReferencePlayer::emit (const PlayerBlock& block)
-{
-    auto& stream = streams[fillStream];
-    const auto w = stream.writeCount.load (std::memory_order_relaxed);
-    stream.blocks[(size_t) (w & stream.mask)] = block;
-    if (block.parked)
-        stream.parkedUntil.store (w + 1);
-    stream.writeCount.store (w + 1, std::memory_order_release);
+    return worker->isAsleep();
 }
 
 //==============================================================================

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ListenState.h"
-#include "RateConverter.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,6 +12,8 @@
 
 namespace quenlis
 {
+
+class PlayerWorker;
 
 /** What the reference player plays: a start time and an optional range, looped or not. */
 struct PlayRequest
@@ -61,7 +62,7 @@ struct PlayerStream
 /** Plays the active reference's source file in place of the mix.
 
     The message thread posts requests (load, clear, seek, range changes); the worker thread
-    "Quenlis player" opens the file, converts it to the host's rate and writes blocks
+    "Quenlis player" (PlayerWorker) opens the file, converts it to the host's rate and writes blocks
     of 256 frames into one of two streams; the host's audio thread reads the current stream and
     crosses over 12 ms from one stream to the next. After B has not been wanted for 5 s the worker
     writes silent parked blocks that keep the position running, and decoding resumes in a new
@@ -134,30 +135,17 @@ public:
     /** Whether a primed stream waits to be claimed. */
     bool hasOffer() const noexcept  { return offeredStream.load() >= 0; }
 
-    /** Passes the worker has made since it started; at rest it makes none. For tests and diagnostics. */
-    std::uint64_t getWorkerPasses() const noexcept  { return workerPasses.load(); }
-
-    /** Whether the worker sleeps until it is asked for something. For tests and diagnostics. */
-    bool isWorkerAsleep() const noexcept            { return workerAsleep.load(); }
+    /** Whether the worker sleeps until it is asked for something: it waits for the wake-up event
+        without a time-out, so it makes no pass until a request, the audio thread letting a stream
+        go, or its exit signals it. For tests and diagnostics. */
+    bool isWorkerAsleep() const noexcept;
 
     /** Audio-thread seconds of absence after which decoding parks (tests shorten it). */
     double keepAliveSeconds = keepAliveDefaultSeconds;
 
 private:
-    class Worker;
-    friend class Worker;
-
-    void stopWorker();
-
-    // Worker thread
-    void workerPass (bool& startPending, PlayRequest& startRequest, bool& renderedIntoRoom);
-    std::unique_ptr<juce::AudioFormatReader> openReader (const juce::String& path, State& newState);
-    bool isStreaming() const noexcept  { return fillStream >= 0 && converter != nullptr && ! regionEnded; }
-    void revokeOffer() noexcept;
-    void closeFile();
-    void renderBlock();
-    void emit (const PlayerBlock& block);
-    bool isFull (const PlayerStream& stream) const noexcept;
+    // The decoding side reads the requests and fills the streams below.
+    friend class PlayerWorker;
 
     // Audio thread
     int readStream (PlayerStream& stream, float* left, float* right, int numFrames, double* newPosition) noexcept;
@@ -166,10 +154,8 @@ private:
     void claimStream (int index, double positionNow, double rate) noexcept;
     void releaseFadingStream() noexcept;
 
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<PlayerWorker> worker;
     juce::WaitableEvent wakeEvent;
-    std::atomic<std::uint64_t> workerPasses { 0 };
-    std::atomic<bool> workerAsleep { false };
 
     std::mutex requestLock;
     bool pendingLoad = false, pendingClear = false, pendingSeek = false, pendingRange = false;
@@ -177,18 +163,6 @@ private:
     PlayRequest request, rangeRequest;
 
     juce::AudioFormatManager formatManager;
-
-    // Worker only
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    std::unique_ptr<RateConverter> converter, loopConverter;
-    PlayRequest current;
-    int fillStream = -1;
-    bool offeredSinceStart = false;
-    bool regionEnded = false;
-    int loopFadeRemaining = 0, loopFadeLength = 0;
-    bool parked = false;
-    bool resumeNext = false;
-    std::vector<float> loopScratch;     // 4 x 256: old and new frames of a loop crossfade
 
     // Worker to audio
     PlayerStream streams[2];

@@ -1,4 +1,5 @@
 #include "library/AudioFormats.h"
+#include "plugin/RateConverter.h"
 #include "plugin/ReferencePlayer.h"
 
 #include <benchmark/benchmark.h>

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using namespace quenlis;
 using namespace quenlis::test;
@@ -85,32 +86,46 @@ TEST_F (HostStateNotice, EveryChangeToTheSavedStateIsAnnouncedOnceAndARepeatNotA
 }
 
 // A drag sets the View on every mouse move: the host hears of it a few times a second, and
-// last of the state where the drag ended.
-TEST_F (HostStateNotice, ADragIsCoalescedAndItsEndReachesTheHost)
+// last of the state where the drag ended. The notifier's clock skips 2 ms a move ahead of the
+// real one, so the drag spans a second of it at once; it never runs behind, so a comparison the
+// notifier's timer defers (in real time) never comes early on it.
+TEST (HostStateNotifierPacing, ADragIsCoalescedAndItsEndReachesTheHost)
 {
-    auto& p = createListened();
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    int moves = 0;
+    constexpr int moves = 500;
+    constexpr double moveMs = 2.0;
+    double skippedMs = 0.0;     // message thread only
+    const auto clockMs = [&] { return juce::Time::getMillisecondCounterHiRes() + skippedMs; };
 
-    while (juce::Time::getMillisecondCounterHiRes() - start < 1000.0)
+    int tilt = 0;
+    std::vector<int> told;      // the state each notice gave the host
+    HostStateNotifier notifier ([&] { return juce::MemoryBlock (&tilt, sizeof (tilt)); },
+                                [&] { told.push_back (tilt); },
+                                clockMs);
+    notifier.takeKnownState();
+
+    const auto start = clockMs();
+    for (int move = 1; move <= moves; ++move)
     {
-        auto v = p.getView();
-        v.tilt = 0.01 * (moves++ % 600);
-        p.applyView (v);
-        quenlis::test::pumpMessages (2);
+        skippedMs += moveMs;
+        tilt = move;
+        notifier.stateMayHaveChanged();
+        quenlis::test::pumpMessages (0);
     }
 
-    const int duringDrag = notices.count.exchange (0);
-    EXPECT_GT (moves, 100);
-    EXPECT_GE (duringDrag, 1);
-    EXPECT_LE (duringDrag, 1000 / HostStateNotifier::minimumIntervalMs + 2);
+    const auto spanMs = clockMs() - start;
+    const auto duringDrag = (int) told.size();
+    EXPECT_GE (duringDrag, 2) << "the host hears of a drag while it lasts";
+    EXPECT_LE (duringDrag, (int) (spanMs / HostStateNotifier::minimumIntervalMs) + 2) << spanMs << " ms";
 
-    // The last move lands in a notice of its own if none covered it yet, and a state built now
-    // matches what the host was told.
-    noticesAfterSettling();
-    auto v = p.getView();
-    p.applyView (v);
-    EXPECT_EQ (noticesAfterSettling(), 0);
+    // The last move lands in a notice of its own if none covered it yet, and the same state
+    // again tells the host nothing.
+    EXPECT_TRUE (quenlis::test::pumpUntil ([&] { return ! told.empty() && told.back() == tilt; }));
+    const auto toldAtEnd = told.size();
+    skippedMs += HostStateNotifier::minimumIntervalMs;
+    notifier.stateMayHaveChanged();
+    quenlis::test::pumpMessages (0);
+    EXPECT_EQ (told.size(), toldAtEnd);
+    notifier.stop();
 }
 
 // A restore is what the host gave; the A/B choice is a parameter the host follows itself; the

@@ -1,4 +1,5 @@
 #include "PlayerTestSupport.h"
+#include "plugin/RateConverter.h"
 #include "support/AudioTestFiles.h"
 
 #include <gtest/gtest.h>
