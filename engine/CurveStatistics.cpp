@@ -1,8 +1,6 @@
 #include "CurveStatistics.h"
 #include "HalfFloat.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +11,6 @@ namespace
 {
     constexpr int numBands = ReferenceCurve::numBands;
     constexpr float silentGroupDb = -150.0f;
-    constexpr juce::int64 fingerprintBytes = 1048576;
 }
 
 double bandCentreHz (int band) noexcept
@@ -181,18 +178,6 @@ std::vector<float> aggregateBands (const float* curveDb, const int* bandMap, int
     return result;
 }
 
-juce::StringArray bandNamesFor (int bandCount)
-{
-    switch (bandCount)
-    {
-        case 2:  return { "Low", "High" };
-        case 3:  return { "Low", "Mid", "High" };
-        case 4:  return { "Low", "Low-mid", "High-mid", "High" };
-        case 5:  return { "Sub", "Low", "Low-mid", "High-mid", "High" };
-        default: return { "Sub", "Low", "Low-mid", "Mid", "Presence", "Air" };
-    }
-}
-
 void smoothCurve (const float* curveDb, float* out, double octaves) noexcept
 {
     std::array<double, numBands> power;
@@ -227,36 +212,6 @@ void smoothCurve (const float* curveDb, float* out, double octaves) noexcept
 
         out[b] = sum > 0.0 ? (float) (10.0 * std::log10 (sum / weights)) : input[(size_t) b];
     }
-}
-
-juce::String sha256OfFileHead (const juce::File& file)
-{
-    juce::FileInputStream stream (file);
-
-    if (! stream.openedOk())
-        return {};
-
-    const auto bytes = std::min (stream.getTotalLength(), fingerprintBytes);
-    return juce::SHA256 (stream, bytes).toHexString();
-}
-
-juce::String titleFromMetadata (const juce::StringPairArray& metadata)
-{
-    for (const auto& key : metadata.getAllKeys())
-    {
-        const auto lower = key.toLowerCase();
-
-        if (lower == "title" || lower == "inam" || lower == juce::CharPointer_UTF8 ("\xc2\xa9nam")
-            || lower.endsWith ("title"))
-        {
-            const auto value = metadata[key];
-
-            if (value.isNotEmpty())
-                return value;
-        }
-    }
-
-    return {};
 }
 
 } // namespace quenlis

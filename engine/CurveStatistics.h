@@ -9,8 +9,8 @@ namespace quenlis
 {
 
 /** Free functions over ReferenceCurve and 240-band curves: the percentile rule, the window
-    gate, the gated curves, band grouping and naming, octave smoothing, the source fingerprint
-    and the title from file metadata. Stateless; they run on whichever thread calls them. */
+    gate, the gated curves, band grouping and octave smoothing. Stateless; they run on whichever
+    thread calls them. */
 
 using BandCurve = std::array<float, ReferenceCurve::numBands>;
 using BandMap = std::array<int, ReferenceCurve::numBands>;
@@ -54,16 +54,7 @@ BandMap bandMapForCrossovers (const std::vector<double>& crossoversHz);
 /** Power sum of the bands of each group, in dB; -150 for a group without power. */
 std::vector<float> aggregateBands (const float* curveDb, const int* bandMap, int bandCount);
 
-/** Names of the groups for a band count of 2 to 6 (any other count: the six names). */
-juce::StringArray bandNamesFor (int bandCount);
-
 /** Power-domain smoothing over a window of the given width in octaves. out may be in. */
 void smoothCurve (const float* curveDb, float* out, double octaves) noexcept;
-
-/** SHA-256 of the first 1 MiB of the file as 64 lower-case hex digits; "" when unreadable. */
-juce::String sha256OfFileHead (const juce::File& file);
-
-/** The first non-empty value of a title-like metadata key; "" when none. */
-juce::String titleFromMetadata (const juce::StringPairArray& metadata);
 
 } // namespace quenlis

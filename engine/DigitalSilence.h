@@ -11,17 +11,27 @@ namespace quenlis
     Real-time safe; any thread. */
 inline bool isDigitalSilence (const float* left, const float* right, int n) noexcept
 {
-    std::uint32_t bits = 0;   // everything but the signs
+    // In blocks that vectorise: a signal ends the scan at its first block, silence is read through.
+    constexpr int blockLength = 64;     // samples
 
-    for (int i = 0; i < n; ++i)
+    for (int start = 0; start < n; start += blockLength)
     {
-        std::uint32_t l, r;
-        std::memcpy (&l, left + i, sizeof (l));
-        std::memcpy (&r, right + i, sizeof (r));
-        bits |= (l | r) & 0x7fffffffu;
+        const int end = n - start < blockLength ? n : start + blockLength;
+        std::uint32_t bits = 0;   // everything but the signs
+
+        for (int i = start; i < end; ++i)
+        {
+            std::uint32_t l, r;
+            std::memcpy (&l, left + i, sizeof (l));
+            std::memcpy (&r, right + i, sizeof (r));
+            bits |= (l | r) & 0x7fffffffu;
+        }
+
+        if (bits != 0)
+            return false;
     }
 
-    return bits == 0;
+    return true;
 }
 
 } // namespace quenlis

@@ -2,6 +2,7 @@
 
 #include "KWeighting.h"
 #include "ReferenceCurve.h"
+#include "SpectrumResampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -16,10 +17,10 @@ namespace quenlis
 
 struct LiveSpectrumState;
 
-/** Fixed quantities of the tonal analysis, all at the 48 kHz analysis rate. */
+/** Fixed quantities of the tonal analysis, all at the 48 kHz analysis rate (the rates and the
+    resampler's limits are in SpectrumResampler.h). */
 namespace spectrum
 {
-    constexpr double analysisRate = 48000.0;          // Hz
     constexpr int fftOrder = 13;
     constexpr int fftSize = 1 << fftOrder;            // samples per frame
     constexpr int hop = 2048;                         // samples between frames
@@ -30,19 +31,6 @@ namespace spectrum
     constexpr std::int64_t windowStep = 48000;        // samples (1 s)
     constexpr std::int64_t windowLength = 144000;     // samples (3 s)
     constexpr float noDataDb = -150.0f;
-    constexpr int maxResampleInput = 2048;            // input frames per resample call
-
-    /** Rates outside this range (Hz) are refused: they come from broken or crafted headers, and
-        would ask for absurd filter lengths or buffers. */
-    constexpr double minSourceRate = 1000.0;
-    constexpr double maxSourceRate = 1536000.0;
-
-    /** True when the analyser accepts this source rate in Hz. */
-    bool isSupportedRate (double sampleRate) noexcept;
-
-    /** Runs every compiled variant of the resampler's two-channel dot product (count a multiple
-        of 16) into results: portable, SSE and AVX pairs, which must agree bit for bit. */
-    void resamplerDotProducts (const float* taps, const float* a, const float* b, int count, float* results) noexcept;
 }
 
 /** Power of one analysed frame or window: three rows (stereo, mid, side) of 240 bands. */
@@ -111,10 +99,6 @@ public:
     /** Empties the queues without reallocating. */
     void reset() noexcept;
 
-    /** Resamples n frames (at most maxResampleInput) to 48 kHz; returns the frames written,
-        at most getMaxResampleOutput(). A copy when bypassing. */
-    int resample (const float* left, const float* right, int n, float* outLeft, float* outRight) noexcept;
-
     /** Feeds n frames at 48 kHz; appends every finished window to curve. */
     void accumulateOffline (const float* left, const float* right, int n,
                             WindowAccumulator& acc, ReferenceCurve& curve);
@@ -129,20 +113,12 @@ public:
     /** Live counterpart of feedOffline; true when at least one frame was used. */
     bool feedLive (const float* left, const float* right, int n, LiveSpectrumState& live);
 
-    bool isBypassing() const noexcept       { return bypass; }
-    bool hasExactPhases() const noexcept    { return exactPhases; }
-    int getPhaseCount() const noexcept      { return phaseCount; }
-    int getTapCount() const noexcept        { return tapCount; }
     int getHop() const noexcept             { return hop; }
-    int getMaxResampleOutput() const noexcept;
     const std::vector<BandMapEntry>& getBandMap() const noexcept   { return bandMap; }
 
     /** Results of the last analysed frame. */
     const BandPowers& getBandPower() const noexcept     { return bandPower; }
     double getFrameEnergy() const noexcept              { return frameEnergy; }
-
-    /** Computes the last frame from the newest 8192 queued samples and advances the queues. */
-    void analyseFrame() noexcept;
 
     /** Off, digital silence runs through the weighting and every frame of it through the full
         transform too; the results are the same either way, so only comparisons turn it off. */
@@ -155,7 +131,9 @@ private:
     template <typename Accumulate>
     void feedAnyRate (const float* left, const float* right, int n, Accumulate&& accumulate);
 
-    void designResampler (double sampleRate);
+    /** Computes the last frame from the newest 8192 queued samples and advances the queues. */
+    void analyseFrame() noexcept;
+
     void buildWindowAndBandMap();
     void computeBinPowers() noexcept;
     void advanceFrameQueues() noexcept;
@@ -163,23 +141,8 @@ private:
     bool prepared = false;
     bool skipSilentFrames = true;
 
-    // Resampler
-    double sourceRate = 0.0;
-    bool bypass = true;
-    std::int64_t inputRate = 48000, outputRate = 48000;
-    bool exactPhases = true;
-    int phaseCount = 1;
-    int tapCount = 0;
-    int halfLength = 0;
-    int tapStride = 0;          // tapCount rounded up to whole vector lanes
-    std::vector<float> phaseTable;
-    std::vector<float> resampleLeft, resampleRight;
-    int inputFill = 0;
-    std::int64_t inputOrigin = 0;
-    std::int64_t outputIndex = 0;
-    int inputCapacity = 0;
-    std::vector<float> outputLeft, outputRight;
-    std::vector<float> interpolatedTaps;
+    SpectrumResampler resampler;
+    std::vector<float> outputLeft, outputRight;     // resampled audio on its way to the frames
 
     // Framing
     int fftSize = spectrum::fftSize;

@@ -5,6 +5,8 @@
 #include "engine/CurveStatistics.h"
 #include "engine/RegularFileInputStream.h"
 #include "engine/LoudnessMeter.h"
+#include "engine/MetadataTitle.h"
+#include "engine/SourceFingerprint.h"
 #include "engine/SpectrumAnalyser.h"
 
 #include <algorithm>

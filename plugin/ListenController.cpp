@@ -1,7 +1,7 @@
 #include "ListenController.h"
 
-#include "engine/CurveStatistics.h"
 #include "engine/RegionCurve.h"
+#include "engine/SourceFingerprint.h"
 #include "library/LibraryPaths.h"
 #include "library/LibraryService.h"
 

@@ -1,4 +1,5 @@
 #include "engine/SpectrumAnalyser.h"
+#include "engine/SpectrumResampler.h"
 #include "engine/SpectrumWorker.h"
 
 #include <benchmark/benchmark.h>
@@ -53,13 +54,13 @@ BENCHMARK (BM_AnalyseFourMinutes48k)->Unit (benchmark::kMillisecond)->UseRealTim
 
 void BM_Resample44k1 (benchmark::State& state)
 {
-    SpectrumAnalyser analyser;
-    analyser.prepare (44100.0);
+    SpectrumResampler resampler;
+    resampler.prepare (44100.0);
     const auto in = noiseSignal (2048, 3);
-    std::vector<float> outL ((size_t) analyser.getMaxResampleOutput()), outR (outL.size());
+    std::vector<float> outL ((size_t) resampler.getMaxResampleOutput()), outR (outL.size());
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (analyser.resample (in.data(), in.data(), 2048, outL.data(), outR.data()));
+        benchmark::DoNotOptimize (resampler.resample (in.data(), in.data(), 2048, outL.data(), outR.data()));
 
     state.counters["x realtime"] = benchmark::Counter (2048.0 / 44100.0 * (double) state.iterations(), benchmark::Counter::kIsRate);
 }

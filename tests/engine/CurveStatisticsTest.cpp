@@ -3,7 +3,6 @@
 #include "support/TestValues.h"
 
 #include <gmock/gmock.h>
-#include <juce_cryptography/juce_cryptography.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -267,7 +266,7 @@ TEST (GatedCurves, PercentilesPerCellIgnoreGatedWindows)
     EXPECT_FLOAT_EQ (c.curves[8][239], -1.0f);
 }
 
-TEST (BandGroups, MapNamesAndAggregation)
+TEST (BandGroups, MapAndAggregation)
 {
     const auto map = bandMapForCrossovers ({ 120.0, 500.0, 4000.0 });
     EXPECT_EQ (map[0], 0);
@@ -277,14 +276,6 @@ TEST (BandGroups, MapNamesAndAggregation)
 
     for (int b = 0; b < 240; ++b)
         EXPECT_EQ (map[(size_t) b] > 0, bandCentreHz (b) >= 120.0);
-
-    EXPECT_EQ (bandNamesFor (2), (juce::StringArray { "Low", "High" }));
-    EXPECT_EQ (bandNamesFor (4), (juce::StringArray { "Low", "Low-mid", "High-mid", "High" }));
-    EXPECT_EQ (bandNamesFor (5), (juce::StringArray { "Sub", "Low", "Low-mid", "High-mid", "High" }));
-    const juce::StringArray six { "Sub", "Low", "Low-mid", "Mid", "Presence", "Air" };
-    EXPECT_EQ (bandNamesFor (1), six);
-    EXPECT_EQ (bandNamesFor (6), six);
-    EXPECT_EQ (bandNamesFor (7), six);
 
     std::array<float, 240> curve;
     curve.fill (-10.0f);
@@ -329,47 +320,4 @@ TEST (SmoothCurve, WidthsAndEnds)
     smoothCurve (inPlace.data(), inPlace.data(), 1.0);
     smoothCurve (curve.data(), out.data(), 1.0);
     EXPECT_EQ (inPlace, out);
-}
-
-TEST (Fingerprint, HashesTheFirstMebibyte)
-{
-    const auto dir = juce::File::createTempFile ("fingerprint");
-    ASSERT_TRUE (dir.createDirectory());
-
-    juce::MemoryBlock data (2 * 1048576);
-    for (size_t i = 0; i < data.getSize(); ++i)
-        data[i] = (char) (i * 31 % 251);
-
-    const auto big = dir.getChildFile ("big.bin");
-    ASSERT_TRUE (big.replaceWithData (data.getData(), data.getSize()));
-    const auto head = juce::SHA256 (data.getData(), (size_t) 1048576).toHexString();
-    EXPECT_EQ (sha256OfFileHead (big), head);
-    EXPECT_EQ (head.length(), 64);
-
-    const auto empty = dir.getChildFile ("empty.bin");
-    ASSERT_TRUE (empty.create());
-    EXPECT_EQ (sha256OfFileHead (empty), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ (sha256OfFileHead (dir.getChildFile ("missing.bin")), "");
-
-    dir.deleteRecursively();
-}
-
-TEST (TitleFromMetadata, KeysInAnyCase)
-{
-    juce::StringPairArray m;
-    m.set ("artist", "Someone");
-    m.set ("TITLE", "");
-    m.set ("Subtitle", "Live version");
-    m.set ("title2", "Not a title key");
-    EXPECT_EQ (titleFromMetadata (m), "Live version");
-
-    juce::StringPairArray riff;
-    riff.set ("INAM", "Riff Name");
-    EXPECT_EQ (titleFromMetadata (riff), "Riff Name");
-
-    juce::StringPairArray mp4;
-    mp4.set (juce::CharPointer_UTF8 ("\xc2\xa9nam"), "Atom Name");
-    EXPECT_EQ (titleFromMetadata (mp4), "Atom Name");
-
-    EXPECT_EQ (titleFromMetadata ({}), "");
 }

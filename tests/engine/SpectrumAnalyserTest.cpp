@@ -2,6 +2,7 @@
 #include "engine/HalfFloat.h"
 #include "engine/LiveSpectrumState.h"
 #include "engine/SpectrumAnalyser.h"
+#include "engine/SpectrumResampler.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ std::vector<float> sine (double rate, double hz, double amplitude, int n)
     return v;
 }
 
-std::vector<float> resampleAll (SpectrumAnalyser& a, const std::vector<float>& in)
+std::vector<float> resampleAll (SpectrumResampler& a, const std::vector<float>& in)
 {
     std::vector<float> out, outL ((size_t) a.getMaxResampleOutput()), outR ((size_t) a.getMaxResampleOutput());
 
@@ -71,7 +72,7 @@ TEST (SpectrumResampler, DesignPerRate)
                            Case { 44099.5, false, false, 2048, 104 }, Case { 44101.0, false, false, 2048, 104 } })
     {
         SCOPED_TRACE (c.rate);
-        SpectrumAnalyser a;
+        SpectrumResampler a;
         ASSERT_TRUE (a.prepare (c.rate));
         EXPECT_EQ (a.isBypassing(), c.bypass);
         EXPECT_EQ (a.hasExactPhases(), c.exact);
@@ -99,6 +100,12 @@ TEST (SpectrumResampler, RefusesBrokenRates)
         ReferenceCurve curve;
         a.feedOffline (audio.data(), audio.data(), (int) audio.size(), acc, curve);
         EXPECT_TRUE (curve.windows.empty());
+
+        // So does a refused resampler.
+        SpectrumResampler r;
+        EXPECT_FALSE (r.prepare (rate));
+        float out[4] {};
+        EXPECT_EQ (r.resample (audio.data(), audio.data(), 2, out, out + 2), 0);
     }
 
     // A rate refused after a good one leaves nothing of the old set-up in use.
@@ -107,13 +114,21 @@ TEST (SpectrumResampler, RefusesBrokenRates)
     EXPECT_FALSE (a.prepare (-1.0));
     EXPECT_FALSE (a.isPrepared());
 
+    SpectrumResampler r;
+    ASSERT_TRUE (r.prepare (44100.0));
+    EXPECT_FALSE (r.prepare (-1.0));
+    EXPECT_FALSE (r.isPrepared());
+    const std::vector<float> audio (2048, 0.5f);
+    std::vector<float> out (4096);
+    EXPECT_EQ (r.resample (audio.data(), audio.data(), 2048, out.data(), out.data() + 2048), 0);
+
     EXPECT_TRUE (spectrum::isSupportedRate (8000.0));
     EXPECT_TRUE (spectrum::isSupportedRate (768000.0));
 }
 
 TEST (SpectrumResampler, CopiesAt48k)
 {
-    SpectrumAnalyser a;
+    SpectrumResampler a;
     ASSERT_TRUE (a.prepare (48000.0));
     std::mt19937 rng (3);
     std::uniform_real_distribution<float> d (-1.0f, 1.0f);
@@ -133,7 +148,7 @@ TEST (SpectrumResampler, SineKeepsLevelThroughEveryPath)
     for (double rate : { 44100.0, 96000.0, 44099.5, 22050.0, 88200.0, 192000.0 })
     {
         SCOPED_TRACE (rate);
-        SpectrumAnalyser a;
+        SpectrumResampler a;
         ASSERT_TRUE (a.prepare (rate));
         const auto out = resampleAll (a, sine (rate, 1000.0, 0.5, (int) (3.0 * rate)));
         const auto ideal = sine (48000.0, 1000.0, 0.5, (int) out.size());
@@ -156,7 +171,7 @@ TEST (SpectrumResampler, NothingAboveNyquistFoldsBack)
     for (double hz : { 28000.0, 30000.0, 40000.0 })
     {
         SCOPED_TRACE (hz);
-        SpectrumAnalyser a;
+        SpectrumResampler a;
         ASSERT_TRUE (a.prepare (96000.0));
         const auto out = resampleAll (a, sine (96000.0, hz, 1.0, 96000));
         double power = 0.0;
@@ -192,7 +207,7 @@ TEST (SpectrumResampler, NoBandSeesAnythingFromAbove24k)
 
 TEST (SpectrumResampler, ResetRestartsTheSameStream)
 {
-    SpectrumAnalyser a;
+    SpectrumResampler a;
     ASSERT_TRUE (a.prepare (44100.0));
     const auto in = sine (44100.0, 440.0, 0.7, 30000);
     const auto first = resampleAll (a, in);

@@ -3,6 +3,7 @@
 
 #include "engine/CurveFile.h"
 #include "engine/CurveStatistics.h"
+#include "engine/SourceFingerprint.h"
 #include "library/AnalysisJob.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/CurveStatistics.h"
+#include "engine/MetadataTitle.h"
 #include "library/AudioFormats.h"
 #include "library/FfmpegAudioFormat.h"
 #include "support/AudioTestFiles.h"

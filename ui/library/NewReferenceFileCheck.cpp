@@ -1,6 +1,7 @@
 #include "NewReferenceFileCheck.h"
 
-#include <engine/CurveStatistics.h>
+#include <engine/MetadataTitle.h>
+#include <engine/SourceFingerprint.h>
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "MainViewRefresh.h"
 
-#include "engine/CurveStatistics.h"
+#include "engine/BandNames.h"
 
 #include <cmath>
 

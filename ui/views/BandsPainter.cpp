@@ -1,6 +1,7 @@
 #include "BandsPainter.h"
 
 #include "TonalOptions.h"
+#include "engine/BandNames.h"
 #include "ui/base/Fonts.h"
 #include "ui/base/Theme.h"
 

@@ -1,5 +1,6 @@
 #include "SpectrumPainter.h"
 
+#include "engine/BandNames.h"
 #include "ui/base/Fonts.h"
 #include "ui/base/Theme.h"
 

@@ -1,7 +1,7 @@
 #include "TonalOptions.h"
 
 #include "TonalMapping.h"
-#include "engine/CurveStatistics.h"
+#include "engine/BandNames.h"
 #include "engine/SpectrumFrame.h"
 #include "ui/base/TextSigns.h"
 

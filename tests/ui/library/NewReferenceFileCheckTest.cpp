@@ -3,7 +3,7 @@
 #include "support/AudioTestFiles.h"
 #include "support/TestValues.h"
 
-#include <engine/CurveStatistics.h>
+#include <engine/SourceFingerprint.h>
 #include <library/AudioFormats.h>
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include <ui/library/NewReferenceSheet.h>
 #include <ui/base/Fonts.h>
 #include <ui/base/Theme.h>
+#include <engine/SourceFingerprint.h>
 
 #include "library/LibraryTestSupport.h"
 #include "support/AudioTestFiles.h"
