@@ -116,7 +116,12 @@ void LibraryService::rescanLibrary()
 //==============================================================================
 int LibraryService::startAnalysis (const juce::File& file)            { return analysisQueue.start (file); }
 std::optional<JobState> LibraryService::jobProgress (int id) const    { return analysisQueue.progress (id); }
-void LibraryService::cancelJob (int id)                               { analysisQueue.cancel (id); }
+
+void LibraryService::cancelJob (int id)
+{
+    analysisQueue.cancel (id);
+    announceJobChange();
+}
 
 void LibraryService::announceJobChange()
 {

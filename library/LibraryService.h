@@ -114,7 +114,7 @@ public:
     void commitAnalysis (int id, const SaveRequest& request);
 
     /** Job listeners hear, asynchronously, that a job's record changed: its progress moved, it
-        finished, or its save was asked for or done. They read jobProgress then. */
+        finished, was cancelled, or its save was asked for or done. They read jobProgress then. */
     void addJobListener (juce::ChangeListener* listener)      { jobChanges.addChangeListener (listener); }
     void removeJobListener (juce::ChangeListener* listener)   { jobChanges.removeChangeListener (listener); }
 

@@ -162,9 +162,10 @@ TEST_F (MainViewFixture, ConfirmedAnalysisJoinsThePendingList)
     EXPECT_EQ (v.referencesPanel.jobsToMakeActive.count (7), 1u);
     EXPECT_TRUE (v.referencesPanel.status.isEmpty());
 
-    // An unknown job leaves the list at the next tick.
-    v.timerCallback();
+    // An unknown job leaves the list when the panel next takes the ended jobs (at a job notice).
+    v.referencesPanel.takeEndedJobs();
     EXPECT_TRUE (v.referencesPanel.pendingJobIds.empty());
+    EXPECT_TRUE (v.referencesPanel.jobsToMakeActive.empty());
 }
 
 TEST_F (MainViewFixture, SheetsOpenOverTheWholeView)
