@@ -65,36 +65,20 @@ public:
     /** Writes pending display defaults into the file as it is now, changing nothing else. */
     void flushDisplayDefaults();
 
-    /** The full curve of a library entry, or null when there is none or it can't be read. */
-    std::shared_ptr<const ReferenceCurve> getCurve (const juce::String& id);
-
-    void dropCachedCurve (const juce::String& id);
-
-    /** Copies a curve file into a library folder under a unique name. */
-    std::optional<juce::File> importCurveFile (const juce::File& file, const juce::String& folder, juce::String& error);
-
     //==============================================================================
-    // Edits of the library. Each saves at once and tells whether it did what was asked; it
-    // announces one change when it did, or when it failed after changing files on disk.
+    // The reference library's curves and edits, as ReferenceLibrary describes them. Each edit
+    // saves at once and tells whether it did what was asked; it announces one change when it
+    // did, or when it failed after changing files on disk.
 
-    /** Renames a reference; the library keeps names unique within a folder ("Name (2)"). */
+    std::shared_ptr<const ReferenceCurve> getCurve (const juce::String& id);
+    void dropCachedCurve (const juce::String& id);
+    std::optional<juce::File> importCurveFile (const juce::File& file, const juce::String& folder, juce::String& error);
     bool renameReference (const juce::String& id, const juce::String& name, juce::String* error = nullptr);
-
     bool setReferenceColour (const juce::String& id, const juce::String& colour, juce::String* error = nullptr);
-
-    /** Moves a reference into a folder ("" = top level), making the folder when it is missing. */
     bool moveReference (const juce::String& id, const juce::String& folder, juce::String* error = nullptr);
-
-    /** Sends a reference's curve file to the Trash; a file that can't go stays where it is, with
-        the reason in error. */
     bool deleteReference (const juce::String& id, juce::String* error = nullptr);
-
     bool createFolder (const juce::String& name, juce::String* error = nullptr);
-
-    /** Replaces a reference's listening regions. */
     bool setReferenceRegions (const juce::String& id, const std::vector<ReferenceCurve::Region>& regions);
-
-    /** Points a reference at the audio file it was analysed from; hash is the file head's SHA-256. */
     bool setReferenceSource (const juce::String& id, const juce::File& file, const juce::String& hash);
 
     /** Scans the library folder now and announces a change, whether or not it found one. */

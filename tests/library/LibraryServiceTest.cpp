@@ -467,6 +467,69 @@ TEST_F (LibraryServiceTest, EarlyCommitSavesWhenTheJobSucceeds)
     EXPECT_EQ (service->getLibrary().findEntry ("job-curve")->name, "Added");
 }
 
+// Job listeners hear every change of a job's record once it is made, so that a view reading
+// jobProgress when told sees it; the service's change listeners hear no progress.
+TEST_F (LibraryServiceTest, JobListenersHearProgressEndCancelAndSave)
+{
+    start();
+    std::atomic<bool> release { false };
+    std::atomic<int> reports { 0 };
+    const auto body = finishWith (AnalysisOutcome::success);
+    jobBody = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+    {
+        // A burst of reports, as fast as the thread can make them, then the last one.
+        for (int i = 1; i <= 1000; ++i, ++reports)
+            progress (i / 2000.0, test::makeCurve ("p", "Partial"));
+
+        while (! release && ! cancelled())
+            juce::Thread::sleep (1);
+
+        return body (path, progress, cancelled);
+    };
+
+    struct Seen final : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            lastProgress = service->jobProgress (id);
+        }
+
+        LibraryService* service = nullptr;
+        int id = 0;
+        std::optional<JobState> lastProgress;
+    } seen;
+
+    seen.service = service.get();
+    service->addJobListener (&seen);
+    seen.id = service->startAnalysis (home.getChildFile ("song.wav"));
+
+    ASSERT_TRUE (pumpUntil ([&] { return seen.lastProgress && seen.lastProgress->progress == 0.5; }))
+        << "the last report reaches a listener";
+    EXPECT_EQ (reports.load(), 1000);
+    pumpMessages (20);
+    EXPECT_EQ (changes.count, 0) << "progress is no library change";
+
+    SaveRequest request;
+    request.name = "Added";
+    service->commitAnalysis (seen.id, request);
+    release = true;
+    ASSERT_TRUE (pumpUntil ([&] { return seen.lastProgress && seen.lastProgress->saved; }));
+    EXPECT_TRUE (seen.lastProgress->finished);
+
+    // A cancel is told too: the listener finds the record gone.
+    release = false;
+    seen.id = service->startAnalysis (home.getChildFile ("other.wav"));
+    ASSERT_TRUE (pumpUntil ([&] { return seen.lastProgress && seen.lastProgress->progress == 0.5 && ! seen.lastProgress->finished; }));
+    service->cancelJob (seen.id);
+    ASSERT_TRUE (pumpUntil ([&] { return ! seen.lastProgress.has_value(); }));
+
+    // The cancelled body may still run on its thread: the service waits for it before the
+    // locals it uses go.
+    service->removeJobListener (&seen);
+    service->removeChangeListener (&changes);
+    service.reset();
+}
+
 TEST_F (LibraryServiceTest, SaveToAFolderOutsideTheLibraryIsRefused)
 {
     start();
