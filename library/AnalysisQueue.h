@@ -55,6 +55,7 @@ public:
     /** Records how the save of a job's curve went. */
     void recordSave (int id, const SaveOutcome& outcome);
 
+private:
     /** The job records, shared with the pool's jobs so that a job outliving the queue never
         touches a destroyed mutex or map. */
     struct Registry
@@ -67,7 +68,6 @@ public:
         std::atomic<bool> progressPosted { false };     // a progress notice waits on the message thread
     };
 
-private:
     class Job;
 
     void deliver (int id, AnalysisResult result);
