@@ -19,12 +19,20 @@ struct SaveRequest
     juce::String name;                      // trimmed when used; empty keeps the analysed title
     juce::String folder;                    // library folder relative to the root; "" = top level
     juce::String colour { "#7D86FF" };
-    bool makeActive = true;                 // acted on by the main view; stored only
     bool replaceExisting = false;           // overwrite a reference of the same name in the folder
     juce::String replaceId;                 // id of the reference a re-analysis replaces
     bool replaceSource = false;             // when replacing: keep the new curve's source fields
     juce::String sourceApp;                 // not empty marks a captured reference
     juce::String capturedAudioPath;
+};
+
+/** How the save of an analysed curve into the library went. */
+struct SaveOutcome
+{
+    bool saved = false;
+    juce::String id;
+    juce::String name;                      // with any suffix that kept it unique
+    juce::String error;                     // empty on success
 };
 
 /** The record of one analysis job, as the views poll it (a copy taken under the job mutex). */

@@ -41,7 +41,7 @@ struct LibraryEntry
     Folder paths that callers pass are checked by validateFolderPath; names become visible file
     names. An operation reports success only when its reference is in the scan afterwards.
 
-    Not thread-safe: message thread only. One per LibraryService.
+    Not thread-safe: message thread only. One per ReferenceLibrary.
 */
 class Library
 {

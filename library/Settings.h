@@ -19,7 +19,7 @@ struct StreamingTarget
     their file settings.json. Loading clamps ranges and never fails; saving keeps every key that
     other builds wrote, in their order.
 
-    A plain value type. The LibraryService holds the live copy; loading and saving run on the
+    A plain value type. The SettingsStore holds the live copy; loading and saving run on the
     message thread.
 */
 struct Settings

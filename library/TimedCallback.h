@@ -7,9 +7,11 @@
 namespace quenlis
 {
 
-/** A juce::Timer that calls a function: the one-shot delays of the message thread (the
-    display-defaults write). The callback runs on the message thread; stop the timer inside it
-    for a one-shot. */
+/** A juce::Timer that calls a function, so that a class uses a timer without deriving from
+    juce::Timer (the settings store's delayed display-defaults write). Later JUCE versions have
+    juce::TimedCallback with this shape; JUCE 7.0.5, which we build with, does not, so this
+    stands in for it with the same names. The callback runs on the message thread; stop the
+    timer inside it for a one-shot. */
 class TimedCallback final : private juce::Timer
 {
 public:

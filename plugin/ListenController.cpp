@@ -75,7 +75,7 @@ void ListenController::update()
 {
     const auto id = currentReferenceId();
     std::shared_ptr<const ReferenceCurve> newCurve;
-    if (id.isNotEmpty() && libraryService.library.findEntry (id) != nullptr)
+    if (id.isNotEmpty() && libraryService.getLibrary().findEntry (id) != nullptr)
         newCurve = libraryService.getCurve (id);
 
     auto view = currentView();
@@ -262,26 +262,24 @@ void ListenController::restartRegion()
         player.seek (regionRequest (selectedRegionId));
 }
 
-void ListenController::afterLibraryEdit (bool ok)
-{
-    if (ok)
-    {
-        libraryService.dropCachedCurve (lastReferenceId);
-        libraryService.sendChangeMessage();
-    }
-    update();
-}
-
 void ListenController::setRegions (const std::vector<ReferenceCurve::Region>& regions)
 {
-    if (curve != nullptr)
-        afterLibraryEdit (libraryService.library.setRegions (lastReferenceId, regions));
+    if (curve == nullptr)
+        return;
+
+    // The service drops the cached curve and announces the edit; update loads the new curve.
+    libraryService.setReferenceRegions (lastReferenceId, regions);
+    update();
 }
 
 void ListenController::relinkSource (const juce::File& file)
 {
-    if (curve != nullptr)
-        afterLibraryEdit (libraryService.library.setSource (lastReferenceId, file, sha256OfFileHead (file)));
+    if (curve == nullptr)
+        return;
+
+    // The service drops the cached curve and announces the edit; update loads the new curve.
+    libraryService.setReferenceSource (lastReferenceId, file, sha256OfFileHead (file));
+    update();
 }
 
 } // namespace quenlis

@@ -73,7 +73,6 @@ private:
     bool hasRegion (const juce::String& id) const;
     void loadOrClear (const PlayRequest& request);
     void publishReferenceLevels();
-    void afterLibraryEdit (bool ok);
     void storeView (ViewState view);
     void dropComparisonWithoutRegion();
 

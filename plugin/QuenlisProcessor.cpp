@@ -56,7 +56,7 @@ QuenlisProcessor::QuenlisProcessor()
         [this] { return getView(); },
         [this] (const ViewState& v) { applyView (v); });
 
-    const auto& settings = libraryService->settings;
+    const auto& settings = libraryService->getSettings();
     protectionArmed.store (settings.protectionArmedByDefault);
 
     auto initial = getView();
@@ -139,7 +139,7 @@ void QuenlisProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void QuenlisProcessor::applyProtectionSettings (bool reportLatency)
 {
-    const auto& settings = libraryService->settings;
+    const auto& settings = libraryService->getSettings();
     limitDb.store (settings.protectionLimitDb);
 
     const bool on = settings.protectionLookahead;

@@ -523,7 +523,15 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        service = LibraryService::instance();
+
+        // The real analysis unless a test steers it through jobBody before it starts a job.
+        LibraryService::Options options;
+        options.analyse = [this] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+        {
+            return jobBody (path, progress, cancelled);
+        };
+
+        service = std::make_shared<LibraryService> (options);
     }
 
     void TearDown() override
@@ -561,6 +569,7 @@ protected:
     }
 
     std::shared_ptr<LibraryService> service;
+    AnalysisFunction jobBody = analyseFile;
 };
 
 TEST_F (AnalysisServiceTest, CommitBeforeOrAfterTheEndWritesTheReference)
@@ -585,8 +594,8 @@ TEST_F (AnalysisServiceTest, CommitBeforeOrAfterTheEndWritesTheReference)
     const auto second = awaitSaved (late);
     ASSERT_TRUE (second.saved) << second.message;
 
-    const auto* a = service->library.findEntry (first.savedId);
-    const auto* b = service->library.findEntry (second.savedId);
+    const auto* a = service->getLibrary().findEntry (first.savedId);
+    const auto* b = service->getLibrary().findEntry (second.savedId);
     ASSERT_NE (a, nullptr);
     ASSERT_NE (b, nullptr);
     EXPECT_EQ (a->name, "First");
@@ -608,7 +617,7 @@ TEST_F (AnalysisServiceTest, EarlyCommitOfASilentFileWritesNothing)
     const auto job = analyseAndSave (file, {});
     EXPECT_EQ (job.message, "This file is mostly silent.");
     EXPECT_FALSE (job.saved);
-    EXPECT_TRUE (service->library.entries.empty());
+    EXPECT_TRUE (service->getLibrary().entries.empty());
 }
 
 TEST_F (AnalysisServiceTest, ReanalysisKeepsIdentityAndRegions)
@@ -618,14 +627,14 @@ TEST_F (AnalysisServiceTest, ReanalysisKeepsIdentityAndRegions)
     const auto saved = analyseAndSave (song ("Take.wav"), add);
     ASSERT_TRUE (saved.saved);
 
-    const auto* entry = service->library.findEntry (saved.savedId);
+    const auto* entry = service->getLibrary().findEntry (saved.savedId);
     ASSERT_NE (entry, nullptr);
     const auto entryFile = entry->file;
     auto old = loadCurveFile (entryFile, nullptr);
     ASSERT_TRUE (old.has_value());
     old->regions.push_back ({ "1", "Chorus", 2.0, 6.0, true });
     ASSERT_TRUE (saveCurveFile (*old, entryFile));
-    service->library.refresh();
+    service->rescanLibrary();
 
     SaveRequest replace;
     replace.replaceId = saved.savedId;
@@ -642,7 +651,7 @@ TEST_F (AnalysisServiceTest, ReanalysisKeepsIdentityAndRegions)
     EXPECT_EQ (renewed->regions[0].name, "Chorus");
     EXPECT_NEAR (renewed->durationSeconds, 14.0, 1.0e-9);
     EXPECT_EQ (renewed->sourcePath, old->sourcePath);   // the old source stays unless asked
-    EXPECT_EQ (service->library.entries.size(), 1u);
+    EXPECT_EQ (service->getLibrary().entries.size(), 1u);
 }
 
 TEST_F (AnalysisServiceTest, CancelForgetsTheJobAndWritesNothing)
@@ -651,7 +660,7 @@ TEST_F (AnalysisServiceTest, CancelForgetsTheJobAndWritesNothing)
     // held until it is cancelled, so that it is surely still running.
     std::atomic<bool> returned { false }, reported { false };
     std::atomic<int> checksAfterFlag { 0 };
-    service->analyse = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+    jobBody = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
     {
         const AnalysisProgress noting = [&] (double value, const ReferenceCurve& partial)
         {
@@ -689,7 +698,7 @@ TEST_F (AnalysisServiceTest, CancelForgetsTheJobAndWritesNothing)
     EXPECT_EQ (checksAfterFlag.load(), 1);
     test::pumpMessages (100);
     EXPECT_FALSE (service->jobProgress (id).has_value());
-    EXPECT_TRUE (service->library.entries.empty());
+    EXPECT_TRUE (service->getLibrary().entries.empty());
 }
 
 } // namespace

@@ -27,9 +27,24 @@ protected:
         TempHome::TearDown();
     }
 
-    void start()
+    /** Starts the process's shared service. */
+    void startShared()
     {
         service = LibraryService::instance();
+        service->addChangeListener (&changes);
+    }
+
+    /** Starts a service of its own whose jobs run jobBody, which a test may set before it starts
+        a job, and which waits jobStopTimeoutMs for its jobs at the end. */
+    void start()
+    {
+        LibraryService::Options options;
+        options.analyse = [this] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+        {
+            return jobBody (path, progress, cancelled);
+        };
+        options.jobStopTimeoutMs = jobStopTimeoutMs;
+        service = std::make_shared<LibraryService> (options);
         service->addChangeListener (&changes);
     }
 
@@ -82,6 +97,8 @@ protected:
         return job && job->finished;
     }
 
+    AnalysisFunction jobBody = analyseFile;
+    int jobStopTimeoutMs = LibraryService::defaultJobStopTimeoutMs;
     std::shared_ptr<LibraryService> service;
     test::ChangeCounter changes;
 };
@@ -90,18 +107,18 @@ TEST_F (LibraryServiceTest, OneSharedInstanceLoadsAndScansOnce)
 {
     writeInLibrary ("Song", "1");
     test::writeSettingsText (R"({"uiScale": 1.5})");
-    start();
+    startShared();
 
-    EXPECT_EQ (service->settings.uiScale, 1.5f);
-    EXPECT_EQ (service->library.root, libraryRoot());
-    EXPECT_EQ (service->library.entries.size(), 1u);
-    EXPECT_EQ (service->sharedFolder, home.getChildFile (".config/Quenlis"));
+    EXPECT_EQ (service->getSettings().uiScale, 1.5f);
+    EXPECT_EQ (service->getLibrary().root, libraryRoot());
+    EXPECT_EQ (service->getLibrary().entries.size(), 1u);
+    EXPECT_EQ (service->getSharedFolder(), home.getChildFile (".config/Quenlis"));
     EXPECT_TRUE (service->isTimerRunning());
 
-    const auto reads = service->library.headerReads;
+    const auto reads = service->getLibrary().headerReads;
     auto second = LibraryService::instance();
     EXPECT_EQ (second.get(), service.get());
-    EXPECT_EQ (service->library.headerReads, reads);
+    EXPECT_EQ (service->getLibrary().headerReads, reads);
 
     second.reset();
     std::weak_ptr<LibraryService> weak = service;
@@ -109,8 +126,8 @@ TEST_F (LibraryServiceTest, OneSharedInstanceLoadsAndScansOnce)
     service.reset();
     EXPECT_TRUE (weak.expired()) << "the last release destroys it";
 
-    start();
-    EXPECT_EQ (service->library.headerReads, 1) << "a new service after the last release";
+    startShared();
+    EXPECT_EQ (service->getLibrary().headerReads, 1) << "a new service after the last release";
 }
 
 TEST_F (LibraryServiceTest, WatchReloadsSettingsWrittenElsewhere)
@@ -120,7 +137,7 @@ TEST_F (LibraryServiceTest, WatchReloadsSettingsWrittenElsewhere)
 
     ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }));
     EXPECT_EQ (changes.count, 1);
-    EXPECT_NE (service->settings.rawJson.getDynamicObject(), nullptr) << "reloaded, though no value changed";
+    EXPECT_NE (service->getSettings().rawJson.getDynamicObject(), nullptr) << "reloaded, though no value changed";
 
     pumpMessages (2300);
     EXPECT_EQ (changes.count, 1) << "read once per change";
@@ -130,9 +147,9 @@ TEST_F (LibraryServiceTest, WatchReloadsSettingsWrittenElsewhere)
     test::writeCurve (other.getChildFile ("a.qncurve"), "a", "A");
     test::writeSettingsText ("{\"libraryFolder\": \"" + other.getFullPathName() + "\"}");
     ASSERT_TRUE (pumpUntil ([this] { return changes.count > 1; }));
-    EXPECT_EQ (service->library.root, other);
-    ASSERT_EQ (service->library.entries.size(), 1u);
-    EXPECT_EQ (service->library.entries[0].id, "a");
+    EXPECT_EQ (service->getLibrary().root, other);
+    ASSERT_EQ (service->getLibrary().entries.size(), 1u);
+    EXPECT_EQ (service->getLibrary().entries[0].id, "a");
 }
 
 TEST_F (LibraryServiceTest, WatchNoticesLibraryChanges)
@@ -143,34 +160,34 @@ TEST_F (LibraryServiceTest, WatchNoticesLibraryChanges)
 
     writeInLibrary ("New", "n");
     ASSERT_TRUE (pumpUntil ([this] { return changes.count > 0; }));
-    EXPECT_NE (service->library.findEntry ("n"), nullptr);
+    EXPECT_NE (service->getLibrary().findEntry ("n"), nullptr);
 
-    const auto reads = service->library.headerReads;
+    const auto reads = service->getLibrary().headerReads;
     pumpMessages (2300);
     EXPECT_EQ (changes.count, 1);
-    EXPECT_EQ (service->library.headerReads, reads) << "the warm rescan reads no curve file";
+    EXPECT_EQ (service->getLibrary().headerReads, reads) << "the warm rescan reads no curve file";
 }
 
 TEST_F (LibraryServiceTest, SetSettingsSavesAndAnnouncesWithoutReload)
 {
     writeInLibrary ("Song", "1");
     start();
-    const auto reads = service->library.headerReads;
+    const auto reads = service->getLibrary().headerReads;
 
-    auto s = service->settings;
+    auto s = service->getSettings();
     s.uiScale = 1.25f;
     service->setSettings (s);
 
     EXPECT_EQ (Settings::load (Settings::file()).uiScale, 1.25f);
-    EXPECT_EQ (service->library.headerReads, reads) << "same folder, no rescan";
+    EXPECT_EQ (service->getLibrary().headerReads, reads) << "same folder, no rescan";
     pumpMessages (2300);
     EXPECT_EQ (changes.count, 1) << "the watch does not read back the service's own write";
 
     // A folder that differs only in letter case is another folder on this file system.
     s.libraryFolder = home.getChildFile ("Music/QUENLIS");
     service->setSettings (s);
-    EXPECT_EQ (service->library.root, s.libraryFolder);
-    EXPECT_TRUE (service->library.entries.empty());
+    EXPECT_EQ (service->getLibrary().root, s.libraryFolder);
+    EXPECT_TRUE (service->getLibrary().entries.empty());
 }
 
 // A file where the settings folder should be stops the superuser too.
@@ -181,12 +198,12 @@ TEST_F (LibraryServiceTest, SettingsThatCannotBeSavedHoldForTheSessionAndAreSave
     ASSERT_TRUE (folder.deleteRecursively() && folder.getParentDirectory().createDirectory());
     ASSERT_TRUE (folder.replaceWithText ("in the way"));
 
-    auto s = service->settings;
+    auto s = service->getSettings();
     s.rmsAes17 = false;
     EXPECT_FALSE (service->setSettings (s));
-    EXPECT_FALSE (service->settings.rmsAes17);
+    EXPECT_FALSE (service->getSettings().rmsAes17);
     pumpMessages (2300);
-    EXPECT_FALSE (service->settings.rmsAes17) << "the watch keeps the unsaved change";
+    EXPECT_FALSE (service->getSettings().rmsAes17) << "the watch keeps the unsaved change";
 
     ASSERT_TRUE (folder.deleteFile());
     s.uiScale = 1.5f;
@@ -253,7 +270,7 @@ TEST_F (LibraryServiceTest, DisplayDefaultsAreWrittenOnce400msAfterTheLastChange
     const auto json = juce::JSON::parse (file);
     EXPECT_EQ ((int) json["displayDefaults"]["tilt"], 2);
     EXPECT_EQ ((int) json["fromAnotherBuild"], 7);
-    EXPECT_EQ ((int) service->settings.displayDefaults["tilt"], 2);
+    EXPECT_EQ ((int) service->getSettings().displayDefaults["tilt"], 2);
 }
 
 TEST_F (LibraryServiceTest, AutomaticWritesNeverReplaceAnUnreadableSettingsFile)
@@ -276,7 +293,7 @@ TEST_F (LibraryServiceTest, AutomaticWritesNeverReplaceAnUnreadableSettingsFile)
 
     // The user's own save replaces it, keeping a copy of what was there.
     start();
-    service->setSettings (service->settings);
+    service->setSettings (service->getSettings());
     EXPECT_NE (Settings::load (Settings::file()).rawJson.getDynamicObject(), nullptr);
     EXPECT_EQ (Settings::file().getSiblingFile ("settings.json.unreadable").loadFileAsString(), broken);
 }
@@ -315,7 +332,7 @@ TEST_F (LibraryServiceTest, ImportRefusesKnownIdsAndBadInput)
     auto imported = service->importCurveFile (outside, "Imports", error);
     ASSERT_TRUE (imported);
     EXPECT_EQ (*imported, libraryRoot().getChildFile ("Imports/Shared Mix.qncurve"));
-    EXPECT_EQ (service->library.findEntry ("ext")->colour, "#112233");
+    EXPECT_EQ (service->getLibrary().findEntry ("ext")->colour, "#112233");
     pumpMessages (20);
     EXPECT_EQ (changes.count, 1);
 
@@ -348,7 +365,7 @@ TEST_F (LibraryServiceTest, ImportRefusesKnownIdsAndBadInput)
 TEST_F (LibraryServiceTest, FinishedJobIsCommittedIntoTheLibrary)
 {
     start();
-    service->analyse = finishWith (AnalysisOutcome::success);
+    jobBody = finishWith (AnalysisOutcome::success);
 
     const int id = service->startAnalysis (home.getChildFile ("Audio/track one.wav"));
     EXPECT_EQ (id, 1);
@@ -376,7 +393,7 @@ TEST_F (LibraryServiceTest, FinishedJobIsCommittedIntoTheLibrary)
     EXPECT_TRUE (job->saved);
     EXPECT_EQ (job->savedId, "job-curve");
     EXPECT_EQ (job->title, "  My Reference ");
-    const auto* entry = service->library.findEntry ("job-curve");
+    const auto* entry = service->getLibrary().findEntry ("job-curve");
     ASSERT_NE (entry, nullptr);
     EXPECT_EQ (entry->name, "My Reference");
     EXPECT_EQ (entry->folder, "Refs");
@@ -390,7 +407,7 @@ TEST_F (LibraryServiceTest, EarlyCommitWaitsAndFailedAnalysisWritesNothing)
 {
     start();
     std::atomic<bool> release { false };
-    service->analyse = [&] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled&)
+    jobBody = [&] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled&)
     {
         while (! release)
             juce::Thread::sleep (1);
@@ -407,11 +424,11 @@ TEST_F (LibraryServiceTest, EarlyCommitWaitsAndFailedAnalysisWritesNothing)
     const auto job = service->jobProgress (id);
     EXPECT_EQ (job->message, "This file is mostly silent.");
     EXPECT_FALSE (job->saved);
-    EXPECT_TRUE (service->library.entries.empty());
+    EXPECT_TRUE (service->getLibrary().entries.empty());
 
     // Committing again after the failure marks the request and writes nothing.
     service->commitAnalysis (id, SaveRequest {});
-    EXPECT_TRUE (service->library.entries.empty());
+    EXPECT_TRUE (service->getLibrary().entries.empty());
 }
 
 TEST_F (LibraryServiceTest, EarlyCommitSavesWhenTheJobSucceeds)
@@ -419,7 +436,7 @@ TEST_F (LibraryServiceTest, EarlyCommitSavesWhenTheJobSucceeds)
     start();
     std::atomic<bool> release { false };
     const auto body = finishWith (AnalysisOutcome::success);
-    service->analyse = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+    jobBody = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
     {
         auto partial = test::makeCurve ("p", "Partial");
         partial.windows.resize (10);
@@ -446,14 +463,77 @@ TEST_F (LibraryServiceTest, EarlyCommitSavesWhenTheJobSucceeds)
 
     release = true;
     ASSERT_TRUE (pumpUntil ([&] { return service->jobProgress (id)->saved; }));
-    ASSERT_NE (service->library.findEntry ("job-curve"), nullptr);
-    EXPECT_EQ (service->library.findEntry ("job-curve")->name, "Added");
+    ASSERT_NE (service->getLibrary().findEntry ("job-curve"), nullptr);
+    EXPECT_EQ (service->getLibrary().findEntry ("job-curve")->name, "Added");
+}
+
+// Job listeners hear every change of a job's record once it is made, so that a view reading
+// jobProgress when told sees it; the service's change listeners hear no progress.
+TEST_F (LibraryServiceTest, JobListenersHearProgressEndCancelAndSave)
+{
+    start();
+    std::atomic<bool> release { false };
+    std::atomic<int> reports { 0 };
+    const auto body = finishWith (AnalysisOutcome::success);
+    jobBody = [&] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+    {
+        // A burst of reports, as fast as the thread can make them, then the last one.
+        for (int i = 1; i <= 1000; ++i, ++reports)
+            progress (i / 2000.0, test::makeCurve ("p", "Partial"));
+
+        while (! release && ! cancelled())
+            juce::Thread::sleep (1);
+
+        return body (path, progress, cancelled);
+    };
+
+    struct Seen final : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            lastProgress = service->jobProgress (id);
+        }
+
+        LibraryService* service = nullptr;
+        int id = 0;
+        std::optional<JobState> lastProgress;
+    } seen;
+
+    seen.service = service.get();
+    service->addJobListener (&seen);
+    seen.id = service->startAnalysis (home.getChildFile ("song.wav"));
+
+    ASSERT_TRUE (pumpUntil ([&] { return seen.lastProgress && seen.lastProgress->progress == 0.5; }))
+        << "the last report reaches a listener";
+    EXPECT_EQ (reports.load(), 1000);
+    pumpMessages (20);
+    EXPECT_EQ (changes.count, 0) << "progress is no library change";
+
+    SaveRequest request;
+    request.name = "Added";
+    service->commitAnalysis (seen.id, request);
+    release = true;
+    ASSERT_TRUE (pumpUntil ([&] { return seen.lastProgress && seen.lastProgress->saved; }));
+    EXPECT_TRUE (seen.lastProgress->finished);
+
+    // A cancel is told too: the listener finds the record gone.
+    release = false;
+    seen.id = service->startAnalysis (home.getChildFile ("other.wav"));
+    ASSERT_TRUE (pumpUntil ([&] { return seen.lastProgress && seen.lastProgress->progress == 0.5 && ! seen.lastProgress->finished; }));
+    service->cancelJob (seen.id);
+    ASSERT_TRUE (pumpUntil ([&] { return ! seen.lastProgress.has_value(); }));
+
+    // The cancelled body may still run on its thread: the service waits for it before the
+    // locals it uses go.
+    service->removeJobListener (&seen);
+    service->removeChangeListener (&changes);
+    service.reset();
 }
 
 TEST_F (LibraryServiceTest, SaveToAFolderOutsideTheLibraryIsRefused)
 {
     start();
-    service->analyse = finishWith (AnalysisOutcome::success);
+    jobBody = finishWith (AnalysisOutcome::success);
     const int id = service->startAnalysis (home.getChildFile ("song.wav"));
     ASSERT_TRUE (pumpUntil ([&] { return finished (id); }));
 
@@ -464,7 +544,7 @@ TEST_F (LibraryServiceTest, SaveToAFolderOutsideTheLibraryIsRefused)
     const auto job = service->jobProgress (id);
     EXPECT_FALSE (job->saved);
     EXPECT_EQ (job->message, "A library folder must lie inside the library.");
-    EXPECT_TRUE (service->library.entries.empty());
+    EXPECT_TRUE (service->getLibrary().entries.empty());
 }
 
 TEST_F (LibraryServiceTest, ReanalysisKeepsIdentityAndRegions)
@@ -479,7 +559,7 @@ TEST_F (LibraryServiceTest, ReanalysisKeepsIdentityAndRegions)
     start();
     const auto cached = service->getCurve ("keep");
 
-    service->analyse = finishWith (AnalysisOutcome::success, "brand-new");
+    jobBody = finishWith (AnalysisOutcome::success, "brand-new");
     const int id = service->startAnalysis (home.getChildFile ("place.wav"));
     ASSERT_TRUE (pumpUntil ([&] { return finished (id); }));
 
@@ -499,14 +579,14 @@ TEST_F (LibraryServiceTest, ReanalysisKeepsIdentityAndRegions)
     ASSERT_EQ (curve->regions.size(), 1u);
     EXPECT_EQ (curve->regions[0].name, "Verse");
     EXPECT_EQ (curve->windowLoudness.size(), 4u);
-    EXPECT_EQ (service->library.entries.size(), 1u);
+    EXPECT_EQ (service->getLibrary().entries.size(), 1u);
 }
 
 TEST_F (LibraryServiceTest, CancelForgetsTheJobAtOnce)
 {
     start();
     std::atomic<bool> sawCancel { false };
-    service->analyse = runUntilCancelled (sawCancel);
+    jobBody = runUntilCancelled (sawCancel);
 
     const int id = service->startAnalysis (home.getChildFile ("long.wav"));
     service->commitAnalysis (id, SaveRequest {});
@@ -516,7 +596,7 @@ TEST_F (LibraryServiceTest, CancelForgetsTheJobAtOnce)
     ASSERT_TRUE (pumpUntil ([&] { return sawCancel.load(); }));
     pumpMessages (50);
     EXPECT_FALSE (service->jobProgress (id));
-    EXPECT_TRUE (service->library.entries.empty());
+    EXPECT_TRUE (service->getLibrary().entries.empty());
 }
 
 TEST_F (LibraryServiceTest, LastReleaseStopsRunningJobsAndFlushesDefaults)
@@ -524,7 +604,7 @@ TEST_F (LibraryServiceTest, LastReleaseStopsRunningJobsAndFlushesDefaults)
     start();
     std::atomic<bool> sawCancel { false };
     std::atomic<int> running { 0 };
-    service->analyse = runUntilCancelled (sawCancel, &running);
+    jobBody = runUntilCancelled (sawCancel, &running);
 
     service->startAnalysis (home.getChildFile ("a.wav"));
     service->startAnalysis (home.getChildFile ("b.wav"));
@@ -548,10 +628,10 @@ TEST_F (LibraryServiceTest, LastReleaseStopsRunningJobsAndFlushesDefaults)
 
 TEST_F (LibraryServiceTest, AJobOutlivingTheWaitTouchesOnlyLiveRecords)
 {
+    jobStopTimeoutMs = 20;
     start();
-    service->jobStopTimeoutMs = 20;
     std::atomic<bool> started { false }, done { false };
-    service->analyse = [&] (const juce::String&, const AnalysisProgress& progress, const AnalysisCancelled&)
+    jobBody = [&] (const juce::String&, const AnalysisProgress& progress, const AnalysisCancelled&)
     {
         // Ignores the cancel request for a while, then reports progress after the service's
         // own wait has given up.
@@ -605,7 +685,7 @@ protected:
         writeInLibrary ("Song", "1");
         test::writeCurve (libraryRoot().getChildFile ("Pop/Other.qncurve"), "2", "Other");
         test::writeCurve (libraryRoot().getChildFile ("Pop/Song.qncurve"), "3", "Song");
-        service->library.refresh();
+        service->rescanLibrary();
         pumpMessages (20);
         changes.count = 0;
     }
@@ -613,7 +693,7 @@ protected:
     const LibraryEntry& entry (const juce::String& id)
     {
         static const LibraryEntry none;
-        const auto* found = service->library.findEntry (id);
+        const auto* found = service->getLibrary().findEntry (id);
         EXPECT_NE (found, nullptr) << id;
         return found != nullptr ? *found : none;
     }
@@ -656,12 +736,12 @@ TEST_F (LibraryEditTest, EachEditSavesAndAnnouncesOnce)
           [] (LibraryService& s, const juce::File& root)
           {
               EXPECT_TRUE (root.getChildFile ("Rock").isDirectory());
-              EXPECT_TRUE (s.library.folders.contains ("Rock"));
+              EXPECT_TRUE (s.getLibrary().folders.contains ("Rock"));
           } },
         { "delete", {}, [] (LibraryService& s, juce::String& e) { return s.deleteReference ("1", &e); },
           [] (LibraryService& s, const juce::File& root)
           {
-              EXPECT_EQ (s.library.findEntry ("1"), nullptr);
+              EXPECT_EQ (s.getLibrary().findEntry ("1"), nullptr);
               EXPECT_FALSE (root.getChildFile ("Song.qncurve").exists());
               EXPECT_TRUE (trashFolder().getChildFile ("files/Song.qncurve").existsAsFile());
           } },
@@ -731,13 +811,15 @@ TEST_F (LibraryEditTest, AFailedEditLeavesTheLibraryAndTellsWhy)
         if (edit.setUp)
             edit.setUp (libraryRoot());
 
-        service->library.refresh();
-        const auto scan = service->library.scanText;
+        service->rescanLibrary();
+        pumpMessages (0);
+        changes.count = 0;
+        const auto scan = service->getLibrary().scanText;
 
         juce::String error;
         EXPECT_FALSE (edit.run (*service, error));
         EXPECT_EQ (error, edit.error);
-        EXPECT_EQ (service->library.scanText, scan) << "no file changed";
+        EXPECT_EQ (service->getLibrary().scanText, scan) << "no file changed";
         EXPECT_EQ (entry ("1").file, libraryRoot().getChildFile ("Song.qncurve"));
         pumpMessages (20);
         EXPECT_EQ (changes.count, 0);

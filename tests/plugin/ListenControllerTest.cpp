@@ -50,7 +50,7 @@ struct ListenControllerTest : quenlis::test::TempHome
         writeReference (captured);
 
         service = std::make_unique<LibraryService>();
-        ASSERT_EQ (service->library.entries.size(), 3u);
+        ASSERT_EQ (service->getLibrary().entries.size(), 3u);
         player.prepare (fileRate);
         controller = std::make_unique<ListenController> (
             *service, player, [this] { return referenceId; }, [this] { return view; },
@@ -136,7 +136,7 @@ TEST_F (ListenControllerTest, RegionOfAnotherReferenceIsClearedAndAReloadKeepsIt
     // The same reference read again after an edit elsewhere keeps the selection.
     auto regions = controller->getCurve()->regions;
     regions.push_back ({ "3", "Outro", 95.0, 99.0, false });
-    ASSERT_TRUE (service->library.setRegions ("7", regions));
+    ASSERT_TRUE (service->setReferenceRegions ("7", regions));
     service->dropCachedCurve ("7");
     controller->update();
     EXPECT_EQ (controller->getCurve()->regions.size(), 3u);

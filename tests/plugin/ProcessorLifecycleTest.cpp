@@ -56,12 +56,20 @@ TEST_F (ProcessorLifecycle, LookaheadSettingsChangeTheLatencyAtOnce)
     EXPECT_EQ (p.getLatencySamples(), 0);
 
     auto& service = p.getLibraryService();
-    service.settings.protectionLookahead = true;
-    service.settings.lookaheadMs = 3.0;
+    {
+        auto settings = service.getSettings();
+        settings.protectionLookahead = true;
+        settings.lookaheadMs = 3.0;
+        service.setSettings (settings);
+    }
     p.settingsChanged();
     EXPECT_EQ (p.getLatencySamples(), 132);
 
-    service.settings.lookaheadMs = 9.0;     // clamped to 5 ms for the latency
+    {
+        auto settings = service.getSettings();
+        settings.lookaheadMs = 9.0;     // clamped to 5 ms for the latency
+        service.setSettings (settings);
+    }
     p.settingsChanged();
     EXPECT_EQ (p.getLatencySamples(), 221);
 }

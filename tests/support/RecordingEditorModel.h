@@ -2,6 +2,7 @@
 
 #include <plugin/ExchangeRecords.h>
 #include <plugin/ProtectionStatus.h>
+#include <library/LibraryService.h>
 #include <ui/base/EditorModel.h>
 
 #include <cstdlib>
@@ -34,6 +35,8 @@ struct RecordingEditorModel : EditorModel
     void resetMeters() override                                 { ++meterResets; }
     View getView() override                                     { return view; }
     void setView (const View& v) override                       { view = v; ++viewsStored; }
+    const Settings& getSettings() override                      { return getLibraryService().getSettings(); }
+
     LibraryService& getLibraryService() override
     {
         if (libraryService == nullptr)

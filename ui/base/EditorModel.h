@@ -19,6 +19,7 @@ struct MeterSnapshot;
 struct SpectrumFrame;
 struct ScopeFrame;
 struct ProtectionStatus;
+struct Settings;
 class LibraryService;
 
 /** The one interface through which every view reads and drives its processor. The editor
@@ -46,7 +47,13 @@ public:
     virtual void resetMeters() = 0;
     virtual View getView() = 0;
     virtual void setView (const View& view) = 0;
+
+    /** The process's settings, for views that only read them. */
+    virtual const Settings& getSettings() = 0;
+
+    /** The shared library service, for the views that edit the library or the settings. */
     virtual LibraryService& getLibraryService() = 0;
+
     virtual juce::String getReferenceId() = 0;
     virtual juce::String getReferenceName() = 0;
     virtual void setReference (const juce::String& id, const juce::String& name) = 0;

@@ -142,11 +142,13 @@ NewReferenceSheet::NewReferenceSheet (LibraryService& service, const juce::Strin
     };
 
     makeActiveToggle.onClick = [this] { makeActive = makeActiveToggle.getToggleState(); };
+    library.addJobListener (this);
 }
 
 NewReferenceSheet::~NewReferenceSheet()
 {
     stopTimer();
+    library.removeJobListener (this);
 
     // Nobody else knows an uncommitted job: left running it would hold a pool thread and its
     // curve for the rest of the process.
@@ -197,14 +199,14 @@ void NewReferenceSheet::setFile (const juce::File& newFile)
     replaceExisting = false;
 
     nameEditor.setText (defaultName, false);
-    colour = proposeReferenceColour (library.library.entries);
+    colour = proposeReferenceColour (library.getLibrary().entries);
 
     folderBox.clear (juce::dontSendNotification);
     folderBox.addItem ("Top level", topLevelFolderId);
 
-    for (int i = 0; i < library.library.folders.size(); ++i)
-        if (library.library.folders[i].isNotEmpty())
-            folderBox.addItem (library.library.folders[i], firstFolderId + i);
+    for (int i = 0; i < library.getLibrary().folders.size(); ++i)
+        if (library.getLibrary().folders[i].isNotEmpty())
+            folderBox.addItem (library.getLibrary().folders[i], firstFolderId + i);
 
     folderBox.addSeparator();
     folderBox.addItem ("New folder...", newFolderId);
@@ -242,7 +244,7 @@ juce::String NewReferenceSheet::chosenFolderName() const
 
 const LibraryEntry* NewReferenceSheet::duplicateEntry() const
 {
-    return findDuplicateEntry (library.library, sourceHash, sourceSize);
+    return findDuplicateEntry (library.getLibrary(), sourceHash, sourceSize);
 }
 
 juce::StringArray NewReferenceSheet::writeErrorLines() const
@@ -268,7 +270,7 @@ juce::StringArray NewReferenceSheet::messageLines() const
     {
         const auto name = nameEditor.getText().trim();
         const auto folder = chosenFolderName();
-        lines.addArray (collisionLines (folder, name, library.library.uniqueName (folder, name), (float) newReferenceFieldWidth, widthOf));
+        lines.addArray (collisionLines (folder, name, library.getLibrary().uniqueName (folder, name), (float) newReferenceFieldWidth, widthOf));
     }
     else if (const auto* duplicate = duplicateEntry())
     {
@@ -285,14 +287,14 @@ juce::String NewReferenceSheet::footerText() const
     if (writeError.isNotEmpty())
         return unsavedFooterText (savedLocationText (unwritable.getFullPathName(), {}, home));
 
-    return "Saved as a curve file in " + savedLocationText (library.library.root.getFullPathName(), chosenFolderName(), home) + "/.";
+    return "Saved as a curve file in " + savedLocationText (library.getLibrary().root.getFullPathName(), chosenFolderName(), home) + "/.";
 }
 
 void NewReferenceSheet::updateButtons()
 {
     const auto name = nameEditor.getText().trim();
     const auto collision = ! newFolderMode && name.isNotEmpty()
-                        && referenceNameTaken (library.library, name, chosenFolderName());
+                        && referenceNameTaken (library.getLibrary(), name, chosenFolderName());
     const auto show = collision && ! replaceExisting && writeError.isEmpty();
 
     if (show != replaceButton.isVisible())
@@ -331,7 +333,6 @@ void NewReferenceSheet::commit()
     request.name = nameEditor.getText().trim();
     request.folder = chosenFolderName();
     request.colour = colour;
-    request.makeActive = makeActive;
     request.replaceExisting = replaceExisting;
 
     // Checked again here, while the choices are still on screen: once the sheet has closed, a
@@ -352,7 +353,7 @@ void NewReferenceSheet::commit()
     jobId = 0;
 
     if (onAdded)
-        onAdded (id);
+        onAdded (id, makeActive);
 
     stopTimer();
     setVisible (false);
@@ -362,11 +363,11 @@ void NewReferenceSheet::checkWritable()
 {
     // A new folder is made by the save itself: until then only the library's folder must take a
     // file (and checking the typed name would make a folder at every keystroke).
-    const auto blocked = library.library.unwritableFolder (newFolderMode ? juce::String() : chosenFolderName());
+    const auto blocked = library.getLibrary().unwritableFolder (newFolderMode ? juce::String() : chosenFolderName());
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
     const auto text = blocked == juce::File()
                           ? juce::String()
-                          : unwritableFolderText (savedLocationText (blocked.getFullPathName(), {}, home), blocked == library.library.root);
+                          : unwritableFolderText (savedLocationText (blocked.getFullPathName(), {}, home), blocked == library.getLibrary().root);
 
     unwritable = blocked;
     ticksSinceWriteCheck = 0;
@@ -394,13 +395,19 @@ void NewReferenceSheet::timerCallback()
     if (jobId == 0)
         return;
 
-    job = library.jobProgress (jobId);
-
     if (writeError.isNotEmpty() && ++ticksSinceWriteCheck >= writeRecheckTicks)
         checkWritable();
 
     updateButtons();
-    repaint (curveBox.getIntersection (getLocalBounds()));
+}
+
+void NewReferenceSheet::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (jobId == 0)
+        return;
+
+    job = library.jobProgress (jobId);
+    updateButtons();
 }
 
 void NewReferenceSheet::resized()

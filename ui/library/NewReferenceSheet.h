@@ -20,18 +20,21 @@ namespace quenlis
     the user's choices to the library service, which writes the curve file when the analysis is
     done. Owned hidden by the main view; shown only through setFile.
 
-    Message thread. Polls its job at 20 Hz while shown.
+    Message thread. Takes its job's record when the service announces a job change; while shown,
+    a 20 Hz timer follows the library and the chosen folder's writability.
 */
 class NewReferenceSheet : public juce::Component,
                           public juce::TooltipClient,
-                          public juce::Timer
+                          public juce::Timer,
+                          public juce::ChangeListener
 {
 public:
     NewReferenceSheet (LibraryService& service, const juce::String& makeActiveText);
     ~NewReferenceSheet() override;
 
-    /** Receives the job id after a commit. */
-    std::function<void (int)> onAdded;
+    /** Receives the job id after a commit, and whether its reference should become the active
+        one once saved (the main view acts on that; the job does not keep it). */
+    std::function<void (int jobId, bool makeActive)> onAdded;
 
     std::vector<TooltipSpot> tooltipSpots;      // texts shortened at the last paint
     LibraryService& library;
@@ -116,6 +119,7 @@ public:
     const LibraryEntry* duplicateEntry() const;
 
     void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void resized() override;
     void paint (juce::Graphics&) override;
     void mouseUp (const juce::MouseEvent&) override;

@@ -66,7 +66,7 @@ void ReferenceCommands::report (bool done, const juce::String& error, const juce
 //==============================================================================
 juce::PopupMenu ReferenceCommands::makeRowMenu (const LibraryEntry& entry, juce::StringArray& moveTargets)
 {
-    const auto items = ReferenceMenus::rowMenu (entry, service().library.folders);
+    const auto items = ReferenceMenus::rowMenu (entry, service().getLibrary().folders);
 
     juce::PopupMenu colours, folders, menu;
 
@@ -131,7 +131,7 @@ void ReferenceCommands::rowMenuChosen (const juce::String& id, int chosen, const
 //==============================================================================
 void ReferenceCommands::showRenameDialog (const juce::String& id)
 {
-    const auto* entry = service().library.findEntry (id);
+    const auto* entry = service().getLibrary().findEntry (id);
 
     if (entry == nullptr)
         return;
@@ -151,7 +151,7 @@ void ReferenceCommands::showRenameDialog (const juce::String& id)
         const auto renamed = self->service().renameReference (id, editorText (window.getComponent()), &error);
 
         if (renamed && self->model.getReferenceId() == id)
-            if (const auto* listed = self->service().library.findEntry (id))
+            if (const auto* listed = self->service().getLibrary().findEntry (id))
                 self->model.setReference (id, listed->name);
 
         self->report (renamed, error, "Couldn't rename \"" + name + "\".");
@@ -195,7 +195,7 @@ void ReferenceCommands::chooseCurveFile()
 //==============================================================================
 void ReferenceCommands::recolour (const juce::String& id, int paletteItem)
 {
-    if (! juce::isPositiveAndBelow (paletteItem - 1, Theme::numReferenceColours) || service().library.findEntry (id) == nullptr)
+    if (! juce::isPositiveAndBelow (paletteItem - 1, Theme::numReferenceColours) || service().getLibrary().findEntry (id) == nullptr)
         return;
 
     juce::String error;
@@ -207,7 +207,7 @@ void ReferenceCommands::recolour (const juce::String& id, int paletteItem)
 void ReferenceCommands::move (const juce::String& id, const juce::String& folder)
 {
     // A reference gone since the menu opened or the drag began: nothing to do, nothing to say.
-    if (service().library.findEntry (id) == nullptr)
+    if (service().getLibrary().findEntry (id) == nullptr)
         return;
 
     juce::String error;
@@ -217,13 +217,13 @@ void ReferenceCommands::move (const juce::String& id, const juce::String& folder
 
 void ReferenceCommands::reveal (const juce::String& id)
 {
-    if (const auto* entry = service().library.findEntry (id))
+    if (const auto* entry = service().getLibrary().findEntry (id))
         openWebPage (entry->file.getParentDirectory().getFullPathName());
 }
 
 void ReferenceCommands::reanalyse (const juce::String& id)
 {
-    const auto* entry = service().library.findEntry (id);
+    const auto* entry = service().getLibrary().findEntry (id);
 
     if (entry == nullptr)
         return;
@@ -239,7 +239,6 @@ void ReferenceCommands::reanalyse (const juce::String& id)
     SaveRequest request;
     request.name = entry->name;
     request.folder = entry->folder;
-    request.makeActive = false;
     request.replaceId = entry->id;
 
     const auto job = service().startAnalysis (*source);

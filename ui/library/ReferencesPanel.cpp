@@ -64,7 +64,7 @@ ReferencesPanel::ReferencesPanel (EditorModel& m)
             refresh();
         }
     };
-    commands.onJobStarted = [this] (int jobId) { addPendingJob (jobId); };
+    commands.onJobStarted = [this] (int jobId) { addPendingJob (jobId, false); };
 
     viewport.setViewedComponent (&content, false);
     viewport.setScrollBarsShown (true, false);
@@ -77,10 +77,12 @@ ReferencesPanel::ReferencesPanel (EditorModel& m)
         addAndMakeVisible (c);
 
     service().addChangeListener (this);
+    service().addJobListener (this);
 }
 
 ReferencesPanel::~ReferencesPanel()
 {
+    service().removeJobListener (this);
     service().removeChangeListener (this);
     viewport.setViewedComponent (nullptr, false);
 }
@@ -92,7 +94,7 @@ LibraryService& ReferencesPanel::service()
 
 const LibraryEntry* ReferencesPanel::entryAt (int index)
 {
-    const auto& entries = service().library.entries;
+    const auto& entries = service().getLibrary().entries;
     return juce::isPositiveAndBelow (index, (int) entries.size()) ? &entries[(size_t) index] : nullptr;
 }
 
@@ -139,7 +141,7 @@ void ReferencesPanel::refresh()
 
     if (onActiveCurve)
     {
-        const auto listed = service().library.findEntry (id) != nullptr;
+        const auto listed = service().getLibrary().findEntry (id) != nullptr;
         onActiveCurve (listed ? service().getCurve (id) : nullptr);
     }
 
@@ -150,9 +152,13 @@ void ReferencesPanel::refresh()
 void ReferencesPanel::focusGained (FocusChangeType)     { content.repaint(); }
 void ReferencesPanel::focusLost (FocusChangeType)       { content.repaint(); }
 
-void ReferencesPanel::changeListenerCallback (juce::ChangeBroadcaster*)
+void ReferencesPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    refresh();
+    // The service itself announces library and settings changes; its job listeners hear the rest.
+    if (source == &service())
+        refresh();
+    else
+        takeEndedJobs();
 }
 
 void ReferencesPanel::startGlow()
@@ -162,9 +168,13 @@ void ReferencesPanel::startGlow()
     repaint();
 }
 
-void ReferencesPanel::addPendingJob (int jobId)
+void ReferencesPanel::addPendingJob (int jobId, bool makeActive)
 {
     pendingJobIds.push_back (jobId);
+
+    if (makeActive)
+        jobsToMakeActive.insert (jobId);
+
     status.clear();
     layoutAndRepaint();
 }
@@ -172,7 +182,7 @@ void ReferencesPanel::addPendingJob (int jobId)
 //==============================================================================
 int ReferencesPanel::rebuildRows (int width)
 {
-    auto& library = service().library;
+    const auto& library = service().getLibrary();
     const auto view = model.getView();
 
     ReferenceRowInput input;
@@ -203,7 +213,7 @@ void ReferencesPanel::resized()
 
     if (auto view = model.getView(); view.closedFolders.has_value())
     {
-        view.openFolders = openFoldersFromClosed (service().library.folders, *view.closedFolders);
+        view.openFolders = openFoldersFromClosed (service().getLibrary().folders, *view.closedFolders);
         view.closedFolders.reset();
         model.setView (view);
     }
@@ -217,7 +227,7 @@ void ReferencesPanel::resized()
 
     const auto position = viewport.getViewPosition();
     const auto height = rebuildRows (ReferencesLayout::rowWidth (getWidth(), collapsed));
-    const auto reserve = status.isNotEmpty() || (service().library.entries.empty() && pendingJobIds.empty());
+    const auto reserve = status.isNotEmpty() || (service().getLibrary().entries.empty() && pendingJobIds.empty());
     const auto layout = ReferencesLayout::compute (getWidth(), getHeight(), collapsed, height, reserve);
 
     headerArea = layout.headerArea;
@@ -247,7 +257,7 @@ void ReferencesPanel::scrollActiveIntoView()
         return;
 
     lastScrolledId = id;
-    const auto target = scrollTargetRow (rows, service().library.entries, id);
+    const auto target = scrollTargetRow (rows, service().getLibrary().entries, id);
 
     if (target < 0)
         return;
@@ -416,9 +426,53 @@ bool ReferencesPanel::keyPressed (const juce::KeyPress& key)
 }
 
 //==============================================================================
+void ReferencesPanel::takeEndedJobs()
+{
+    auto changed = false;
+
+    for (auto it = pendingJobIds.begin(); it != pendingJobIds.end();)
+    {
+        const auto job = service().jobProgress (*it);
+        auto remove = true;
+
+        if (! job.has_value())
+        {
+        }
+        else if (job->finished && job->saved)
+        {
+            justAdded[job->savedId] = nowMs() + ReferenceLabels::justAddedMs;
+
+            if (jobsToMakeActive.count (*it) > 0)
+                model.setReference (job->savedId, job->savedName);
+        }
+        else if (job->finished && job->message.isNotEmpty())
+        {
+            status = job->title + ": " + job->message;
+        }
+        else
+        {
+            remove = false;
+        }
+
+        if (remove)
+        {
+            jobsToMakeActive.erase (*it);
+            it = pendingJobIds.erase (it);
+            changed = true;
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    if (changed)
+        refresh();
+}
+
 void ReferencesPanel::tick()
 {
-    auto& library = service().library;
+    const auto& library = service().getLibrary();
 
     if (glow)
     {
@@ -436,43 +490,6 @@ void ReferencesPanel::tick()
         }
     }
 
-    auto changed = false;
-
-    for (auto it = pendingJobIds.begin(); it != pendingJobIds.end();)
-    {
-        const auto job = service().jobProgress (*it);
-        auto remove = true;
-
-        if (! job.has_value())
-        {
-        }
-        else if (job->finished && job->saved)
-        {
-            justAdded[job->savedId] = nowMs() + ReferenceLabels::justAddedMs;
-
-            if (job->request.makeActive)
-                model.setReference (job->savedId, job->savedName);
-        }
-        else if (job->finished && job->message.isNotEmpty())
-        {
-            status = job->title + ": " + job->message;
-        }
-        else
-        {
-            remove = false;
-        }
-
-        if (remove)
-        {
-            it = pendingJobIds.erase (it);
-            changed = true;
-        }
-        else
-        {
-            ++it;
-        }
-    }
-
     if (! pendingJobIds.empty() || ! justAdded.empty())
     {
         spinnerPhase += spinnerTurnsPerTick;
@@ -486,9 +503,6 @@ void ReferencesPanel::tick()
     }
 
     autoScrollDrag();
-
-    if (changed)
-        refresh();
 }
 
 //==============================================================================
@@ -684,7 +698,7 @@ void ReferencesPanel::paint (juce::Graphics& g)
         g.setFont (Fonts::font (500, 11.0f));
         g.drawFittedText (status, { add.getX(), add.getY() + 44, add.getWidth(), 34 }, juce::Justification::centredTop, 2);
     }
-    else if (service().library.entries.empty() && pendingJobIds.empty())
+    else if (service().getLibrary().entries.empty() && pendingJobIds.empty())
     {
         g.setColour (Theme::textMuted);
         g.setFont (Fonts::font (500, 11.0f));
@@ -698,7 +712,7 @@ void ReferencesPanel::paintList (juce::Graphics& g)
 {
     tooltipSpots.clear();
 
-    auto& library = service().library;
+    const auto& library = service().getLibrary();
     const auto& entries = library.entries;
     const auto activeId = model.getReferenceId();
     const auto mouse = content.getMouseXYRelative();

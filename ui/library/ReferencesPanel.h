@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace quenlis
@@ -24,7 +25,8 @@ class LibraryService;
     still producing new references, and a collapsed form of colour chips. Clicking or Return
     makes a reference this instance's active one; its menus rename, recolour, move, reveal,
     re-analyse and delete references; it takes dropped audio and curve files and reference rows
-    dragged onto folders. It refreshes on every library change broadcast.
+    dragged onto folders. It refreshes on every library change broadcast and takes the outcome of
+    its analysis jobs when the service announces a job change.
 
     The main view owns, places and ticks it (30 Hz). Message thread only.
 */
@@ -69,6 +71,8 @@ public:
 
     /** Analysis jobs whose outcome the panel still waits for. */
     std::vector<int> pendingJobIds;
+    /** The pending jobs whose reference becomes the active one once saved. */
+    std::set<int> jobsToMakeActive;
     /** The status or error line under the add button. */
     juce::String status;
     /** The glow inviting the first reference, and seconds since it began. */
@@ -93,12 +97,16 @@ public:
 
     /** Hands the active curve on, then lays out and repaints. */
     void refresh();
-    /** The main view's 30 Hz work: glow, pending jobs, spinner and tints, drag auto-scroll. */
+    /** The main view's 30 Hz work: glow, spinner, progress and tints, drag auto-scroll. */
     void tick();
     /** Invites the first reference with a glow around the add button. */
     void startGlow();
-    /** Waits for a committed analysis job and shows its row. */
-    void addPendingJob (int jobId);
+    /** Waits for a committed analysis job and shows its row; makeActive makes its reference the
+        active one once it is saved. */
+    void addPendingJob (int jobId, bool makeActive);
+    /** Drops the rows of jobs that ended: a saved one tints its new entry (and becomes active
+        when asked), a failed one leaves its reason in the status line. */
+    void takeEndedJobs();
 
     bool isCollapsed();
     void setCollapsed (bool collapsed);

@@ -246,7 +246,7 @@ void SettingsSheet::Content::rescanLibrary()
 
 void SettingsSheet::Content::showLibraryFolder()
 {
-    showFolder (sheet.model.getLibraryService().library.root);
+    showFolder (sheet.model.getLibraryService().getLibrary().root);
 }
 
 void SettingsSheet::Content::chooseLibrary()
@@ -379,7 +379,7 @@ void SettingsSheet::open()
     if (auto* parent = getParentComponent())
         setBounds (parent->getLocalBounds());
 
-    content->fill (model.getLibraryService().settings, model.getWindowFit());
+    content->fill (model.getSettings(), model.getWindowFit());
     resized();
     setVisible (true);
     toFront (true);
@@ -388,7 +388,7 @@ void SettingsSheet::open()
 void SettingsSheet::apply()
 {
     auto& service = model.getLibraryService();
-    const auto old = service.settings;
+    const auto old = service.getSettings();
 
     // The fields the form doesn't show come from the settings as they are now, so a change
     // another instance made since the sheet opened isn't written back over.

@@ -71,7 +71,7 @@ MainView::MainView (EditorModel& editorModel)
 
     referencesPanel.onAudioFile = [this] (const juce::File& file) { openNewReference (&file); };
     referencesPanel.onAddAudioFile = [this] { openNewReference (nullptr); };
-    newReferenceSheet.onAdded = [this] (int jobId) { referencesPanel.addPendingJob (jobId); };
+    newReferenceSheet.onAdded = [this] (int jobId, bool makeActive) { referencesPanel.addPendingJob (jobId, makeActive); };
     settingsSheet.onClose = [this] { settingsSheet.setVisible (false); };
 
     settingsSheet.onScaleChanged = [this]
@@ -84,7 +84,7 @@ MainView::MainView (EditorModel& editorModel)
     setSize (preferredWidth (model), preferredHeight (model));
     startTimerHz (mainViewRefreshHz);
 
-    tourPending = ! tourSeen (editorModel.getLibraryService().sharedFolder, pluginTourKey);
+    tourPending = ! tourSeen (editorModel.getLibraryService().getSharedFolder(), pluginTourKey);
 
     if (! tourPending)
     {
@@ -209,7 +209,7 @@ void MainView::openNewReference (const juce::File* file)
 
 bool MainView::libraryEmpty()
 {
-    return model.getLibraryService().library.entries.empty();
+    return model.getLibraryService().getLibrary().entries.empty();
 }
 
 //==============================================================================
@@ -225,10 +225,10 @@ void MainView::maybeStartTour()
 
     tourPending = false;
 
-    if (tourSeen (model.getLibraryService().sharedFolder, pluginTourKey))
+    if (tourSeen (model.getLibraryService().getSharedFolder(), pluginTourKey))
         return;
 
-    tourOverlay.onShown = [this] { writeTourMarker (model.getLibraryService().sharedFolder, pluginTourKey); };
+    tourOverlay.onShown = [this] { writeTourMarker (model.getLibraryService().getSharedFolder(), pluginTourKey); };
     startTour (libraryEmpty());
 }
 

@@ -46,7 +46,7 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
 
     mainView = std::make_unique<MainView> (static_cast<EditorModel&> (*this));
     mainView->onPreferredSizeChanged = [this] { setUiScale (chosenScale); };
-    mainView->onScaleSettingChanged = [this] { setUiScale (processor.getLibraryService().settings.uiScale); };
+    mainView->onScaleSettingChanged = [this] { setUiScale (processor.getLibraryService().getSettings().uiScale); };
     addAndMakeVisible (*mainView);
 
     // The framework's corner, made here so that the editor knows the sizes it sets.
@@ -56,7 +56,7 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
     corner->setAlwaysOnTop (true);
 
     setWantsKeyboardFocus (true);
-    setUiScale (processor.getLibraryService().settings.uiScale);
+    setUiScale (processor.getLibraryService().getSettings().uiScale);
 
     // Each time the window comes on screen it takes the saved scale, which may have changed
     // while a host kept this window hidden, and the host's window, which may be of a size it
@@ -65,7 +65,7 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
     {
         savePendingScale();
 
-        const auto saved = processor.getLibraryService().settings.uiScale;
+        const auto saved = processor.getLibraryService().getSettings().uiScale;
         setUiScale (uiScaleNeedsSaving (saved, chosenScale) ? saved : chosenScale);
     };
 }
@@ -222,10 +222,10 @@ void QuenlisEditor::timerCallback()
 
     auto& service = processor.getLibraryService();
 
-    if (! uiScaleNeedsSaving (service.settings.uiScale, chosenScale))
+    if (! uiScaleNeedsSaving (service.getSettings().uiScale, chosenScale))
         return;
 
-    auto settings = service.settings;
+    auto settings = service.getSettings();
     settings.uiScale = chosenScale;
     service.setSettings (settings);
 }
@@ -256,6 +256,7 @@ void QuenlisEditor::setMono (bool mono)                                    { pro
 bool QuenlisEditor::isMono()                                               { return processor.isMono(); }
 void QuenlisEditor::resetMeters()                                          { processor.resetMeters(); }
 EditorModel::View QuenlisEditor::getView()                                 { return processor.getView(); }
+const Settings& QuenlisEditor::getSettings()                                { return processor.getLibraryService().getSettings(); }
 LibraryService& QuenlisEditor::getLibraryService()                         { return processor.getLibraryService(); }
 juce::String QuenlisEditor::getReferenceId()                               { return processor.getReferenceId(); }
 juce::String QuenlisEditor::getReferenceName()                             { return processor.getReferenceName(); }
@@ -276,7 +277,7 @@ void QuenlisEditor::setView (const View& view)
     auto& service = processor.getLibraryService();
 
     if (displayDefaultsDiffer (processor.getView(), view))
-        service.setDisplayDefaults (displayDefaultsFrom (service.settings.displayDefaults, view));
+        service.setDisplayDefaults (displayDefaultsFrom (service.getSettings().displayDefaults, view));
 
     processor.applyView (view);
 }

@@ -69,6 +69,7 @@ public:
     void resetMeters() override;
     View getView() override;
     void setView (const View& view) override;
+    const Settings& getSettings() override;
     LibraryService& getLibraryService() override;
     juce::String getReferenceId() override;
     juce::String getReferenceName() override;

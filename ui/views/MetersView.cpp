@@ -4,7 +4,7 @@
 #include "LevelMeters.h"
 #include "MeterFormat.h"
 #include "MetersOptions.h"
-#include "library/LibraryService.h"
+#include "library/Settings.h"
 #include "ui/base/Fonts.h"
 #include "ui/base/Theme.h"
 
@@ -85,7 +85,7 @@ MetersView::~MetersView() = default;
 
 const Settings& MetersView::settings() const
 {
-    return model.getLibraryService().settings;
+    return model.getSettings();
 }
 
 std::vector<ScaleOption> MetersView::scaleOptions() const

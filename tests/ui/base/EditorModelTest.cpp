@@ -26,6 +26,7 @@ struct MinimalModel final : EditorModel
     void resetMeters() override                                 {}
     View getView() override                                     { return view; }
     void setView (const View& v) override                       { view = v; ++stored; }
+    const Settings& getSettings() override                      { std::abort(); }
     LibraryService& getLibraryService() override                { std::abort(); }
     juce::String getReferenceId() override                      { return {}; }
     juce::String getReferenceName() override                    { return {}; }

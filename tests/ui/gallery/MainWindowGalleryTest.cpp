@@ -43,7 +43,11 @@ protected:
 TEST_P (WindowGallery, WholeWindowFillsItsScaledSize)
 {
     processor = std::make_unique<QuenlisProcessor>();
-    processor->getLibraryService().settings.uiScale = GetParam();
+    {
+        auto settings = processor->getLibraryService().getSettings();
+        settings.uiScale = GetParam();
+        processor->getLibraryService().setSettings (settings);
+    }
     editor = std::make_unique<QuenlisEditor> (*processor);
 
     ASSERT_EQ (editor->getWidth(), juce::roundToInt (1220.0f * GetParam()));
@@ -159,8 +163,12 @@ TEST_F (HostedWindowGallery, ALargerSizeChosenInTheSettingsIsPaintedAtOnce)
 {
     QuenlisProcessor processor;
     auto& service = processor.getLibraryService();
-    ASSERT_TRUE (writeTourMarker (service.sharedFolder, pluginTourKey));
-    service.settings.uiScale = 0.75f;
+    ASSERT_TRUE (writeTourMarker (service.getSharedFolder(), pluginTourKey));
+    {
+        auto settings = service.getSettings();
+        settings.uiScale = 0.75f;
+        service.setSettings (settings);
+    }
 
     auto editor = std::make_unique<QuenlisEditor> (processor);
     HostWindow host;
@@ -220,7 +228,7 @@ protected:
 
 TEST_F (MainViewGallery, OverloadBannerSitsAboveTheBottomEdge)
 {
-    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+    ASSERT_TRUE (writeTourMarker (service->getSharedFolder(), pluginTourKey));
     auto& v = build();
     model.protection.state = 2;
     model.protection.peak = 1.0f;
@@ -257,7 +265,7 @@ TEST_F (MainViewGallery, OverloadBannerSitsAboveTheBottomEdge)
 
 TEST_F (MainViewGallery, BannerAndPillShowTheSamePeakWhileItRises)
 {
-    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+    ASSERT_TRUE (writeTourMarker (service->getSharedFolder(), pluginTourKey));
     auto& v = build();
     v.setVisible (true);
     auto& screen = test::ScreenImage::attachTo (v);
@@ -292,7 +300,7 @@ TEST_F (MainViewGallery, BannerAndPillShowTheSamePeakWhileItRises)
 
 TEST_F (MainViewGallery, TooltipCornersShowWhatLiesBehind)
 {
-    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+    ASSERT_TRUE (writeTourMarker (service->getSharedFolder(), pluginTourKey));
     auto& v = build();
     v.setVisible (true);
     auto& screen = test::ScreenImage::attachTo (v);
@@ -337,7 +345,7 @@ TEST_F (MainViewGallery, TourStartsOnceTheWindowShowsWithNoSheetOpen)
     EXPECT_EQ (v.tourOverlay.getBounds(), v.getLocalBounds());
 
     // The marker is written at the first interaction.
-    const auto marker = tourMarkerFile (service->sharedFolder, pluginTourKey);
+    const auto marker = tourMarkerFile (service->getSharedFolder(), pluginTourKey);
     EXPECT_FALSE (marker.existsAsFile());
     v.tourOverlay.reportShown();
     EXPECT_TRUE (marker.existsAsFile());
@@ -353,7 +361,7 @@ TEST_F (MainViewGallery, AMarkerWrittenMeanwhileStopsTheTour)
     auto& v = build();
     v.addToDesktop (0);
     v.setVisible (true);
-    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+    ASSERT_TRUE (writeTourMarker (service->getSharedFolder(), pluginTourKey));
 
     v.timerCallback();
     EXPECT_FALSE (v.tourPending);

@@ -69,7 +69,11 @@ struct MetersGallery : test::TempHome, testing::WithParamInterface<float>
         TempHome::SetUp();
 
         service = std::make_unique<LibraryService>();
-        service->settings.streamingTargets = { { "Spotify", -14.0, -1.0 } };
+        {
+            auto settings = service->getSettings();
+            settings.streamingTargets = { { "Spotify", -14.0, -1.0 } };
+            service->setSettings (settings);
+        }
         model.libraryService = service.get();
         view = std::make_unique<MetersView> (model);
         view->setLookAndFeel (&lnf);
@@ -162,7 +166,11 @@ TEST_P (MetersGallery, EmptyMetersShowNoReadings)
 // reference.
 TEST_P (MetersGallery, LongStreamingTargetName)
 {
-    service->settings.streamingTargets = { { "My very long broadcast target b 12345", -23.0, -1.0 } };
+    {
+        auto settings = service->getSettings();
+        settings.streamingTargets = { { "My very long broadcast target b 12345", -23.0, -1.0 } };
+        service->setSettings (settings);
+    }
     show ([] (EditorModel::View& v) { v.meterScale = 4; v.showReference = false; });
     const auto image = render();
     save (image, "meters-long-target");

@@ -33,22 +33,23 @@ protected:
     {
         TempHome::SetUp();
 
-        service = std::make_unique<LibraryService>();
-        service->analyse = [] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
+        LibraryService::Options options;
+        options.analyse = [] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
         {
             while (! cancelled())
                 juce::Thread::sleep (1);
 
             return AnalysisResult { AnalysisOutcome::cancelled, std::nullopt };
         };
+        service = std::make_unique<LibraryService> (options);
 
         auto existing = fixtures::makeAnalysedCurve (30.0);
         existing.name = "Night Drive";
         existing.colour = "#7D9CFF";
-        const auto root = service->library.root;
+        const auto root = service->getLibrary().root;
         root.getChildFile ("Film").createDirectory();
         ASSERT_TRUE (saveCurveFile (existing, root.getChildFile ("Night Drive.qncurve")));
-        service->library.refresh();
+        service->rescanLibrary();
 
         files = std::make_unique<test::TestFolder>();
         sheet = std::make_unique<NewReferenceSheet> (*service, "Make it the active reference when ready");
@@ -146,10 +147,10 @@ TEST_P (NewReferenceGallery, UnwritableLibraryFolder)
 {
     sheet->setFile (audio ("Night Drive.wav", 12.0));
     sheet->job = jobWith (1.0, true);
-    const auto root = service->library.root;
+    const auto root = service->getLibrary().root;
     const auto film = root.getChildFile ("Film");
     ASSERT_TRUE (film.deleteRecursively() && film.replaceWithText ("not a folder"));     // still offered in the box
-    sheet->folderBox.setSelectedId (firstFolderId + service->library.folders.indexOf ("Film"), juce::sendNotificationSync);
+    sheet->folderBox.setSelectedId (firstFolderId + service->getLibrary().folders.indexOf ("Film"), juce::sendNotificationSync);
     render ("newref-unwritable-folder");
     EXPECT_FALSE (sheet->addButton.isEnabled());
     EXPECT_FALSE (sheet->replaceButton.isVisible());

@@ -48,8 +48,8 @@ public:
         libraryRoot().createDirectory();
         ASSERT_TRUE (saveCurveFile (alpha, libraryRoot().getChildFile ("Alpha.qncurve")));
         addCurve ("b", "Beta", "Pop");
-        ASSERT_TRUE (service->library.createFolder ("Rock"));
-        service->analyse = waitForCancel;
+        ASSERT_TRUE (service->createFolder ("Rock"));
+        analyse = waitForCancel;
         model.referenceId = "a";
         model.referenceName = "Alpha";
         makePanel();
@@ -57,7 +57,7 @@ public:
 
     const LibraryEntry& entry (const juce::String& id)
     {
-        const auto* e = service->library.findEntry (id);
+        const auto* e = service->getLibrary().findEntry (id);
         EXPECT_NE (e, nullptr) << id;
         static const LibraryEntry none;
         return e != nullptr ? *e : none;
@@ -189,14 +189,14 @@ const MenuCase menuCases[] {
           const auto job = t.service->jobProgress (t.panel->pendingJobIds[0]);
           ASSERT_TRUE (job.has_value());
           EXPECT_EQ (job->request.replaceId, "a");
-          EXPECT_FALSE (job->request.makeActive);
+          EXPECT_TRUE (t.panel->jobsToMakeActive.empty()) << "a re-analysis leaves the active reference";
       } },
     { "Delete", "b", [] { return PanelActions::withText (ReferenceMenus::deleteText); },
       [] (PanelActions& t)
       {
-          EXPECT_EQ (t.service->library.findEntry ("b"), nullptr);
+          EXPECT_EQ (t.service->getLibrary().findEntry ("b"), nullptr);
           EXPECT_TRUE (trashFolder().getChildFile ("files/Beta.qncurve").existsAsFile());
-          EXPECT_NE (t.service->library.findEntry ("a"), nullptr);
+          EXPECT_NE (t.service->getLibrary().findEntry ("a"), nullptr);
       } },
 };
 
@@ -256,8 +256,8 @@ TEST_F (PanelActions, RowMenuItemsActOnTheirEntryEvenAfterTheLibraryChanged)
     // The entry is deleted while its menu is open: the choice finds nothing and changes nothing.
     choose ("b", withText (Theme::referencePaletteNames[2]), [this] { panel->deleteEntry ("b"); });
     choose ("0", withText ("Rock"), [this] { panel->deleteEntry ("0"); });
-    EXPECT_EQ (service->library.findEntry ("b"), nullptr);
-    EXPECT_EQ (service->library.findEntry ("0"), nullptr);
+    EXPECT_EQ (service->getLibrary().findEntry ("b"), nullptr);
+    EXPECT_EQ (service->getLibrary().findEntry ("0"), nullptr);
     EXPECT_FALSE (libraryRoot().getChildFile ("Rock").getChildFile ("Aardvark.qncurve").exists());
 
     // Dismissing the menu (0) or an id of no item does nothing.
@@ -353,7 +353,7 @@ TEST_F (PanelActions, NewFolderDialogResults)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String ("\"") + c.typed + "\" " + c.button);
-        const auto before = service->library.folders;
+        const auto before = service->getLibrary().folders;
         panel->showNewFolderDialog();
         ASSERT_NE (openDialog(), nullptr);
         EXPECT_EQ (openDialog()->getName(), "New folder");
@@ -378,7 +378,7 @@ TEST_F (PanelActions, NewFolderDialogResults)
             expected.add (c.created);
 
         expected.sort (true);
-        auto after = service->library.folders;
+        auto after = service->getLibrary().folders;
         after.sort (true);
         EXPECT_EQ (after, expected);
     }

@@ -80,15 +80,15 @@ TEST_F (ReferencesGallery, ExpandedList)
     addCurve ("b", "Beta, with a name far too long for one row of the list");
     addCurve ("c", "Gamma", "Pop");
     addCurve ("d", "Delta", "Rock");
-    ASSERT_TRUE (service->library.setColour ("a", "#5FC8B5"));
-    ASSERT_TRUE (service->library.setColour ("b", "#E8B468"));
-    ASSERT_TRUE (service->library.setColour ("c", "#6FD3FF"));
+    ASSERT_TRUE (service->setReferenceColour ("a", "#5FC8B5"));
+    ASSERT_TRUE (service->setReferenceColour ("b", "#E8B468"));
+    ASSERT_TRUE (service->setReferenceColour ("c", "#6FD3FF"));
     model.referenceId = "a";
     model.view.openFolders = { "Pop" };
 
     // An analysis still running into the open folder.
     auto release = std::make_shared<std::atomic<bool>> (false);
-    service->analyse = [release] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
+    analyse = [release] (const juce::String&, const AnalysisProgress&, const AnalysisCancelled& cancelled)
     {
         while (! release->load() && ! cancelled())
             juce::Thread::sleep (1);
@@ -104,7 +104,7 @@ TEST_F (ReferencesGallery, ExpandedList)
     service->commitAnalysis (job, request);
 
     auto& p = showPanel();
-    p.addPendingJob (job);
+    p.addPendingJob (job, true);
     p.status = "Old Song: The audio is too short.";
     p.justAdded["c"] = juce::Time::getMillisecondCounterHiRes() + 1200.0;
     p.resized();
@@ -154,8 +154,8 @@ TEST_F (ReferencesGallery, CollapsedWithGlow)
 
     addCurve ("a", "Alpha Beta");
     addCurve ("b", "Gamma", "Pop");
-    ASSERT_TRUE (service->library.setColour ("a", "#E8B468"));
-    ASSERT_TRUE (service->library.setColour ("b", "#6FD3FF"));
+    ASSERT_TRUE (service->setReferenceColour ("a", "#E8B468"));
+    ASSERT_TRUE (service->setReferenceColour ("b", "#6FD3FF"));
     model.referenceId = "b";
     p.refresh();
     p.tick();
@@ -199,8 +199,8 @@ TEST_F (ReferencesGallery, RenameAndNewFolderDialogs)
     dialog->exitModalState (1);
     test::deliverPendingMessages();
 
-    ASSERT_NE (service->library.findEntry ("a"), nullptr);
-    EXPECT_EQ (service->library.findEntry ("a")->name, "Alpha Prime");
+    ASSERT_NE (service->getLibrary().findEntry ("a"), nullptr);
+    EXPECT_EQ (service->getLibrary().findEntry ("a")->name, "Alpha Prime");
     ASSERT_FALSE (model.activations.empty());
     EXPECT_EQ (model.activations.back(), std::make_pair (juce::String ("a"), juce::String ("Alpha Prime")));
 
@@ -211,7 +211,7 @@ TEST_F (ReferencesGallery, RenameAndNewFolderDialogs)
     dialog->getTextEditor ("name")->setText ("  Trailer ", true);
     dialog->exitModalState (1);
     test::deliverPendingMessages();
-    EXPECT_TRUE (service->library.folders.contains ("Trailer"));
+    EXPECT_TRUE (service->getLibrary().folders.contains ("Trailer"));
 
     // Closing the window while a dialog is open: the answer reaches nobody.
     p.renameEntry (indexOf ("a"));

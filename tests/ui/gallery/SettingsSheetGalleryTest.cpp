@@ -39,10 +39,14 @@ struct SettingsGallery : test::TempHome, testing::WithParamInterface<float>
         TempHome::SetUp();
 
         service = std::make_unique<LibraryService>();
-        service->settings.protectionLimitDb = -1.0f;
-        service->settings.lookaheadMs = 2.0;
-        service->settings.libraryFolder = home.getChildFile ("Music/A rather long folder name for references/"
-                                                             "kept in a deeper place than usual/Quenlis");
+        {
+            auto settings = service->getSettings();
+            settings.protectionLimitDb = -1.0f;
+            settings.lookaheadMs = 2.0;
+            settings.libraryFolder = home.getChildFile ("Music/A rather long folder name for references/"
+                                                        "kept in a deeper place than usual/Quenlis");
+            service->setSettings (settings);
+        }
         model.libraryService = service.get();
 
         parent.setLookAndFeel (&lnf);
@@ -85,7 +89,11 @@ TEST_P (SettingsGallery, TopAndBottomOfTheForm)
     image = render();
     save (image, "settings-bottom");
 
-    service->settings.streamingTargets.clear();
+    {
+        auto settings = service->getSettings();
+        settings.streamingTargets.clear();
+        service->setSettings (settings);
+    }
     sheet->open();
     save (render(), "settings-no-targets");
 }
@@ -94,7 +102,11 @@ TEST_P (SettingsGallery, WindowSizesThatDoNotFitTheDisplayAreUnavailable)
 {
     // 200 % saved, the window on a 1920x1200 display: the list as it drops down.
     model.fit = { 1220, 822, { 0, 0, 1920, 1200 } };
-    service->settings.uiScale = 2.0f;
+    {
+        auto settings = service->getSettings();
+        settings.uiScale = 2.0f;
+        service->setSettings (settings);
+    }
     sheet->open();
 
     auto& box = sheet->content->windowSizeBox;

@@ -38,7 +38,7 @@ protected:
     void addReference()
     {
         test::writeCurve (libraryRoot().getChildFile ("Alpha.qncurve"), "a", "Alpha");
-        service->library.refresh();
+        service->rescanLibrary();
     }
 };
 
@@ -92,12 +92,12 @@ TEST_F (ShownMainView, TourStartsOnTheExampleOnlyWithAnEmptyLibraryAndNotOnceIts
     {
         SCOPED_TRACE (c.name);
         libraryRoot().deleteRecursively();
-        tourMarkerFile (service->sharedFolder, pluginTourKey).deleteFile();
+        tourMarkerFile (service->getSharedFolder(), pluginTourKey).deleteFile();
 
         if (c.reference)
             addReference();
         else
-            service->library.refresh();
+            service->rescanLibrary();
 
         view.reset();
         auto& v = show();
@@ -105,7 +105,7 @@ TEST_F (ShownMainView, TourStartsOnTheExampleOnlyWithAnEmptyLibraryAndNotOnceIts
 
         if (c.markerMeanwhile)
         {
-            ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+            ASSERT_TRUE (writeTourMarker (service->getSharedFolder(), pluginTourKey));
         }
 
         v.timerCallback();
@@ -168,7 +168,7 @@ TEST_F (AutomaticUpdateCheck, WithoutAPendingTourTheOpeningPostsOneCheckThatRuns
         { "closed", [this] { view.reset(); }, false },
     };
 
-    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+    ASSERT_TRUE (writeTourMarker (service->getSharedFolder(), pluginTourKey));
 
     for (const auto& c : cases)
     {
@@ -205,7 +205,7 @@ TEST_F (AutomaticUpdateCheck, APendingTourHoldsTheCheckUntilItEndsOnScreen)
     {
         SCOPED_TRACE (hiddenAtTheEnd ? "hidden at the end" : "shown at the end");
         updateStampFile().deleteFile();
-        tourMarkerFile (service->sharedFolder, pluginTourKey).deleteFile();
+        tourMarkerFile (service->getSharedFolder(), pluginTourKey).deleteFile();
         const auto requests = server.requestCount (updateManifestPath);
         view.reset();
 
@@ -404,8 +404,8 @@ TEST_F (RowDrag, SixPixelsStartTheDragAndARowDroppedOnAFolderMovesThere)
 
     mouse (header, {});
     EXPECT_TRUE (pumpUntil ([this] { return ! host.isDragAndDropActive(); })) << "the drag image goes";
-    ASSERT_NE (service->library.findEntry ("a"), nullptr);
-    EXPECT_EQ (service->library.findEntry ("a")->folder, "Pop");
+    ASSERT_NE (service->getLibrary().findEntry ("a"), nullptr);
+    EXPECT_EQ (service->getLibrary().findEntry ("a")->folder, "Pop");
     EXPECT_TRUE (model.activations.empty()) << "a drag is no click";
     EXPECT_FALSE (panel->dragHovering);
 

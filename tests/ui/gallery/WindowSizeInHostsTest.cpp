@@ -48,10 +48,10 @@ std::unique_ptr<QuenlisProcessor> makeProcessor (juce::AudioProcessor::WrapperTy
     auto p = std::make_unique<QuenlisProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     auto& service = p->getLibraryService();
-    auto settings = service.settings;
+    auto settings = service.getSettings();
     settings.uiScale = savedScale;
     service.setSettings (settings);
-    writeTourMarker (p->getLibraryService().sharedFolder, pluginTourKey);
+    writeTourMarker (p->getLibraryService().getSharedFolder(), pluginTourKey);
     return p;
 }
 
@@ -278,7 +278,7 @@ protected:
              + ", editor " + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
     }
 
-    float saved() const     { return processor->getLibraryService().settings.uiScale; }
+    float saved() const     { return processor->getLibraryService().getSettings().uiScale; }
 
     GtkLikeHost host;
     std::unique_ptr<QuenlisProcessor> processor;
@@ -505,7 +505,7 @@ TEST_F (Vst3HostWindow, ASizeTheHostProposesAtOpeningIsNotTheUsersChoice)
     EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, windowWaitMs)) << "opened: " << sizes();
     pumpFor (600);
     EXPECT_TRUE (allAt (w, h)) << sizes();
-    EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, savedScale);
+    EXPECT_FLOAT_EQ (processor->getLibraryService().getSettings().uiScale, savedScale);
 
     // Closed and shown again: the host hides its window, then shows it at the size it first had.
     host.setVisible (false);
@@ -516,7 +516,7 @@ TEST_F (Vst3HostWindow, ASizeTheHostProposesAtOpeningIsNotTheUsersChoice)
     EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, windowWaitMs)) << "shown again: " << sizes();
     pumpFor (600);
     EXPECT_TRUE (allAt (w, h)) << sizes();
-    EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, savedScale);
+    EXPECT_FLOAT_EQ (processor->getLibraryService().getSettings().uiScale, savedScale);
     EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, savedScale);
 
     // Once the window is open, a size from the host is the user's (the host's frame dragged).
@@ -524,7 +524,7 @@ TEST_F (Vst3HostWindow, ASizeTheHostProposesAtOpeningIsNotTheUsersChoice)
     host.setSize (naturalWidth, naturalHeight);
     pumpFor (600);
     EXPECT_TRUE (allAt (naturalWidth, naturalHeight)) << sizes();
-    EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, 1.0f);
+    EXPECT_FLOAT_EQ (processor->getLibraryService().getSettings().uiScale, 1.0f);
 }
 
 /** Ardour keeps the view while its window is closed. A scale chosen meanwhile in another
@@ -549,7 +549,7 @@ TEST_F (Vst3HostWindow, AWindowShownAgainTakesTheScaleSavedMeanwhile)
         host.setVisible (false);
         pumpFor (600);
         auto& service = processor->getLibraryService();
-        auto settings = service.settings;
+        auto settings = service.getSettings();
         settings.uiScale = newScale;
         service.setSettings (settings);
 
@@ -581,7 +581,7 @@ TEST_F (Vst3HostWindow, ASavedSizeTooLargeForTheDisplayOpensAtTheLargestThatFits
     EXPECT_TRUE (pumpUntil ([&] { return allAt (w, h); }, windowWaitMs)) << sizes();
     pumpFor (600);
     EXPECT_TRUE (allAt (w, h)) << sizes();
-    EXPECT_FLOAT_EQ (processor->getLibraryService().settings.uiScale, 2.0f);
+    EXPECT_FLOAT_EQ (processor->getLibraryService().getSettings().uiScale, 2.0f);
     EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, 2.0f);
 }
 

@@ -9,6 +9,7 @@
 #include "support/AudioTestFiles.h"
 
 #include <atomic>
+#include <map>
 
 #include <unistd.h>
 
@@ -37,8 +38,8 @@ protected:
     {
         TempHome::SetUp();
         libraryRoot().createDirectory();
-        service = LibraryService::instance();
-        service->analyse = [this] (const juce::String&, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+        LibraryService::Options options;
+        options.analyse = [this] (const juce::String&, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
         {
             ++started;
             auto curve = test::makeCurve ("new-id", "Analysed");
@@ -54,11 +55,16 @@ protected:
 
             return AnalysisResult { outcome, outcome == AnalysisOutcome::success ? std::optional<ReferenceCurve> (curve) : std::nullopt };
         };
+        service = std::make_shared<LibraryService> (options);
 
         sheet = std::make_unique<NewReferenceSheet> (*service, makeActiveText);
         sheet->setBounds (0, 0, 1220, 760);
         sheet->setVisible (false);
-        sheet->onAdded = [this] (int id) { added.push_back (id); };
+        sheet->onAdded = [this] (int id, bool makeActive)
+        {
+            added.push_back (id);
+            makeActiveFor[id] = makeActive;
+        };
     }
 
     void TearDown() override
@@ -83,7 +89,7 @@ protected:
         auto dir = folder.isEmpty() ? libraryRoot() : libraryRoot().getChildFile (folder);
         dir.createDirectory();
         ASSERT_TRUE (saveCurveFile (curve, dir.getChildFile (name + ".qncurve")));
-        service->library.refresh();
+        service->rescanLibrary();
     }
 
     bool jobKnown (int id) const   { return service->jobProgress (id).has_value(); }
@@ -92,6 +98,7 @@ protected:
     std::unique_ptr<NewReferenceSheet> sheet;
     test::TestFolder files;
     std::vector<int> added;
+    std::map<int, bool> makeActiveFor;      // job id to the choice handed on with it
     std::atomic<bool> release { false };
     std::atomic<int> started { 0 };
     AnalysisOutcome outcome = AnalysisOutcome::success;
@@ -137,7 +144,7 @@ TEST_F (NewReferenceSheetTest, SetFileStartsTheJobAndPreparesTheChoices)
     ASSERT_EQ (box.getNumItems(), 4);
     EXPECT_EQ (box.getItemText (0), "Top level");
     EXPECT_EQ (box.getItemId (0), topLevelFolderId);
-    EXPECT_EQ (box.getItemText (1), service->library.folders[0]);
+    EXPECT_EQ (box.getItemText (1), service->getLibrary().folders[0]);
     EXPECT_EQ (box.getItemId (1), firstFolderId);
     EXPECT_EQ (box.getItemId (3), newFolderId);
     EXPECT_EQ (box.getSelectedId(), topLevelFolderId);
@@ -177,7 +184,7 @@ TEST_F (NewReferenceSheetTest, CommitWhileAnalysingHandsTheJobOnAndSavesLater)
     EXPECT_EQ (job->request.name, "Mastered");
     EXPECT_EQ (job->request.folder, "");
     EXPECT_EQ (job->request.colour, "#E48FD6");
-    EXPECT_FALSE (job->request.makeActive);
+    EXPECT_FALSE (makeActiveFor.at (id));
     EXPECT_FALSE (job->request.replaceExisting);
 
     release = true;
@@ -428,7 +435,7 @@ TEST_F (NewReferenceSheetTest, DuplicateFileGetsItsLineAndCanStillBeAdded)
     curve.sourceHash = sha256OfFileHead (f);
     curve.sourceSize = f.getSize();
     ASSERT_TRUE (saveCurveFile (curve, libraryRoot().getChildFile ("Earlier Copy.qncurve")));
-    service->library.refresh();
+    service->rescanLibrary();
 
     sheet->setFile (f);
     ASSERT_NE (sheet->duplicateEntry(), nullptr);
@@ -454,7 +461,7 @@ TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenHoldsTheCommitBa
     {
         music.deleteRecursively();
         ASSERT_TRUE (libraryRoot().createDirectory()) << name;
-        service->library.refresh();
+        service->rescanLibrary();
 
         if (! block())
             continue;
@@ -501,7 +508,7 @@ TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenHoldsTheCommitBa
         EXPECT_FALSE (sheet->isVisible()) << name;
         ASSERT_TRUE (pumpUntil ([&] { auto j = service->jobProgress (id); return j && j->saved; })) << name;
         EXPECT_TRUE (libraryRoot().getChildFile ("Kept.qncurve").existsAsFile()) << name;
-        EXPECT_FALSE (service->jobProgress (id)->request.makeActive) << name;
+        EXPECT_FALSE (makeActiveFor.at (id)) << name;
     }
 }
 

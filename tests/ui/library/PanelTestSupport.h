@@ -35,7 +35,14 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        service = LibraryService::instance();
+        // Each test picks its job body through analyse before it starts a job.
+        LibraryService::Options options;
+        options.analyse = [this] (const juce::String& path, const AnalysisProgress& progress, const AnalysisCancelled& cancelled)
+        {
+            return analyse (path, progress, cancelled);
+        };
+
+        service = std::make_shared<LibraryService> (options);
         model.libraryService = service.get();
     }
 
@@ -51,7 +58,8 @@ protected:
     {
         auto dir = folder.isEmpty() ? libraryRoot() : libraryRoot().getChildFile (folder);
         auto file = test::writeCurve (dir.getChildFile (name + ".qncurve"), id, name);
-        service->library.refresh();
+        service->rescanLibrary();
+        test::pumpMessages (0);
         return file;
     }
 
@@ -83,7 +91,7 @@ protected:
 
     int indexOf (const juce::String& id) const
     {
-        const auto& entries = service->library.entries;
+        const auto& entries = service->getLibrary().entries;
 
         for (size_t i = 0; i < entries.size(); ++i)
             if (entries[i].id == id)
@@ -103,6 +111,7 @@ protected:
     }
 
     std::shared_ptr<LibraryService> service;
+    AnalysisFunction analyse = analyseFile;     // the body of the service's jobs
     PanelModel model;
     std::unique_ptr<ReferencesPanel> panel;
     std::vector<std::shared_ptr<const ReferenceCurve>> curves;

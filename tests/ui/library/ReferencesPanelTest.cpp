@@ -159,13 +159,13 @@ TEST_F (ReferencesPanelTest, KeysAreNotHandledWithoutReferences)
 TEST_F (ReferencesPanelTest, FinishedJobsTintActivateOrReport)
 {
     HeldJob held;
-    service->analyse = held.body();
+    analyse = held.body();
     makePanel();
 
     const auto audio = home.getChildFile ("Song Title.wav");
     const auto job = startAndCommit (audio, "My Song");
     panel->status = "old error";
-    panel->addPendingJob (job);
+    panel->addPendingJob (job, true);
     EXPECT_TRUE (panel->status.isEmpty());
     EXPECT_EQ (rowKinds(), (std::vector<int> { A }));
 
@@ -173,12 +173,12 @@ TEST_F (ReferencesPanelTest, FinishedJobsTintActivateOrReport)
     EXPECT_EQ (panel->pendingJobIds, std::vector<int> { job });
     EXPECT_GT (panel->spinnerPhase, 0.0f);
 
-    held.release->store (true);
-    ASSERT_TRUE (pumpUntil ([&] { auto s = service->jobProgress (job); return s && s->saved; }));
+    // The panel takes the saved job when the service announces it.
     const auto tickFrom = juce::Time::getMillisecondCounterHiRes();
-    panel->tick();
+    held.release->store (true);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->pendingJobIds.empty(); }));
     const auto tickTo = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (panel->pendingJobIds.empty());
+    EXPECT_TRUE (service->jobProgress (job)->saved);
     const auto savedId = service->jobProgress (job)->savedId;
     ASSERT_EQ (panel->justAdded.count (savedId), 1u);
     EXPECT_GE (panel->justAdded[savedId], tickFrom + 1600.0);
@@ -188,14 +188,14 @@ TEST_F (ReferencesPanelTest, FinishedJobsTintActivateOrReport)
     EXPECT_EQ (rowKinds(), (std::vector<int> { R }));
 
     // A job that fails reports its title and message; an unknown job is dropped.
-    service->analyse = HeldJob { std::make_shared<std::atomic<bool>> (true) }.body (AnalysisOutcome::tooShort);
+    analyse = HeldJob { std::make_shared<std::atomic<bool>> (true) }.body (AnalysisOutcome::tooShort);
     const auto failing = service->startAnalysis (audio);
     service->commitAnalysis (failing, {});
-    panel->addPendingJob (failing);
-    panel->addPendingJob (9999);
-    ASSERT_TRUE (pumpUntil ([&] { auto s = service->jobProgress (failing); return s && s->finished; }));
-    panel->tick();
-    EXPECT_TRUE (panel->pendingJobIds.empty());
+    panel->addPendingJob (failing, true);
+    panel->addPendingJob (9999, true);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->pendingJobIds.empty(); }));
+    EXPECT_TRUE (service->jobProgress (failing)->finished);
+    EXPECT_TRUE (panel->jobsToMakeActive.empty());
     EXPECT_EQ (panel->status, "Song Title: " + outcomeMessage (AnalysisOutcome::tooShort));
 }
 
@@ -206,16 +206,16 @@ TEST_F (ReferencesPanelTest, ACollisionCopyIsActivatedAndMissedUnderItsOwnName)
     addCurve ("first", "Summer Anthem");
     HeldJob held;
     held.release->store (true);
-    service->analyse = held.body();
+    analyse = held.body();
     makePanel();
 
     const auto job = startAndCommit (home.getChildFile ("Summer Anthem.wav"), "Summer Anthem");
-    panel->addPendingJob (job);
-    ASSERT_TRUE (pumpUntil ([&] { auto s = service->jobProgress (job); return s && s->saved; }));
-    panel->tick();
+    panel->addPendingJob (job, true);
+    ASSERT_TRUE (pumpUntil ([&] { return panel->pendingJobIds.empty(); }));
+    EXPECT_TRUE (service->jobProgress (job)->saved);
 
-    ASSERT_NE (service->library.findEntry ("fresh"), nullptr);
-    EXPECT_EQ (service->library.findEntry ("fresh")->name, "Summer Anthem (2)");
+    ASSERT_NE (service->getLibrary().findEntry ("fresh"), nullptr);
+    EXPECT_EQ (service->getLibrary().findEntry ("fresh")->name, "Summer Anthem (2)");
     ASSERT_EQ (model.activations.size(), 1u);
     EXPECT_EQ (model.activations[0], std::make_pair (juce::String ("fresh"), juce::String ("Summer Anthem (2)")));
 
@@ -234,10 +234,10 @@ TEST_F (ReferencesPanelTest, ReanalysisKeepsTheRowAndTintsIt)
     curve.colour = "#E48FD6";
     libraryRoot().createDirectory();
     ASSERT_TRUE (saveCurveFile (curve, libraryRoot().getChildFile ("Alpha.qncurve")));
-    service->library.refresh();
+    service->rescanLibrary();
 
     HeldJob held;
-    service->analyse = held.body();
+    analyse = held.body();
     makePanel();
     panel->reanalyseEntry ("a");
     ASSERT_EQ (panel->pendingJobIds.size(), 1u);
@@ -246,17 +246,17 @@ TEST_F (ReferencesPanelTest, ReanalysisKeepsTheRowAndTintsIt)
     ASSERT_TRUE (state.has_value());
     EXPECT_EQ (state->request.replaceId, "a");
     EXPECT_EQ (state->request.name, "Alpha");
-    EXPECT_FALSE (state->request.makeActive);
+    EXPECT_EQ (panel->jobsToMakeActive.count (job), 0u) << "a re-analysis leaves the active reference";
     EXPECT_EQ (state->request.colour, "#7D86FF");
     EXPECT_EQ (rowKinds(), (std::vector<int> { R }));
 
     held.release->store (true);
-    ASSERT_TRUE (pumpUntil ([&] { auto s = service->jobProgress (job); return s && s->saved; }));
-    panel->tick();
+    ASSERT_TRUE (pumpUntil ([&] { return panel->pendingJobIds.empty(); }));
+    EXPECT_TRUE (service->jobProgress (job)->saved);
     EXPECT_EQ (panel->justAdded.count ("a"), 1u);
     EXPECT_TRUE (model.activations.empty());
-    ASSERT_NE (service->library.findEntry ("a"), nullptr);
-    EXPECT_EQ (service->library.findEntry ("a")->colour, "#E48FD6");
+    ASSERT_NE (service->getLibrary().findEntry ("a"), nullptr);
+    EXPECT_EQ (service->getLibrary().findEntry ("a")->colour, "#E48FD6");
 
     // Without any source left there is nothing to analyse.
     ASSERT_TRUE (source.deleteFile());
@@ -298,17 +298,17 @@ TEST_F (ReferencesPanelTest, RowDropsMoveToTheFolderUnderThePoint)
     EXPECT_FALSE (p.dropTarget.has_value());
 
     p.itemDropped ({ description, &p.content, header });
-    ASSERT_NE (service->library.findEntry ("a"), nullptr);
-    EXPECT_EQ (service->library.findEntry ("a")->folder, "Pop");
+    ASSERT_NE (service->getLibrary().findEntry ("a"), nullptr);
+    EXPECT_EQ (service->getLibrary().findEntry ("a")->folder, "Pop");
     EXPECT_FALSE (p.dropTarget.has_value());
 
     test::pumpMessages (50);     // the change broadcast refreshes the panel
     p.itemDropped ({ description, &p.content, heading });
-    EXPECT_EQ (service->library.findEntry ("a")->folder, "");
+    EXPECT_EQ (service->getLibrary().findEntry ("a")->folder, "");
 
     // Outside the header and the list nothing moves.
     p.itemDropped ({ juce::var ("quenlis-ref:b"), &p.content, { 100, 590 } });
-    EXPECT_EQ (service->library.findEntry ("b")->folder, "Pop");
+    EXPECT_EQ (service->getLibrary().findEntry ("b")->folder, "Pop");
 }
 
 TEST_F (ReferencesPanelTest, DroppedFilesImportCurvesAndHandOnTheFirstAudioFile)
@@ -329,9 +329,9 @@ TEST_F (ReferencesPanelTest, DroppedFilesImportCurvesAndHandOnTheFirstAudioFile)
 
     panel->filesDropped ({ fresh.getFullPathName(), duplicate.getFullPathName(), "/x/one.wav", "/x/two.wav",
                            late.getFullPathName() }, 0, 0);
-    EXPECT_NE (service->library.findEntry ("f"), nullptr);
-    EXPECT_EQ (service->library.findEntry ("f")->folder, "");
-    EXPECT_EQ (service->library.findEntry ("l"), nullptr);
+    EXPECT_NE (service->getLibrary().findEntry ("f"), nullptr);
+    EXPECT_EQ (service->getLibrary().findEntry ("f")->folder, "");
+    EXPECT_EQ (service->getLibrary().findEntry ("l"), nullptr);
     EXPECT_EQ (panel->status, "\"Again\" is already in the library.");
     ASSERT_EQ (handed.size(), 1u);
     EXPECT_EQ (handed[0].getFileName(), "one.wav");

@@ -75,10 +75,15 @@ TEST_F (SettingsSheetTest, StartsHiddenWithAnEmptyForm)
 
 TEST_F (SettingsSheetTest, OpeningFillsTheFormWithoutApplying)
 {
-    service->settings.protectionLimitDb = 1.3f;
-    service->settings.lookaheadMs = 2.6;
-    service->settings.protectionArmedByDefault = false;
-    service->settings.uiScale = 1.1f;
+    {
+        auto settings = service->getSettings();
+        settings.protectionLimitDb = 1.3f;
+        settings.lookaheadMs = 2.6;
+        settings.protectionArmedByDefault = false;
+        settings.uiScale = 1.1f;
+        service->setSettings (settings);
+    }
+    const auto fileBefore = Settings::file().loadFileAsString();
     sheet->open();
 
     EXPECT_TRUE (sheet->isVisible());
@@ -95,7 +100,7 @@ TEST_F (SettingsSheetTest, OpeningFillsTheFormWithoutApplying)
     EXPECT_EQ (form().rows[3]->name.getText(), "Amazon Music");
     EXPECT_EQ (form().rows[3]->truePeak.getText(), minusSign + "2.0");
     EXPECT_EQ (model.settingsChanges, 0);
-    EXPECT_FALSE (Settings::file().exists());
+    EXPECT_EQ (Settings::file().loadFileAsString(), fileBefore) << "opening writes nothing";
 
     // Five rows: the form is 876 px high, the card's viewport shows part of it.
     EXPECT_EQ (form().getBounds(), juce::Rectangle<int> (0, 0, 470, 876));
@@ -104,12 +109,16 @@ TEST_F (SettingsSheetTest, OpeningFillsTheFormWithoutApplying)
 
 TEST_F (SettingsSheetTest, EveryChangeIsAppliedAtOnce)
 {
-    service->settings.protectionLimitDb = 1.3f;
+    {
+        auto settings = service->getSettings();
+        settings.protectionLimitDb = 1.3f;
+        service->setSettings (settings);
+    }
     sheet->open();
 
     form().armedToggle.setToggleState (false, juce::sendNotificationSync);
     EXPECT_EQ (model.settingsChanges, 1);
-    EXPECT_FALSE (service->settings.protectionArmedByDefault);
+    EXPECT_FALSE (service->getSettings().protectionArmedByDefault);
     EXPECT_FALSE (saved().protectionArmedByDefault);
     EXPECT_FLOAT_EQ (saved().protectionLimitDb, 1.5f);      // the limit as the list shows it
 
@@ -141,7 +150,7 @@ TEST_F (SettingsSheetTest, AChangeThatCannotBeSavedIsToldOnTheSheetAndKept)
     const auto viewportBefore = sheet->viewport.getBounds();
 
     form().rmsToggle.setToggleState (false, juce::sendNotificationSync);
-    EXPECT_FALSE (service->settings.rmsAes17);              // every instance reads the change
+    EXPECT_FALSE (service->getSettings().rmsAes17);              // every instance reads the change
     EXPECT_EQ (model.settingsChanges, 1);
     EXPECT_EQ (sheet->notice, "Couldn't save the settings to \"~/.config/Quenlis/settings.json\". Your changes hold "
                               "until the host quits; the next change tries again to save them.");
@@ -151,7 +160,7 @@ TEST_F (SettingsSheetTest, AChangeThatCannotBeSavedIsToldOnTheSheetAndKept)
     const auto notice = sheet->notice;
     form().vuCalibrationBox.setSelectedId (80, juce::sendNotificationSync);
     EXPECT_EQ (sheet->notice, notice);
-    EXPECT_FLOAT_EQ (service->settings.vuCalibrationDb, -20.0f);
+    EXPECT_FLOAT_EQ (service->getSettings().vuCalibrationDb, -20.0f);
 
     // Reopened in the same session, the sheet shows the change.
     sheet->setVisible (false);
@@ -169,15 +178,19 @@ TEST_F (SettingsSheetTest, AChangeThatCannotBeSavedIsToldOnTheSheetAndKept)
 
 TEST_F (SettingsSheetTest, WindowScaleIsWrittenOnlyWhenPicked)
 {
-    service->settings.uiScale = 1.1f;
+    {
+        auto settings = service->getSettings();
+        settings.uiScale = 1.1f;
+        service->setSettings (settings);
+    }
     sheet->open();
 
     form().limitBox.setSelectedId (20, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (service->settings.uiScale, 1.1f);
+    EXPECT_FLOAT_EQ (service->getSettings().uiScale, 1.1f);
     EXPECT_EQ (scaleChanges, 0);
 
     form().windowSizeBox.setSelectedId (125, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (service->settings.uiScale, 1.25f);
+    EXPECT_FLOAT_EQ (service->getSettings().uiScale, 1.25f);
     EXPECT_FLOAT_EQ (saved().uiScale, 1.25f);
     EXPECT_EQ (scaleChanges, 1);
 
@@ -186,17 +199,25 @@ TEST_F (SettingsSheetTest, WindowScaleIsWrittenOnlyWhenPicked)
     EXPECT_EQ (scaleChanges, 1);
 
     // Opening again forgets the pick.
-    service->settings.uiScale = 1.1f;
+    {
+        auto settings = service->getSettings();
+        settings.uiScale = 1.1f;
+        service->setSettings (settings);
+    }
     sheet->open();
     form().limitBox.setSelectedId (22, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (service->settings.uiScale, 1.1f);
+    EXPECT_FLOAT_EQ (service->getSettings().uiScale, 1.1f);
     EXPECT_EQ (scaleChanges, 1);
 }
 
 TEST_F (SettingsSheetTest, SizesThatDoNotFitTheDisplayCannotBePickedAndTheSavedOneStays)
 {
     model.fit = { 1220, 822, { 0, 0, 1920, 1200 } };
-    service->settings.uiScale = 2.0f;
+    {
+        auto settings = service->getSettings();
+        settings.uiScale = 2.0f;
+        service->setSettings (settings);
+    }
     sheet->open();
 
     for (const auto percent : windowSizePercentages)
@@ -205,7 +226,7 @@ TEST_F (SettingsSheetTest, SizesThatDoNotFitTheDisplayCannotBePickedAndTheSavedO
     // The size in effect is shown; changing something else keeps the saved 200 %.
     EXPECT_EQ (form().windowSizeBox.getSelectedId(), 125);
     form().limitBox.setSelectedId (20, juce::sendNotificationSync);
-    EXPECT_FLOAT_EQ (service->settings.uiScale, 2.0f);
+    EXPECT_FLOAT_EQ (service->getSettings().uiScale, 2.0f);
     EXPECT_FLOAT_EQ (saved().uiScale, 2.0f);
     EXPECT_EQ (scaleChanges, 0);
 
@@ -227,7 +248,7 @@ TEST_F (SettingsSheetTest, SettingsTheFormDoesNotShowSurviveOutsideChanges)
     test::writeSettingsText (R"({"otherBuildKey": 7, "keepCapturedAudio": true, "uiScale": 1.5,
                                 "displayDefaults": {"tilt": 3}})");
     service->timerCallback();
-    ASSERT_TRUE (service->settings.keepCapturedAudio);
+    ASSERT_TRUE (service->getSettings().keepCapturedAudio);
 
     form().rmsToggle.setToggleState (false, juce::sendNotificationSync);
 
@@ -242,7 +263,11 @@ TEST_F (SettingsSheetTest, SettingsTheFormDoesNotShowSurviveOutsideChanges)
 
 TEST_F (SettingsSheetTest, VuCalibrationOutsideTheListIsKept)
 {
-    service->settings.vuCalibrationDb = -15.0f;
+    {
+        auto settings = service->getSettings();
+        settings.vuCalibrationDb = -15.0f;
+        service->setSettings (settings);
+    }
     sheet->open();
     EXPECT_EQ (form().vuCalibrationBox.getSelectedId(), 0);
 
@@ -303,7 +328,11 @@ TEST_F (SettingsSheetTest, RemovingARowKeepsEditsInTheOthers)
 
 TEST_F (SettingsSheetTest, AddingAndResettingTargets)
 {
-    service->settings.streamingTargets.clear();
+    {
+        auto settings = service->getSettings();
+        settings.streamingTargets.clear();
+        service->setSettings (settings);
+    }
     sheet->open();
     EXPECT_EQ (form().getHeight(), 716);
     EXPECT_EQ (form().addTargetButton.getY(), 370);
@@ -345,7 +374,7 @@ TEST_F (SettingsSheetTest, LibraryFolderAndRescan)
     test::writeCurve (libraryRoot().getChildFile ("Song.qncurve"), "song", "Song");
     form().rescanButton.triggerClick();
     deliverPendingMessages();
-    EXPECT_EQ (service->library.entries.size(), 1u);
+    EXPECT_EQ (service->getLibrary().entries.size(), 1u);
     EXPECT_EQ (changes.count, 1);
 
     form().rescanButton.triggerClick();
@@ -357,9 +386,9 @@ TEST_F (SettingsSheetTest, LibraryFolderAndRescan)
     ASSERT_TRUE (other.createDirectory());
     form().libraryPath.setText (other.getFullPathName(), juce::dontSendNotification);
     sheet->apply();
-    EXPECT_EQ (service->library.root, other);
+    EXPECT_EQ (service->getLibrary().root, other);
     EXPECT_EQ (saved().libraryFolder, other);
-    EXPECT_TRUE (service->library.entries.empty());
+    EXPECT_TRUE (service->getLibrary().entries.empty());
     service->removeChangeListener (&changes);
 }
 
@@ -369,7 +398,14 @@ TEST_F (SettingsSheetTest, ShowInFolderOpensTheNearestExistingFolder)
 
     const auto root = home.getChildFile ("Refs $(touch x) 'q");
     ASSERT_TRUE (root.createDirectory());
-    service->library.root = root;
+    const auto useLibraryFolder = [this] (const juce::File& folder)
+    {
+        auto settings = service->getSettings();
+        settings.libraryFolder = folder;
+        service->setSettings (settings);
+    };
+
+    useLibraryFolder (root);
     sheet->open();
     EXPECT_EQ (form().showButton.getButtonText(), "Show in Folder");
 
@@ -378,7 +414,7 @@ TEST_F (SettingsSheetTest, ShowInFolderOpensTheNearestExistingFolder)
     EXPECT_EQ (xdgOpen.takeOpened(), root.getFullPathName() + "\n");
 
     // A root that is gone shows the folder it was in.
-    service->library.root = root.getChildFile ("gone/deeper");
+    useLibraryFolder (root.getChildFile ("gone/deeper"));
     form().showButton.triggerClick();
     deliverPendingMessages();
     EXPECT_EQ (xdgOpen.takeOpened(), root.getFullPathName() + "\n");

@@ -55,7 +55,7 @@ TEST_F (MainViewFixture, TourIsPendingUntilItsMarkerExists)
     EXPECT_TRUE (build().tourPending);
     view.reset();
 
-    ASSERT_TRUE (writeTourMarker (service->sharedFolder, pluginTourKey));
+    ASSERT_TRUE (writeTourMarker (service->getSharedFolder(), pluginTourKey));
     EXPECT_FALSE (build().tourPending);
 }
 
@@ -155,15 +155,17 @@ TEST_F (MainViewFixture, ConfirmedAnalysisJoinsThePendingList)
 {
     auto& v = build();
     v.referencesPanel.status = "Earlier error";
-    v.newReferenceSheet.onAdded (7);
+    v.newReferenceSheet.onAdded (7, true);
 
     ASSERT_EQ (v.referencesPanel.pendingJobIds.size(), 1u);
     EXPECT_EQ (v.referencesPanel.pendingJobIds[0], 7);
+    EXPECT_EQ (v.referencesPanel.jobsToMakeActive.count (7), 1u);
     EXPECT_TRUE (v.referencesPanel.status.isEmpty());
 
-    // An unknown job leaves the list at the next tick.
-    v.timerCallback();
+    // An unknown job leaves the list when the panel next takes the ended jobs (at a job notice).
+    v.referencesPanel.takeEndedJobs();
     EXPECT_TRUE (v.referencesPanel.pendingJobIds.empty());
+    EXPECT_TRUE (v.referencesPanel.jobsToMakeActive.empty());
 }
 
 TEST_F (MainViewFixture, SheetsOpenOverTheWholeView)
@@ -181,7 +183,11 @@ TEST_F (MainViewFixture, SheetsOpenOverTheWholeView)
     EXPECT_FALSE (v.settingsSheet.isVisible());
 
     // Every opening shows the settings as they are now.
-    service->settings.uiScale = 1.5f;
+    {
+        auto settings = service->getSettings();
+        settings.uiScale = 1.5f;
+        service->setSettings (settings);
+    }
     v.toolbar.onSettingsClicked();
     EXPECT_EQ (v.settingsSheet.content->windowSizeBox.getSelectedId(), 150);
     v.settingsSheet.onClose();

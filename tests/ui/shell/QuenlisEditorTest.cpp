@@ -30,7 +30,11 @@ protected:
         processor = std::make_unique<QuenlisProcessorWithEditor>();
 
         if (edit)
-            edit (service().settings);
+        {
+            auto settings = service().getSettings();
+            edit (settings);
+            service().setSettings (settings);
+        }
 
         editor = std::make_unique<QuenlisEditor> (*processor);
         return *editor;
@@ -83,10 +87,10 @@ TEST_F (EditorWindow, AUserResizeSetsTheScaleAndClosingSoonAfterSavesIt)
 
     EXPECT_FLOAT_EQ (e.getUiScale(), 1.5f);
     EXPECT_TRUE (e.isTimerRunning());
-    EXPECT_EQ (service().settings.uiScale, 1.0f);     // not before 400 ms
+    EXPECT_EQ (service().getSettings().uiScale, 1.0f);     // not before 400 ms
 
     editor.reset();
-    EXPECT_FLOAT_EQ (service().settings.uiScale, 1.5f);
+    EXPECT_FLOAT_EQ (service().getSettings().uiScale, 1.5f);
     EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, 1.5f);
 }
 
@@ -97,7 +101,7 @@ TEST_F (EditorWindow, ATinyScaleChangeIsNotSaved)
     e.setSize (1226, 826);                             // 1.0049
 
     e.timerCallback();
-    EXPECT_EQ (service().settings.uiScale, 1.0f);
+    EXPECT_EQ (service().getSettings().uiScale, 1.0f);
     EXPECT_EQ (Settings::file().getLastModificationTime(), before);
 }
 
@@ -150,25 +154,25 @@ TEST_F (EditorWindow, OnlyDisplayDefaultChangesReachTheSettings)
 {
     auto& e = open();
     auto& s = service();
-    const auto defaultsBefore = juce::JSON::toString (s.settings.displayDefaults);
+    const auto defaultsBefore = juce::JSON::toString (s.getSettings().displayDefaults);
 
     auto view = e.getView();
     view.showTonal = false;
     view.tilt += 1e-12;
     e.setView (view);
     EXPECT_FALSE (e.getView().showTonal);
-    EXPECT_EQ (juce::JSON::toString (s.settings.displayDefaults), defaultsBefore);
-    EXPECT_TRUE (s.pendingDisplayDefaults.isVoid());
+    EXPECT_EQ (juce::JSON::toString (s.getSettings().displayDefaults), defaultsBefore);
+    EXPECT_FALSE (s.hasPendingDisplayDefaults());
 
     view.tilt = 3.0;
     view.crossovers = { 200.0, 2000.0 };
     e.setView (view);
 
-    const auto& defaults = s.settings.displayDefaults;
+    const auto& defaults = s.getSettings().displayDefaults;
     EXPECT_EQ ((double) defaults["tilt"], 3.0);
     EXPECT_EQ (defaults["crossovers"].size(), 2);
     EXPECT_EQ ((int) defaults["response"], view.response);
-    EXPECT_FALSE (s.pendingDisplayDefaults.isVoid());
+    EXPECT_TRUE (s.hasPendingDisplayDefaults());
     EXPECT_EQ (e.getView().tilt, 3.0);
 }
 
@@ -185,7 +189,7 @@ TEST_F (EditorWindow, DisplayDefaultsKeepUnknownKeys)
     view.vuView = ! view.vuView;
     editor->setView (view);
 
-    const auto& defaults = service().settings.displayDefaults;
+    const auto& defaults = service().getSettings().displayDefaults;
     EXPECT_EQ (defaults["laterKey"].toString(), "kept");
     EXPECT_EQ ((bool) defaults["vuView"], view.vuView);
 }

@@ -37,7 +37,11 @@ protected:
         TempHome::SetUp();
 
         service = std::make_unique<LibraryService>();
-        service->settings.streamingTargets = { { "Spotify", -14.0, -1.0 }, { "Apple Music", -16.0, -1.0 } };
+        {
+            auto settings = service->getSettings();
+            settings.streamingTargets = { { "Spotify", -14.0, -1.0 }, { "Apple Music", -16.0, -1.0 } };
+            service->setSettings (settings);
+        }
         model.libraryService = service.get();
         build();
     }
@@ -141,7 +145,15 @@ TEST_F (MetersViewTest, AScaleBeyondTheListLabelsTheButtonWithTheLastEntry)
     EXPECT_EQ (scaleButton().getButtonText(), "Scale: Apple Music");
     EXPECT_EQ (view->scaleOptions().size(), 6u);
 
-    service->settings.streamingTargets.clear();
+    {
+
+        auto settings = service->getSettings();
+
+        settings.streamingTargets.clear();
+
+        service->setSettings (settings);
+
+    }
     view->syncFromSettings();
     EXPECT_EQ (scaleButton().getButtonText(), "Scale: K-12");
 }
@@ -340,7 +352,11 @@ TEST_F (MetersViewTest, PaintKeepsTheStaticLayerUntilItsInputsChange)
     EXPECT_EQ (change ([] (EditorModel::View& v) { v.combinedBars = true; }), 3);
     EXPECT_EQ (change ([] (EditorModel::View& v) { v.vuView = true; }), 4);
 
-    service->settings.rmsAes17 = ! service->settings.rmsAes17;
+    {
+        auto settings = service->getSettings();
+        settings.rmsAes17 = ! service->getSettings().rmsAes17;
+        service->setSettings (settings);
+    }
     paintView (*view);
     EXPECT_EQ (view->getStaticLayerRenders(), 5);
 
@@ -603,7 +619,11 @@ TEST_F (MetersViewTest, TheShowReferenceLabelIsLilacWhileOn)
 TEST_F (MetersViewTest, ALongStreamingTargetIsShortenedBesideTheLoudnessRange)
 {
     const juce::String name ("My very long broadcast target b 12345");
-    service->settings.streamingTargets.push_back ({ name, -23.0, -1.0 });
+    {
+        auto settings = service->getSettings();
+        settings.streamingTargets.push_back ({ name, -23.0, -1.0 });
+        service->setSettings (settings);
+    }
     model.view.meterScale = 6;
     model.view.showReference = false;
     view->syncFromSettings();
