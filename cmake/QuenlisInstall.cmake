@@ -49,7 +49,7 @@ install(FILES ${QUENLIS_LINUX_DIR}/quenlis.desktop
 
 # The app's icon is the logo the window draws, rendered at build time at the themes' sizes.
 add_executable(quenlis_app_icon_writer
-    ${PROJECT_SOURCE_DIR}/resources/AppIconWriter.cpp
+    ${PROJECT_SOURCE_DIR}/formats/AppIconWriter.cpp
     ${PROJECT_SOURCE_DIR}/ui/base/Logo.cpp)
 target_include_directories(quenlis_app_icon_writer PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(quenlis_app_icon_writer PRIVATE quenlis_juce_gui quenlis_warnings)

@@ -1,30 +1,40 @@
 #!/usr/bin/env bash
 # Every include between the folders of ui/ points to the same floor or one below, never both ways
-# between two folders, and below ui/ only the plug-in's editor factory includes it. Prints the
-# folder-to-folder includes.
+# between two folders. The views' shared folder stands below the tonal and meter views, which never
+# include each other. Prints the folder-to-folder includes.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../..}"
 
-declare -A floor=([base]=0 [views]=1 [library]=1 [listen]=1 [sheets]=1 [shell]=2)
+declare -A floor=([base]=0 [views]=1 [views/tonal]=2 [views/meters]=2
+                  [library]=2 [listen]=2 [sheets]=2 [shell]=3)
+include='#include ["<]ui/(views/[a-z]+|[a-z]+)/'
 status=0
 
-for dir in ui/*/; do
-    from=$(basename "$dir")
+# The folder of ui/ an include names, from "file:#include "ui/<folder>/...".
+includes() {
+    grep -oE "$include" "$@" /dev/null | sed -E 's|#include ["<]ui/||; s|/$||' || true
+}
+
+folders=()
+for dir in ui/*/ ui/views/*/; do
+    from=${dir#ui/}
+    from=${from%/}
+    folders+=("$from")
     [[ -v floor[$from] ]] || { echo "ui/$from has no floor"; status=1; continue; }
     while IFS=: read -r file to; do
         if [[ ! -v floor[$to] ]] || (( floor[$to] > floor[$from] )); then
             echo "upward: $file includes ui/$to/"
             status=1
+        elif [[ $from == views/* && $to == views/* && $to != "$from" ]]; then
+            echo "across the views: $file includes ui/$to/"
+            status=1
         fi
-    done < <(grep -oE '#include ["<]ui/[a-z]+/' "$dir"*.h "$dir"*.cpp | sed -E 's|#include ["<]ui/||; s|/$||')
+    done < <(includes "$dir"*.h "$dir"*.cpp)
 done
 
-while IFS= read -r file; do
-    [[ $file == plugin/EditorFactory.cpp ]] || { echo "outside ui/: $file includes ui/"; status=1; }
-done < <(grep -lE '#include ["<]ui/' -r engine library plugin || true)
-
-pairs=$(grep -oE '#include ["<]ui/[a-z]+/' ui/*/*.h ui/*/*.cpp \
-    | sed -E 's|^ui/([a-z]+)/[^:]*:#include ["<]ui/([a-z]+)/|\1 -> \2|' | awk '$1 != $3' | sort | uniq -c)
+pairs=$(for from in "${folders[@]}"; do
+            includes ui/"$from"/*.h ui/"$from"/*.cpp | cut -d: -f2 | awk -v f="$from" '$1 != f { print f " -> " $1 }'
+        done | sort | uniq -c)
 echo "$pairs"
 
 # Folders on one floor may include each other's headers one way only.

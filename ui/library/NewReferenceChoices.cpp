@@ -3,7 +3,7 @@
 #include "ui/base/TextSigns.h"
 
 #include <ui/base/Theme.h>
-#include <ui/views/MeterFormat.h>
+#include <ui/views/meters/MeterFormat.h>
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "SettingsLists.h"
 #include "ui/base/TextSigns.h"
 
-#include <ui/views/MeterFormat.h>
-#include <ui/views/TonalOptions.h>
+#include <ui/views/meters/MeterFormat.h>
+#include <ui/views/tonal/TonalOptions.h>
 
 #include <cmath>
 

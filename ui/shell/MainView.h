@@ -13,8 +13,8 @@
 #include "ui/sheets/TourModel.h"
 #include "ui/sheets/TourOverlay.h"
 #include "ui/views/CachedLayer.h"
-#include "ui/views/MetersView.h"
-#include "ui/views/TonalView.h"
+#include "ui/views/meters/MetersView.h"
+#include "ui/views/tonal/TonalView.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

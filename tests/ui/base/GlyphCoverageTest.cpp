@@ -224,7 +224,7 @@ TEST (GlyphCoverage, EveryCharacterTheWindowCanShowIsDrawable)
     Uses uses;
     int files = 0;
 
-    for (const auto* folder : { "ui", "engine", "library", "plugin" })
+    for (const auto* folder : { "ui", "engine", "library", "plugin", "formats" })
     {
         for (const auto& entry : juce::RangedDirectoryIterator (sourceRoot.getChildFile (folder), true, "*.cpp;*.h"))
         {

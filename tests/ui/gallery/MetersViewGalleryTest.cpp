@@ -8,8 +8,8 @@
 #include <plugin/ExchangeRecords.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
 #include <ui/base/Theme.h>
-#include <ui/views/LevelMeters.h>
-#include <ui/views/MetersView.h>
+#include <ui/views/meters/LevelMeters.h>
+#include <ui/views/meters/MetersView.h>
 
 #include <gtest/gtest.h>
 

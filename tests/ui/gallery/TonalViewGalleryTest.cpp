@@ -8,7 +8,7 @@
 #include <engine/SpectrumFrame.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
 #include <ui/base/Theme.h>
-#include <ui/views/TonalView.h>
+#include <ui/views/tonal/TonalView.h>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <ui/sheets/TourOverlay.h>
 #include <ui/base/SlateAuroraLookAndFeel.h>
 #include <ui/base/Theme.h>
-#include <ui/views/TonalView.h>
+#include <ui/views/tonal/TonalView.h>
 
 #include <gtest/gtest.h>
 

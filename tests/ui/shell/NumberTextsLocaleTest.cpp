@@ -1,9 +1,9 @@
 #include <ui/library/NewReferenceFileCheck.h>
 #include <ui/listen/ListenTexts.h>
 #include <ui/sheets/SettingsLists.h>
-#include <ui/views/MeterFormat.h>
-#include <ui/views/TonalDrawing.h>
-#include <ui/views/TonalOptions.h>
+#include <ui/views/meters/MeterFormat.h>
+#include <ui/views/tonal/TonalDrawing.h>
+#include <ui/views/tonal/TonalOptions.h>
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>

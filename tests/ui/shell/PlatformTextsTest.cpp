@@ -28,7 +28,7 @@ TEST (PlatformTexts, NoTextOfTheSourcesNamesAnotherPlatform)
     const std::regex literal { R"("(?:[^"\\\n]|\\.)*")" };
     int literals = 0;
 
-    for (const auto* folder : { "ui", "library", "plugin", "engine" })
+    for (const auto* folder : { "ui", "library", "plugin", "engine", "formats" })
     {
         for (const auto& file : root.getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
         {
