@@ -1,4 +1,4 @@
-#include "plugin/EditorFactory.h"
+#include "EditorFactory.h"
 
 #include "ui/shell/QuenlisEditor.h"
 

@@ -1,4 +1,4 @@
-#include "plugin/EditorFactory.h"
+#include "EditorFactory.h"
 
 // The framework's plug-in wrappers call this to make each instance.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -109,7 +109,7 @@ bool QuenlisProcessor::producesMidi() const            { return false; }
 bool QuenlisProcessor::isMidiEffect() const            { return false; }
 
 // The editor sits in the layer above: the plug-in targets make the processor with it
-// (EditorFactory), so this library and its tests build without any window code.
+// (formats/EditorFactory), so this library and its tests build without any window code.
 juce::AudioProcessorEditor* QuenlisProcessor::createEditor()            { return nullptr; }
 bool QuenlisProcessor::hasEditor() const                                { return false; }
 int QuenlisProcessor::getNumPrograms()                                  { return 1; }

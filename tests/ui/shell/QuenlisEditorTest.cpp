@@ -1,7 +1,7 @@
 #include "library/LibraryTestSupport.h"
 
 #include <library/LibraryService.h>
-#include <plugin/EditorFactory.h>
+#include <formats/EditorFactory.h>
 #include <ui/shell/MainView.h>
 #include <ui/shell/QuenlisEditor.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuenlisProcessor.h"
+#include "plugin/QuenlisProcessor.h"
 
 namespace quenlis
 {
