@@ -138,7 +138,7 @@ void AnalysisQueue::cancel (int id)
 void AnalysisQueue::progressArrived()
 {
     // Cleared before the owner reads the records: a later report posts a new notice.
-    registry->progressPosted.exchange (false);
+    registry->progressPosted.store (false);
 
     if (onProgress)
         onProgress();

@@ -26,7 +26,6 @@ LibraryService::LibraryService (Options options)
 
 LibraryService::~LibraryService()
 {
-    flushDisplayDefaults();
     stopTimer();
 }
 
@@ -130,8 +129,12 @@ void LibraryService::announceJobChange()
 
 void LibraryService::jobFinished (int id, const JobState& record)
 {
+    // A save asked for while the job ran is made now; the commit announces both changes.
     if (record.saveWhenDone && record.message.isEmpty())
+    {
         commitAnalysis (id, record.request);
+        return;
+    }
 
     announceJobChange();
     sendChangeMessage();
