@@ -252,7 +252,7 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     int transportFlags = 0;
     protectionEngine.blockHostTime = -1.0;
 
-    if (auto* head = getPlayHead())
+    if (auto* head = followsHostTransport ? getPlayHead() : nullptr)
     {
         if (const auto position = head->getPosition())
         {

@@ -126,6 +126,10 @@ private:
 
     std::shared_ptr<LibraryService> libraryService;
 
+    // The Standalone app has no transport: its player's play head carries a running time but
+    // never says it plays, which read literally is a host stopped for good.
+    const bool followsHostTransport = wrapperType != wrapperType_Standalone;
+
     mutable juce::SpinLock referenceLock;
     juce::String referenceId, referenceName;
 

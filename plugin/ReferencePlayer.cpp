@@ -62,6 +62,10 @@ void ReferencePlayer::prepare (double newSampleRate)
     fadeScratch.assign (2 * (size_t) maxSubBlockFrames, 0.0f);
     offeredStream.store (-1);
     currentStream = fadingStream = -1;
+    transportFadeLength = std::max (1, (int) std::lround (transportFadeSeconds * rate));
+    transportFadeFrames = transportFadeLength;
+    rolledLast = true;
+    stopPeekFrames = 0;
     worker->prepare();
     publishedPosition = position.load();
     seenResets = resetStreams.load();
@@ -222,6 +226,42 @@ int ReferencePlayer::readStream (PlayerStream& stream, float* left, float* right
     return filled;
 }
 
+int ReferencePlayer::peekStream (const PlayerStream& stream, float* left, float* right, int numFrames,
+                                 int skip) const noexcept
+{
+    // Blocks between the read and write counts stay as they are until the reader moves on.
+    if (stream.ended)
+        return 0;
+
+    const auto w = stream.writeCount.load (std::memory_order_acquire);
+    auto offset = (std::int64_t) stream.readOffset + skip;
+    int filled = 0;
+
+    for (auto r = stream.readCount.load (std::memory_order_relaxed); r < w && filled < numFrames; ++r)
+    {
+        const auto& block = stream.blocks[(size_t) (r & stream.mask)];
+
+        if (offset < block.frameCount)
+        {
+            const auto from = (int) offset;
+            const auto n = std::min (block.frameCount - from, numFrames - filled);
+            std::memcpy (left + filled, block.left + from, sizeof (float) * (size_t) n);
+            std::memcpy (right + filled, block.right + from, sizeof (float) * (size_t) n);
+            filled += n;
+            offset = 0;
+        }
+        else
+        {
+            offset -= block.frameCount;
+        }
+
+        if (block.endOfStream)
+            break;
+    }
+
+    return filled;
+}
+
 void ReferencePlayer::publishPosition (double value) noexcept
 {
     // Compare-exchange from the value this thread stored last: when the worker has cleared the
@@ -322,6 +362,7 @@ void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, 
     std::fill_n (left, numFrames, 0.0f);
     std::fill_n (right, numFrames, 0.0f);
 
+    bool claimed = false;
     auto k = offeredStream.load();
     if (k >= 0 && k != currentStream && fadingStream < 0 && offeredStream.compare_exchange_strong (k, -1))
     {
@@ -334,19 +375,47 @@ void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, 
             dropStreams();
             seenResets = resets;
         }
-        auto& claimed = streams[k];
-        if (claimed.resets == resets)
+        if (streams[k].resets == resets)
+        {
             claimStream (k, positionNow, rate);
+            claimed = true;
+        }
         // else: offered before a clear or a failed load; it is never played.
     }
 
-    // Nothing is heard while the transport is stopped, so a stream fading out is let go at once:
-    // a fade waiting for the transport would keep the stream from the worker, and a start asked
-    // for meanwhile would begin only after the transport rolled.
-    if (transportStopped && fadingStream >= 0)
-        releaseFadingStream();
+    if (transportStopped)
+    {
+        // Only what was heard fades out: a first block that finds the transport stopped, or a
+        // start claimed while it stands, begins silent and fades in on the next roll.
+        if (rolledLast)
+        {
+            stopPeekFrames = 0;
+            if (currentStream < 0)
+                transportFadeFrames = 0;
+        }
 
-    if (transportStopped || currentStream < 0)
+        rolledLast = false;
+
+        if (claimed)
+            transportFadeFrames = 0;
+
+        // Nothing but the fade-out is heard while the transport is stopped, so a stream fading out
+        // is let go at once: a crossfade waiting for the transport would keep the stream from the
+        // worker, and a start asked for meanwhile would begin only after the transport rolled.
+        if (fadingStream >= 0)
+            releaseFadingStream();
+
+        if (currentStream >= 0 && transportFadeFrames > 0)
+            fadeOutAfterStop (left, right, numFrames);
+        else
+            transportFadeFrames = 0;
+
+        return;
+    }
+
+    rolledLast = true;
+
+    if (currentStream < 0)
         return;
 
     auto& stream = streams[currentStream];
@@ -379,9 +448,36 @@ void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, 
             releaseFadingStream();
     }
 
+    if (transportFadeFrames < transportFadeLength)
+        rampTransportFade (left, right, numFrames, true);
+
     if (newPosition >= 0.0)
         publishPosition (newPosition);
     ended.store (stream.ended);
+}
+
+void ReferencePlayer::fadeOutAfterStop (float* left, float* right, int numFrames) noexcept
+{
+    peekStream (streams[currentStream], left, right, numFrames, stopPeekFrames);
+    stopPeekFrames += numFrames;
+    rampTransportFade (left, right, numFrames, false);
+}
+
+void ReferencePlayer::rampTransportFade (float* left, float* right, int numFrames, bool up) noexcept
+{
+    // Equal-power, and the fade moves before each frame is used, as the A/B crossfade does.
+    const auto length = transportFadeLength;
+    auto frames = transportFadeFrames;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        frames = up ? std::min (length, frames + 1) : std::max (0, frames - 1);
+        const auto g = (float) std::sin (halfPi * frames / length);
+        left[i] *= g;
+        right[i] *= g;
+    }
+
+    transportFadeFrames = frames;
 }
 
 } // namespace quenlis

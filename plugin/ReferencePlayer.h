@@ -64,7 +64,8 @@ struct PlayerStream
     The message thread posts requests (load, clear, seek, range changes); the worker thread
     "Quenlis player" (PlayerWorker) opens the file, converts it to the host's rate and writes blocks
     of 256 frames into one of two streams; the host's audio thread reads the current stream and
-    crosses over 12 ms from one stream to the next. After B has not been wanted for 5 s the worker
+    crosses over 12 ms from one stream to the next, and fades B over 10 ms when the host's
+    transport stops or starts. After B has not been wanted for 5 s the worker
     writes silent parked blocks that keep the position running, and decoding resumes in a new
     stream that the audio thread skips forward to where playback has got to.
 
@@ -89,6 +90,7 @@ public:
     static constexpr int blocksBeforeOffer = 8;
     static constexpr double streamCrossfadeSeconds = 0.012;
     static constexpr double rangeFadeSeconds = 0.006;
+    static constexpr double transportFadeSeconds = 0.01;   // B's fade at the host's stop and start
     static constexpr double minLoopSeconds = 0.05;
     static constexpr double maxCatchUpSeconds = 0.25;
     static constexpr double keepAliveDefaultSeconds = 5.0;
@@ -149,6 +151,9 @@ private:
 
     // Audio thread
     int readStream (PlayerStream& stream, float* left, float* right, int numFrames, double* newPosition) noexcept;
+    int peekStream (const PlayerStream& stream, float* left, float* right, int numFrames, int skip) const noexcept;
+    void fadeOutAfterStop (float* left, float* right, int numFrames) noexcept;
+    void rampTransportFade (float* left, float* right, int numFrames, bool up) noexcept;
     void publishPosition (double value) noexcept;
     void dropStreams() noexcept;
     void claimStream (int index, double positionNow, double rate) noexcept;
@@ -189,6 +194,13 @@ private:
     double publishedPosition = -1.0;    // the value this thread last stored in position
     std::uint32_t seenResets = 0;
     std::vector<float> fadeScratch;
+
+    // The host's stop fades B out on audio read ahead without consuming it, so the position
+    // holds where the transport stopped; the next roll fades B in from there.
+    int transportFadeFrames = 0;        // 0 silent .. transportFadeLength heard
+    int transportFadeLength = 1;
+    bool rolledLast = true;             // the previous sub-block ran with the transport rolling
+    int stopPeekFrames = 0;             // frames read ahead since the stop
 
     JUCE_DECLARE_NON_COPYABLE (ReferencePlayer)
 };

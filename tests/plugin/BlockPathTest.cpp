@@ -741,3 +741,57 @@ TEST_F (WithReference, RestartWhileTheHostIsStoppedShowsTheStartAtOnceAndPlaysFr
     EXPECT_NEAR (p.listenState().position, 0.01, 1.0e-9);
     p.setPlayHead (nullptr);
 }
+
+// B heard across the host's stops and starts, measured as at the output of a host: the left
+// channel codes the position, the right is a 200 Hz sine at 0.5. Near each edge no step between
+// neighbouring samples is much larger than the sine's own; the transport standing is silence.
+TEST_F (WithReference, BFadesAtTheHostsStopAndStart)
+{
+    const auto frames = (std::int64_t) (fileRate * trackSeconds);
+    ASSERT_TRUE (writeWav (audio, fileRate, frames, 2, [=] (int c, std::int64_t n)
+    {
+        return c == 0 ? 0.1f + 0.4f * (float) n / (float) frames
+                      : 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * (double) n / fileRate);
+    }));
+    const float ownStep = 0.5f * (float) (juce::MathConstants<double>::twoPi * 200.0 / fileRate);
+    addReference ("1", -20.0, -6.0);
+    auto& p = create (48000.0, 256);
+    FixedPlayHead head;
+    head.playing = false;
+    p.setPlayHead (&head);
+    activate ("1");
+    ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+    p.setListenB (true);
+    ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+
+    const auto silent = [] (int, std::int64_t) { return 0.0f; };
+    run (2560, 256, silent);
+    std::vector<size_t> edges;
+
+    for (const bool playing : { true, false, true, false })
+    {
+        head.playing = playing;
+        edges.push_back (left.size());
+        for (int block = 0; block < 50; ++block)
+        {
+            waitUntil ([&] { return p.getPlayer().readableFrames() >= 256; });
+            run (256, 256, silent);
+        }
+    }
+
+    // The output lags by the lookahead's latency.
+    const auto latency = (size_t) p.getLatencySamples();
+    const auto within = (size_t) std::lround (0.002 * fileRate);
+    for (size_t e = 0; e < edges.size(); ++e)
+    {
+        float largest = 0.0f;
+        for (auto i = edges[e] + latency - within; i < edges[e] + latency + within; ++i)
+            largest = std::max ({ largest, std::abs (left[i + 1] - left[i]), std::abs (right[i + 1] - right[i]) });
+        EXPECT_LE (largest, 2.0f * ownStep) << "edge " << e;
+    }
+
+    EXPECT_GT (std::abs (right[edges[1] - 1]) + std::abs (left[edges[1] - 1]), 0.1f) << "B was heard before the stop";
+    for (auto i = edges[1] + 480 + latency; i < edges[2] + latency; ++i)
+        ASSERT_EQ (right[i], 0.0f) << "silent while stopped, sample " << i;
+    p.setPlayHead (nullptr);
+}

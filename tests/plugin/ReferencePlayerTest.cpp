@@ -393,23 +393,81 @@ TEST (ReferencePlayerPrepare, RateAndStreamCapacity)
     }
 }
 
-TEST_F (PlayerFixture, StoppedTransportHoldsThePositionInSilence)
+// The host's stop fades B out over 10 ms on audio read ahead, then holds it silent at the
+// position where the transport stopped; the next roll fades in from that same frame.
+TEST_F (PlayerFixture, StoppedTransportFadesOutThenHoldsThePositionInSilence)
 {
     start (indexFile());
     driver.run (4800, 480);
     const auto held = player.getPosition();
-    const auto before = driver.left.size();
-    driver.run (4800, 480, true, true);
-    for (size_t i = before; i < driver.left.size(); ++i)
-        ASSERT_EQ (driver.left[i], 0.0f);
+    const auto stoppedAt = (std::int64_t) driver.left.size();
+    const auto fade = (std::int64_t) std::lround (ReferencePlayer::transportFadeSeconds * rate48);
+    ASSERT_EQ (fade, 480);
+
+    driver.run (4800, 160, true, true);
+    for (std::int64_t j = 0; j < 4800; ++j)
+    {
+        const auto expected = j < fade ? indexValue (stoppedAt + j) * (float) std::sin (juce::MathConstants<double>::halfPi * (double) (fade - 1 - j) / (double) fade)
+                                       : 0.0f;
+        ASSERT_NEAR (driver.left[(size_t) (stoppedAt + j)], expected, 1.0e-7f) << "frame " << j << " after the stop";
+    }
     EXPECT_EQ (player.getPosition(), held);
 
-    driver.run (480, 480);
-    EXPECT_EQ (driver.left.back(), indexValue (5280 + 256 - 1));
+    driver.run (960, 480);
+    for (std::int64_t j = 0; j < 960; ++j)
+    {
+        const auto gain = j < fade ? (float) std::sin (juce::MathConstants<double>::halfPi * (double) (j + 1) / (double) fade) : 1.0f;
+        ASSERT_NEAR (driver.left[(size_t) (stoppedAt + 4800 + j)], indexValue (stoppedAt + j) * gain, 1.0e-7f) << "frame " << j << " after the roll";
+    }
+    EXPECT_EQ (driver.left.back(), indexValue (stoppedAt + 959));
+}
+
+// The reference heard across the host's stops and starts, as a user listens to it: the left
+// channel codes the position, the right is a 200 Hz sine at 0.5. Near each edge no step between
+// neighbouring frames is much larger than the sine's own, where a cut would jump by the signal.
+TEST_F (PlayerFixture, HostStopsAndStartsNeverClick)
+{
+    constexpr double seconds = 3.0;
+    const auto frames = (std::int64_t) (seconds * rate48);
+    const auto f = temp.file ("position-and-sine.wav");
+    ASSERT_TRUE (writeWav (f, rate48, frames, 2, [=] (int c, std::int64_t n)
+    {
+        return c == 0 ? 0.1f + 0.4f * (float) n / (float) frames
+                      : 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * (double) n / rate48);
+    }));
+    const float ownStep = 0.5f * (float) (juce::MathConstants<double>::twoPi * 200.0 / rate48);
+
+    player.prepare (rate48);
+    player.load (f, {});
+    ASSERT_TRUE (waitForState (player, ReferencePlayer::ready));
+    ASSERT_TRUE (waitUntil ([&] { return player.hasOffer(); }));
+
+    // Stopped at the file's start, then roll, stop, roll, stop, in host blocks of 256 frames.
+    std::vector<size_t> edges;
+    driver.run (2560, 256, true, true);
+    for (const bool stopped : { false, true, false, true })
+    {
+        edges.push_back (driver.left.size());
+        driver.run (12800, 256, true, stopped);
+    }
+
+    const auto within = (size_t) std::lround (0.002 * rate48);
+    for (size_t e = 0; e < edges.size(); ++e)
+    {
+        float largest = 0.0f;
+        for (auto i = edges[e] - within; i < edges[e] + within; ++i)
+            for (const auto* channel : { &driver.left, &driver.right })
+                largest = std::max (largest, std::abs ((*channel)[i + 1] - (*channel)[i]));
+        EXPECT_LE (largest, 2.0f * ownStep) << "edge " << e;
+    }
+
+    for (auto i = edges[1] + 480; i < edges[2]; ++i)
+        ASSERT_EQ (driver.left[i], 0.0f) << "silent while stopped, frame " << i;
+    EXPECT_NEAR (player.getPosition(), 2.0 * 12800.0 / rate48, 1.0e-9) << "two rolls of 12800 frames";
 }
 
 // Starts asked for while the transport is stopped: each shows where it begins at once, and on
-// roll B plays from the last one, with nothing left of the earlier streams.
+// roll B fades in from the last one, with nothing left of the earlier streams.
 TEST_F (PlayerFixture, StartsWhileStoppedShowWhereTheyBeginAndTheLastPlaysOnRoll)
 {
     start (indexFile (rate48, 0.5));
@@ -427,9 +485,13 @@ TEST_F (PlayerFixture, StartsWhileStoppedShowWhereTheyBeginAndTheLastPlaysOnRoll
         EXPECT_FALSE (player.isEnded());
     }
 
-    driver.run (480, 480);
-    EXPECT_EQ (driver.left[driver.left.size() - 480], indexValue (4800));
-    EXPECT_EQ (driver.left.back(), indexValue (4800 + 479));
+    for (size_t i = driver.left.size() - 480; i < driver.left.size(); ++i)
+        ASSERT_EQ (driver.left[i], 0.0f) << "nothing heard before the roll";
+
+    driver.run (960, 480);
+    EXPECT_NEAR (driver.left[driver.left.size() - 960], indexValue (4800) * (float) std::sin (juce::MathConstants<double>::halfPi / 480.0), 1.0e-9f);
+    EXPECT_EQ (driver.left[driver.left.size() - 480], indexValue (4800 + 480));
+    EXPECT_EQ (driver.left.back(), indexValue (4800 + 959));
 }
 
 // A worker that finishes a load before the posting thread stored "loading" must not be
