@@ -109,8 +109,8 @@ bool LevelWindow::closeZeroSubBlock() noexcept
     {
         if (zeroSubBlocks > ringLength)
         {
-            peakMax = amplitudeToDb (peakMaxLinear);   // the maxima may have been cleared since
-            rmsMax = powerToDb (rmsMaxMeanSquare);
+            peakMax = amplitudeReading (peakMaxLinear);   // the maxima may have been cleared since
+            rmsMax = powerReading (rmsMaxMeanSquare);
             ringIndex = (ringIndex + 1) % ringLength;
             fill = 0;
             return true;
@@ -191,12 +191,12 @@ void LevelWindow::finishClose (const RingSums& sums) noexcept
         rmsMaxMeanSquare = std::max (rmsMaxMeanSquare, e);
     }
 
-    peak = amplitudeToDb (sums.p5);
-    peakHold = amplitudeToDb (sums.p200);
-    peakMax = amplitudeToDb (peakMaxLinear);
-    rms = powerToDb (e);
-    rmsHold = powerToDb (sums.r200);
-    rmsMax = powerToDb (rmsMaxMeanSquare);
+    peak = amplitudeReading (sums.p5);
+    peakHold = amplitudeReading (sums.p200);
+    peakMax = amplitudeReading (peakMaxLinear);
+    rms = powerReading (e);
+    rmsHold = powerReading (sums.r200);
+    rmsMax = powerReading (rmsMaxMeanSquare);
 
     const double meanSquare = sums.e300 / (ringLength * (double) subBlockLength);
     crest = meanSquare > 0.0 ? (float) (20.0 * std::log10 ((double) sums.p300) - 10.0 * std::log10 (meanSquare)) : 0.0f;

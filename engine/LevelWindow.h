@@ -45,7 +45,7 @@ public:
     double peakMaxLinear = 0.0, rmsMaxMeanSquare = 0.0;
     bool measuring = true;
 
-    //  Readings in dB.
+    //  Readings in dB (-inf below meterFloorDb).
     float peak, peakHold, peakMax, rms, rmsHold, rmsMax;
     float crest = 0.0f;
 

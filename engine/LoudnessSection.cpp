@@ -135,8 +135,8 @@ void LoudnessSection::closeSubBlock() noexcept
 
     const double m = momentarySum / (momentarySubBlocks * (double) subBlockLength);
     const double s = shortTermSum / (ringLength * (double) subBlockLength);
-    momentary = loudnessOfEnergy (m);
-    shortTerm = loudnessOfEnergy (s);
+    momentary = meterReading (loudnessOfEnergy (m));
+    shortTerm = meterReading (loudnessOfEnergy (s));
 
     if (! measuring || old < momentarySubBlocks - 1)
         return;

@@ -44,7 +44,7 @@ public:
     bool measuring = true;
     LoudnessHistogram momentaryHistogram, shortTermHistogram;
 
-    //  Readings: LUFS (-inf when there is nothing to show) and LU.
+    //  Readings: LUFS (-inf when there is nothing to show, or only a level below meterFloorDb) and LU.
     double momentary, shortTerm, integrated, maxMomentary, maxShortTerm;
     double loudnessRange = 0.0;
 

@@ -177,11 +177,11 @@ void VuBallistics::closeSubBlock() noexcept
         vuPeakMaxLinear = std::max (vuPeakMaxLinear, vuPeakLevel);
     }
 
-    vu = amplitudeToDb (needle);
-    vuLongTerm = amplitudeToDb (needleRingSum / ringLength);
-    vuMax = amplitudeToDb (vuMaxLinear);
-    vuPeak = amplitudeToDb (vuPeakLevel);
-    vuPeakMax = amplitudeToDb (vuPeakMaxLinear);
+    vu = amplitudeReading (needle);
+    vuLongTerm = amplitudeReading (needleRingSum / ringLength);
+    vuMax = amplitudeReading (vuMaxLinear);
+    vuPeak = amplitudeReading (vuPeakLevel);
+    vuPeakMax = amplitudeReading (vuPeakMaxLinear);
 }
 
 } // namespace quenlis

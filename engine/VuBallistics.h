@@ -47,7 +47,7 @@ public:
     double vuMaxLinear = 0.0, vuPeakMaxLinear = 0.0;
     bool measuring = true;
 
-    //  Readings in dB.
+    //  Readings in dB (-inf below meterFloorDb).
     float vu, vuLongTerm, vuMax, vuPeak, vuPeakMax;
 
     /** The needle's per-sample state, held in registers while a run of samples is processed. */

@@ -14,7 +14,7 @@ namespace
     ChannelLevels channelLevels (const LevelWindow& level, const VuBallistics& vu, float truePeakMaxLinear) noexcept
     {
         return { level.peak, level.peakHold, level.peakMax, level.rms, level.rmsHold, level.rmsMax, level.crest,
-                 amplitudeToDb (truePeakMaxLinear), vu.vu, vu.vuLongTerm, vu.vuMax, vu.vuPeak, vu.vuPeakMax };
+                 amplitudeReading (truePeakMaxLinear), vu.vu, vu.vuLongTerm, vu.vuMax, vu.vuPeak, vu.vuPeakMax };
     }
 }
 
@@ -45,7 +45,7 @@ MeterSnapshot makeMeterSnapshot (const LoudnessMeter& meter) noexcept
     s.loudnessRange = (float) l.loudnessRange;
     s.maxMomentary = (float) l.maxMomentary;
     s.maxShortTerm = (float) l.maxShortTerm;
-    s.truePeakMax = amplitudeToDb (std::max (meter.truePeakMaxLeft, meter.truePeakMaxRight));
+    s.truePeakMax = amplitudeReading (std::max (meter.truePeakMaxLeft, meter.truePeakMaxRight));
     s.left = channelLevels (meter.level[0], meter.vu[0], meter.truePeakMaxLeft);
     s.right = channelLevels (meter.level[1], meter.vu[1], meter.truePeakMaxRight);
     s.correlation = stereo.correlation;

@@ -1,9 +1,11 @@
 #include "MeterTestSignals.h"
+#include "engine/Decibels.h"
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string_view>
 
 #if defined (__SSE__)
  #include <xmmintrin.h>
@@ -266,6 +268,124 @@ TEST (LoudnessMeterStereo, PrepareKeepsCountersAndClearsMaxima)
     EXPECT_EQ (meter.meanLL, 0.0);
 }
 
+namespace
+{
+/** The loudness of the newest `count` sub-blocks of a section's ring, summed as the section sums
+    them, before any floor. */
+double plainLoudness (const LoudnessSection& section, int count)
+{
+    double sum = 0.0;
+
+    if (count == LoudnessSection::ringLength)
+        for (double e : section.energyRing)
+            sum += e;
+    else
+        for (int k = 1; k <= count; ++k)
+            sum += section.energyRing[(size_t) ((section.ringIndex - k + LoudnessSection::ringLength) % LoudnessSection::ringLength)];
+
+    return loudnessOfEnergy (sum / (count * (double) section.subBlockLength));
+}
+
+/** Every level reading of the meter (dB and LUFS) with its name. */
+std::vector<std::pair<const char*, double>> levelReadings (const LoudnessMeter& meter)
+{
+    const auto& l = meter.loudness;
+    std::vector<std::pair<const char*, double>> all { { "momentary", l.momentary }, { "short-term", l.shortTerm },
+                                                      { "max momentary", l.maxMomentary }, { "max short-term", l.maxShortTerm },
+                                                      { "integrated", l.integrated } };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const auto& level = meter.level[(size_t) c];
+        const auto& vu = meter.vu[(size_t) c];
+
+        for (const auto& [name, value] : { std::pair { "peak", level.peak }, { "peak hold", level.peakHold }, { "peak max", level.peakMax },
+                                           { "rms", level.rms }, { "rms hold", level.rmsHold }, { "rms max", level.rmsMax },
+                                           { "vu", vu.vu }, { "vu long-term", vu.vuLongTerm }, { "vu max", vu.vuMax },
+                                           { "vu peak", vu.vuPeak }, { "vu peak max", vu.vuPeakMax } })
+            all.push_back ({ name, (double) value });
+    }
+
+    return all;
+}
+} // namespace
+
+// When the input stops, the loudness weighting's tail fades through hundreds of dB before it
+// reaches zero, and the VU needle and peak follower fall through the floor on their way to it:
+// none of that is a level a meter can show. Each reading is the plain level while that is at or
+// above the floor, else no value; momentary and short-term read no value once their windows
+// hold nothing above it.
+TEST (LoudnessMeterFloor, ASignalThatStopsFallsToNoValueNeverBelowTheFloor)
+{
+    constexpr int rate = 48000;
+    constexpr size_t sound = 2 * rate, silence = 14 * rate;
+    auto left = uniformNoise (sound, 7, 0.5f), right = uniformNoise (sound, 8, 0.3f);
+    left.resize (sound + silence, 0.0f);
+    right.resize (sound + silence, 0.0f);
+
+    LoudnessMeter meter;
+    meter.prepare (rate);
+    bool tailBelowIt = false, vuPeakFell = false;
+
+    feedMeter (meter, left, right, 512, 0, [&] (size_t done)
+    {
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        const auto& l = meter.loudness;
+        const auto seconds = ((double) done - (double) sound) / rate;   // since the stop
+
+        for (const auto& [reading, count] : { std::pair { l.momentary, LoudnessSection::momentarySubBlocks },
+                                              std::pair { l.shortTerm, LoudnessSection::ringLength } })
+        {
+            const auto plain = plainLoudness (l, count);
+            ASSERT_EQ (reading, plain >= meterFloorDb ? plain : minusInf) << seconds << " s";
+            tailBelowIt |= std::isfinite (plain) && plain < meterFloorDb;
+        }
+
+        for (const auto& [name, value] : levelReadings (meter))
+            ASSERT_TRUE (value == minusInf || value >= meterFloorDb) << name << " reads " << value << " " << seconds << " s after the stop";
+
+        if (seconds >= 0.5)
+        {
+            ASSERT_EQ (l.momentary, minusInf) << seconds;
+        }
+
+        if (seconds >= 3.1)
+        {
+            ASSERT_EQ (l.shortTerm, minusInf) << seconds;
+        }
+
+        vuPeakFell |= seconds > 0.0 && meter.vu[0].vuPeak == minusInf && meter.vu[0].vuPeakLevel > 0.0;
+    });
+
+    EXPECT_TRUE (tailBelowIt) << "the tail passed through levels under the floor";
+    EXPECT_TRUE (vuPeakFell) << "the peak follower was still falling when its reading became no value";
+    EXPECT_NEAR (meter.loudness.integrated, meter.loudness.maxMomentary - 1.0, 3.0) << "the gated readings keep the sound";
+}
+
+// A signal far below the floor reads no value everywhere; one just above it reads its level.
+TEST (LoudnessMeterFloor, QuietSignalsReadTheirLevelOnlyAboveTheFloor)
+{
+    for (const auto& [dbfs, shows] : { std::pair { -130.0, false }, std::pair { -110.0, false }, std::pair { -85.0, true } })
+    {
+        LoudnessMeter meter;
+        meter.prepare (48000.0);
+        const auto tone = sineSegments (48000.0, 1000.0, { { dbfs, 4.0 } });
+        feedMeter (meter, tone, tone, 512);
+
+        for (const auto& [name, value] : levelReadings (meter))
+        {
+            if (std::string_view (name) == "integrated")
+                EXPECT_EQ (value, minusInf) << dbfs << " dBFS is below the gate";
+            else if (shows)
+                EXPECT_NEAR (value, dbfs, 4.0) << name << " at " << dbfs << " dBFS";
+            else
+                EXPECT_EQ (value, minusInf) << name << " at " << dbfs << " dBFS";
+        }
+    }
+}
+
 // Zeros into filters at rest are skipped; the readings must stay those of the plain recurrence
 // across silence since the start, signal, long silence (with denormals flushed as on the audio
 // thread), an impulse in silence and odd block sizes.
@@ -340,8 +460,8 @@ TEST (LoudnessSectionSilence, SkippingRestingFiltersMatchesThePlainRecurrence)
         for (double e : ring)
             shortTermSum += e;
 
-        ASSERT_EQ (section.momentary, loudnessOfEnergy (momentarySum / (LoudnessSection::momentarySubBlocks * (double) section.subBlockLength))) << start;
-        ASSERT_EQ (section.shortTerm, loudnessOfEnergy (shortTermSum / (LoudnessSection::ringLength * (double) section.subBlockLength))) << start;
+        ASSERT_EQ (section.momentary, meterReading (loudnessOfEnergy (momentarySum / (LoudnessSection::momentarySubBlocks * (double) section.subBlockLength)))) << start;
+        ASSERT_EQ (section.shortTerm, meterReading (loudnessOfEnergy (shortTermSum / (LoudnessSection::ringLength * (double) section.subBlockLength)))) << start;
         skippedSums |= section.zeroSubBlocks >= LoudnessSection::ringLength;
         wentToRest |= plain[0].highPass.s1 == 0.0 && plain[1].highPass.s1 == 0.0 && plain[0].shelf.s1 == 0.0;
     }

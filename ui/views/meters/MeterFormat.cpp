@@ -1,5 +1,7 @@
 #include "MeterFormat.h"
 
+#include "engine/Decibels.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -42,7 +44,8 @@ MeterText meterValueText (float value, int decimals, bool plus) noexcept
 {
     MeterText text;
 
-    if (std::isnan (value) || value == -std::numeric_limits<float>::infinity())
+    // Below the floor no level is meaningful, whatever produced it (a curve file, an offset).
+    if (std::isnan (value) || value < meterFloorDb)
     {
         append (text, missingValue);
         return text;

@@ -22,10 +22,11 @@ struct MeterText
     bool operator!= (const MeterText& other) const noexcept  { return ! operator== (other); }
 };
 
-/** A meter reading as text: "+inf" for +infinity, "–" (U+2013) for NaN and -infinity, else the
-    magnitude with the given decimals (0: up to six significant digits; at most 16), the minus
-    sign U+2212 before a negative value and "+" before a positive one when plus is set. A value
-    whose text reads zero carries no sign. Any thread. */
+/** A meter reading as text: "+inf" for +infinity; "–" (U+2013), no value, for NaN and anything
+    below meterFloorDb (-infinity included); else the magnitude with the given decimals (0: up to
+    six significant digits; at most 16), the minus sign U+2212 before a negative value and "+"
+    before a positive one when plus is set. A value whose text reads zero carries no sign. Any
+    thread. */
 MeterText meterValueText (float value, int decimals, bool plus) noexcept;
 
 /** meterValueText as a string. */

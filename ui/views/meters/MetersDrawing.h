@@ -85,6 +85,8 @@ struct LoudnessCards
     static constexpr float firstShare = 1.2f;
     static constexpr float shares = 4.2f;
     static constexpr int count = 4;
+    static constexpr int valueWeight = 500;         // the value's font
+    static constexpr float valueSize = 20.0f;       // px
 
     static std::array<juce::Rectangle<float>, count> in (juce::Rectangle<float> area) noexcept;
 

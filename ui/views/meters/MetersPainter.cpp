@@ -198,7 +198,8 @@ void MetersPainter::paintReadouts (juce::Graphics& g, const MetersFrame& frame)
         if (! frame.staticLayer)
         {
             if (const auto valueBox = cardValueBox (box, valueY); g.clipRegionIntersects (areaAround (valueBox, textMargin)))
-                drawText (g, formatMeterValue (values[i].value, 1, values[i].plus), Fonts::font (500, 20.0f), values[i].colour,
+                drawText (g, formatMeterValue (values[i].value, 1, values[i].plus),
+                          Fonts::font (LoudnessCards::valueWeight, LoudnessCards::valueSize), values[i].colour,
                           valueBox, juce::Justification::centred);
 
             continue;

@@ -1,6 +1,7 @@
 #include "TonalDrawing.h"
 
 #include "TonalOptions.h"
+#include "engine/Decibels.h"
 #include "ui/base/Fonts.h"
 #include "ui/base/Theme.h"
 #include "ui/base/TextSigns.h"
@@ -160,7 +161,7 @@ std::optional<TonalReadout> TonalReadout::at (const PlotMapping& mapping, juce::
                                                                      : position.x + boxOffset;
     r.box = { x, plot.getY() + boxTop, boxWidth, boxHeight };
 
-    if (mixDisplay != nullptr)
+    if (mixDisplay != nullptr && mixDisplay[r.bin] >= meterFloorDb)
     {
         const float d = mixDisplay[r.bin] - referenceMedianDisplay[r.bin];
         r.deltaText = delta + " " + signedDbText (d) + " dB";
@@ -423,7 +424,8 @@ bool bandHasMixLevel (bool hasFrame, const std::vector<float>& mixBandLevels, co
                       int band) noexcept
 {
     return hasFrame && band >= 0 && (size_t) band < mixBandLevels.size()
-        && (size_t) (band + 1) * 3 <= bandStatistics.size();
+        && (size_t) (band + 1) * 3 <= bandStatistics.size()
+        && mixBandLevels[(size_t) band] >= meterFloorDb;
 }
 
 void drawSoloButton (juce::Graphics& g, bool soloed, bool hovered, juce::Rectangle<float> area)

@@ -80,7 +80,8 @@ struct TonalReadout
     bool warning = false;               // the difference is beyond 3 dB
 
     /** The readout at a position, when it lies in the plot (left and top edges included).
-        mixDisplay is null when there is no frame. */
+        mixDisplay is null when there is no frame; "no signal" also where the mix lies below
+        meterFloorDb. */
     static std::optional<TonalReadout> at (const PlotMapping& mapping, juce::Point<float> position,
                                            const float* mixDisplay, const float* referenceMedianDisplay);
 };
@@ -219,8 +220,9 @@ struct FrameFootprint
     whole plot when the keys differ or either footprint is not valid. */
 std::vector<juce::Rectangle<int>> changedFrameStrips (const FrameFootprint& before, const FrameFootprint& after, int viewRight);
 
-/** Whether a band has a mix level to compare: a frame was analysed, and the band has a level
-    and the reference's three figures (p10, p50, p90 per band). */
+/** Whether a band has a mix level to compare: a frame was analysed, the band has a level at or
+    above meterFloorDb (a band of a frame with no measured curve sums to far less), and the
+    reference has its three figures (p10, p50, p90 per band). */
 bool bandHasMixLevel (bool hasFrame, const std::vector<float>& mixBandLevels, const std::vector<float>& bandStatistics,
                       int band) noexcept;
 

@@ -1,5 +1,6 @@
 #include "TonalOptions.h"
 
+#include "TonalDrawing.h"
 #include "TonalMapping.h"
 #include "engine/BandNames.h"
 #include "engine/SpectrumFrame.h"
@@ -127,8 +128,8 @@ juce::String tonalTooltip (const TonalTooltipState& state, juce::Point<float> po
         const auto* stats = state.bandStatistics;
         const auto* mix = state.mixBandLevels;
 
-        if (stats != nullptr && mix != nullptr && stats->size() >= (size_t) (d + 1) * 3 && mix->size() > (size_t) d
-            && state.hasFrame && std::isfinite ((*stats)[(size_t) d * 3 + 1]))
+        if (stats != nullptr && mix != nullptr && bandHasMixLevel (state.hasFrame, *mix, *stats, d)
+            && std::isfinite ((*stats)[(size_t) d * 3 + 1]))
         {
             const auto p10 = (double) (*stats)[(size_t) d * 3];
             const auto median = (double) (*stats)[(size_t) d * 3 + 1];

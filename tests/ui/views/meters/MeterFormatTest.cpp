@@ -1,4 +1,5 @@
 #include "ui/views/meters/MeterFormat.h"
+#include "engine/Decibels.h"
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,12 @@ TEST (MeterFormatTest, WritesSignsAndDecimalsAsTheReadoutsNeedThem)
         { 0.05f, 1, false, "0.1" },             // printf rounds the stored 0.0500000007 up
         { 1234567.0f, 0, false, "1.23457e+06" },
         { inf, 1, true, "+inf" },
+        { -100.0f, 1, false, minusSign + "100.0" },  // the floor itself is a level
+        { -99.96f, 1, true, minusSign + "100.0" },
+        { -100.04f, 1, false, utf8 ("\xe2\x80\x93") },  // below it, no value, though it would read -100.0
+        { -370.6f, 1, false, utf8 ("\xe2\x80\x93") },
+        { -2955.0f, 0, true, utf8 ("\xe2\x80\x93") },
+        { -std::numeric_limits<float>::max(), 1, false, utf8 ("\xe2\x80\x93") },
         { -inf, 1, true, utf8 ("\xe2\x80\x93") },
         { std::numeric_limits<float>::quiet_NaN(), 0, false, utf8 ("\xe2\x80\x93") },
     };
@@ -77,7 +84,7 @@ TEST (MeterFormatTest, DigitsMatchAStreamsOnRoundingEdgesAndAcrossTheRange)
         {
             const auto digits = streamedMagnitude (std::abs ((double) value), decimals);
             const auto sign = digits == streamedMagnitude (0.0, decimals) ? juce::String() : value < 0.0f ? minusSign : juce::String ("+");
-            const auto expected = sign + juce::String (digits);
+            const auto expected = value < meterFloorDb ? utf8 ("\xe2\x80\x93") : sign + juce::String (digits);
 
             EXPECT_EQ (formatMeterValue (value, decimals, true), expected) << value << " " << decimals;
             EXPECT_EQ (meterValueText (value, decimals, true).toString(), expected) << value << " " << decimals;

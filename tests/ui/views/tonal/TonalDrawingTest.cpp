@@ -141,6 +141,38 @@ TEST (TonalDrawing, ReadoutTextsAndPlacement)
     EXPECT_FALSE (r->warning);
 }
 
+// A mix curve with nothing measured at the mouse (only silence analysed, or a level below the
+// floor) reads as no signal, not as a distance from the reference.
+TEST (TonalDrawing, ReadoutWithoutAMixLevelReadsNoSignal)
+{
+    const auto mapping = plot600();
+    BandCurve mix, median;
+    median.fill (-24.0f);
+
+    for (const auto& [level, text] : { std::pair { -150.0f, "no signal" }, std::pair { -100.5f, "no signal" },
+                                       std::pair { -99.5f, "\xce\x94 \xe2\x88\x92" "75.5 dB" } })
+    {
+        mix.fill (level);
+        const auto r = TonalReadout::at (mapping, { 300.0f, 200.0f }, mix.data(), median.data());
+        ASSERT_TRUE (r.has_value());
+        EXPECT_EQ (r->deltaText, juce::String (juce::CharPointer_UTF8 (text))) << level;
+        EXPECT_EQ (r->warning, level > -100.0f) << level;
+    }
+}
+
+TEST (TonalDrawing, ABandHasAMixLevelOnlyAtOrAboveTheFloor)
+{
+    const std::vector<float> statistics (12, -20.0f);   // four bands
+    const std::vector<float> levels { -30.0f, -100.0f, -100.01f, -126.2f };
+
+    EXPECT_TRUE (bandHasMixLevel (true, levels, statistics, 0));
+    EXPECT_TRUE (bandHasMixLevel (true, levels, statistics, 1));
+    EXPECT_FALSE (bandHasMixLevel (true, levels, statistics, 2));
+    EXPECT_FALSE (bandHasMixLevel (true, levels, statistics, 3));   // what a frame of silence only sums to
+    EXPECT_FALSE (bandHasMixLevel (false, levels, statistics, 0));
+    EXPECT_FALSE (bandHasMixLevel (true, levels, statistics, 4));
+}
+
 TEST (TonalDrawing, BandVerdicts)
 {
     struct Case { float mix; BandVerdict::Grade grade; const char* text; juce::Colour colour; };

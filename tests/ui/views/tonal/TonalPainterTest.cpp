@@ -66,6 +66,19 @@ TEST (TonalPainterTest, AChipStripeShowsItsBandsVerdictOnlyWithAFrame)
         EXPECT_EQ (colour, Theme::fieldBackground);
 }
 
+// A band without a measured mix level (a frame of silence only sums to about -126 dB; anything
+// below the floor) shows no verdict, where one just above the floor does.
+TEST (TonalPainterTest, ABandWithoutAMeasuredLevelShowsNoVerdict)
+{
+    const auto shown = chipStripeColours ({ -126.2f, -132.2f, -100.5f, -99.5f }, true);
+    ASSERT_EQ (shown.size(), 4u);
+
+    for (size_t j = 0; j < 3; ++j)
+        EXPECT_EQ (shown[j], Theme::fieldBackground) << "band " << j;
+
+    EXPECT_EQ (shown[3], Theme::red);
+}
+
 // A band far above the reference puts its marker on the top line and its figure just under it,
 // where the "more than reference" label starts: the figure stays whole, the label moves clear.
 TEST (TonalPainterTest, ABandFarAboveTheReferenceKeepsItsFigureClearOfTheArrowLabel)

@@ -4,6 +4,7 @@
 #include "ui/base/IconButton.h"
 #include "ui/base/SegmentedControl.h"
 #include "ui/views/tonal/TonalView.h"
+#include "engine/LiveSpectrumState.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,47 @@ TEST_F (TonalViewTest, TooltipOverTheFirstChipWithoutData)
     model.soloBand = 0;
     const auto solo = juce::Point<float> (chip.getX() + (chip.getWidth() - 18.0f) / 4.0f - 20.0f, chip.getY() + 10.0f);
     EXPECT_TRUE (view->tooltipAt (solo).startsWith ("Solo on:"));
+}
+
+// Reopened while stopped: the host ran the plug-in on silence only, so the live analysis has
+// counted frames but measured no curve. The band readouts show no value, as the other readouts
+// do, until a signal has been measured.
+TEST_F (TonalViewTest, BandReadoutsShowNoValueUntilASignalIsMeasured)
+{
+    LiveSpectrumState live;
+    live.prepare (48000.0, spectrum::hop);
+    const auto frame = std::make_unique<SpectrumFrame>();
+    const auto publish = [&]
+    {
+        live.buildFrame (*frame, 0);
+        view->setSpectrumFrame (*frame);
+    };
+
+    for (int i = 0; i < 40; ++i)
+        live.addFrame (BandPowers {}, 0.0);
+
+    view->setReference (std::make_shared<ReferenceCurve> (test::makeFlatWindowReference ({ -14.0f }, { -30.0f })));
+    publish();
+    ASSERT_TRUE (view->hasSpectrumFrame());
+
+    const auto chips = view->getLayout().chipRow.toFloat();
+    const auto onChip = [&] (int j) { return juce::Point<float> (chips.getX() + chips.getWidth() * ((float) j + 0.5f) / 4.0f - 10.0f,
+                                                                 chips.getCentreY() + 10.0f); };
+
+    for (int j = 0; j < 4; ++j)
+        EXPECT_TRUE (view->tooltipAt (onChip (j)).endsWith ("once both are there.")) << view->tooltipAt (onChip (j));
+
+    BandPowers sound;
+    for (auto& row : sound)
+        row.fill (1.0e-4f);
+
+    for (int i = 0; i < 40; ++i)
+        live.addFrame (sound, 1.0e-3);
+
+    publish();
+
+    for (int j = 0; j < 4; ++j)
+        EXPECT_TRUE (view->tooltipAt (onChip (j)).contains ("your mix is ")) << view->tooltipAt (onChip (j));
 }
 
 TEST_F (TonalViewTest, ANewFramePaintsOnlyWhereItsCurvesMoved)
