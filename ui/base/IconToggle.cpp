@@ -19,12 +19,12 @@ IconToggle::IconToggle (const juce::String& name, juce::Path iconPath, bool stro
     setClickingTogglesState (true);
 }
 
-int IconToggle::widthFor (bool withName) const
+int IconToggle::widthFor (const juce::String& name, bool withName)
 {
     if (! withName)
         return iconOnlyWidth;
 
-    return 46 + (int) std::ceil (textWidth (Fonts::font (500, 12.0f), getName()));
+    return 46 + (int) std::ceil (textWidth (Fonts::font (500, 12.0f), name));
 }
 
 void IconToggle::paintButton (juce::Graphics& g, bool highlighted, bool)

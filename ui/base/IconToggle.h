@@ -22,7 +22,10 @@ public:
     int preferredWidth() const                  { return widthFor (showText); }
 
     /** Width that fits the icon and, with withName, the name. */
-    int widthFor (bool withName) const;
+    int widthFor (bool withName) const          { return widthFor (getName(), withName); }
+
+    /** Width of a toggle of that name with the icon and, with withName, the name. */
+    static int widthFor (const juce::String& name, bool withName);
 
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
 

@@ -54,6 +54,17 @@ juce::String protectionTripText (const ProtectionStatus& status)
          + juce::Time (status.tripTimeMs).formatted ("%H:%M:%S");
 }
 
+int protectionPillWidth (const ProtectionStatus& status, bool compact)
+{
+    if (status.state != ProtectionStatus::tripped)
+        return compact ? compactWidth : fullWidth;
+
+    if (compact)
+        return compactTrippedWidth;
+
+    return fullTrippedBase + (int) textWidth (tripTextFont(), protectionTripText (status));
+}
+
 bool protectionStatusShowsChange (const ProtectionStatus& before, const ProtectionStatus& after) noexcept
 {
     // Peaks compare bitwise so that a NaN peak is not a change on every tick.
@@ -80,6 +91,7 @@ PillGeometry pillGeometry (int width, int height, int state, bool compact, float
         content -= std::min (content, (float) PillGeometry::resetWidth);
 
     const auto iw = std::min (content, PillGeometry::iconSize);
+    p.shield = iw > 0.0f;
     p.iconTransform = juce::AffineTransform::scale (PillGeometry::iconSize / shieldViewBox)
                           .translated (PillGeometry::contentInset + (iw - PillGeometry::iconSize) / 2.0f,
                                        0.5f + (H - PillGeometry::iconSize) / 2.0f);
@@ -144,15 +156,12 @@ juce::String ProtectionPill::statusText() const
     return protectionTripText (status);
 }
 
-int ProtectionPill::widthFor (bool compactForm) const
+int ProtectionPill::preferredWidth() const
 {
-    if (status.state != ProtectionStatus::tripped)
-        return compactForm ? compactWidth : fullWidth;
+    if (resetOnly && status.state == ProtectionStatus::tripped)
+        return PillGeometry::resetWidth;
 
-    if (compactForm)
-        return compactTrippedWidth;
-
-    return fullTrippedBase + (int) textWidth (tripTextFont(), statusText());
+    return widthFor (compact);
 }
 
 PillGeometry ProtectionPill::geometry() const
@@ -208,9 +217,11 @@ void ProtectionPill::paint (juce::Graphics& g)
 
     const juce::PathStrokeType iconStrokeType (pillIconStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     g.setColour (colours.icon);
-    g.strokePath (shieldPath(), iconStrokeType, p.iconTransform);
 
-    if (status.state == ProtectionStatus::armed)
+    if (p.shield)
+        g.strokePath (shieldPath(), iconStrokeType, p.iconTransform);
+
+    if (p.shield && status.state == ProtectionStatus::armed)
         g.strokePath (tickPath(), iconStrokeType, p.iconTransform);
 
     if (! p.captionBox.isEmpty())

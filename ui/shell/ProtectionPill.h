@@ -13,6 +13,9 @@ namespace quenlis
     e.g. "+0.4 dB · 14:03:27". */
 juce::String protectionTripText (const ProtectionStatus& status);
 
+/** The width a pill wants for a status in the compact form or the full one (pixels). */
+int protectionPillWidth (const ProtectionStatus& status, bool compact);
+
 /** True when a new status shows differently from the old one (state, peak or trip time). */
 bool protectionStatusShowsChange (const ProtectionStatus& before, const ProtectionStatus& after) noexcept;
 
@@ -26,6 +29,7 @@ struct PillGeometry
 
     juce::Rectangle<int> resetArea;                 // empty unless tripped
     juce::Rectangle<float> shape;                   // the outline rectangle; radius shape height / 2
+    bool shield = false;                            // there is room for the shield
     juce::AffineTransform iconTransform;            // places the 24-unit shield
     juce::Rectangle<float> captionBox;              // "Protection"; empty when compact
     juce::Rectangle<float> textBox;                 // the trip text; empty unless tripped and not compact
@@ -58,6 +62,7 @@ public:
     std::function<void()> onResetClicked;
     ProtectionStatus status;                     // the status last pushed by the owner
     bool compact = false;                        // no caption, no trip text
+    bool resetOnly = false;                      // tripped: the reset area alone, for the tightest toolbar
     float pulsePhase = 0.0f;                     // [0, 1), advanced by the owner while tripped
 
     /** Stores the status; repaints and returns true when it shows differently. */
@@ -67,10 +72,10 @@ public:
     juce::String statusText() const;
 
     /** The width the pill wants for its state and form (pixels). */
-    int preferredWidth() const                  { return widthFor (compact); }
+    int preferredWidth() const;
 
     /** The width the pill wants for its state in the compact form or the full one (pixels). */
-    int widthFor (bool compactForm) const;
+    int widthFor (bool compactForm) const       { return protectionPillWidth (status, compactForm); }
 
     /** The parts of the pill at its current size. */
     PillGeometry geometry() const;

@@ -9,33 +9,53 @@ namespace quenlis
 
 namespace
 {
-    constexpr int edgeInset = 14;                       // work area inset at both ends, pixels
-    constexpr int logoSize = 24, logoClickStart = 8;
-    constexpr int logoClickEndWide = 158, logoClickEndNarrow = 48;
-    constexpr int productNameX = 46, productNameWidth = 120;
+    constexpr int logoSize = 24, logoClickInset = 6;      // the click area starts 6 before the logo
+    constexpr int logoClickEndWide = 158, logoClickNarrowReach = 10;
+    constexpr int productNameX = 46;
     constexpr int settingsSize = 26, toggleHeight = 26, pillHeight = 30;
-    constexpr int settingsGap = 14, toggleGap = 6, showLabelGap = 8, showLabelWidth = 36, pillGap = 14;
-    constexpr int monoGap = 10, monoWidth = 52, badgeHeight = 20, bannerGap = 10, bannerPadding = 20;
-    constexpr int abX = 174, abXNarrow = 50, abHeight = 30;
-    constexpr int abReserve = 160, abReserveNarrow = 36;   // logo and name before the switch
-    constexpr int abMinGap = 10, abMaxWidth = 224;
+    constexpr int toggleGap = 6, showLabelGap = 8, showLabelWidth = 36;
+    constexpr int monoWidth = 52, badgeHeight = 20, bannerPadding = 20;
+    constexpr int abX = 174, abHeight = 30, abMaxWidth = 214;
+
+    const char* const productNameText = "Quenlis";
+    const char* const tonalName = "Tonal";
+    const char* const metersName = "Meters";
+    const char* const listenBarName = "A | B";
+
+    /** The room around and between items (pixels): the usual spacing, and the closer one of a
+        toolbar that needs it. */
+    struct Spacing
+    {
+        int inset;              // from each end to the first item
+        int settingsGap;        // between the settings button and the view toggles
+        int pillGap;            // between the pill and the view toggles or "SHOW"
+        int badgeGap;           // before the MONO badge and before the solo banner
+        int leftGap;            // between the left-hand items and the right-hand ones
+        int abGap;              // between the logo and the A/B switch without the product name
+    };
+
+    constexpr Spacing usualSpacing { 14, 14, 14, 10, 10, 12 };
+    constexpr Spacing tightSpacing { 8, 6, 6, 6, 6, 6 };
 
     constexpr juce::uint8 toolbarBannerAlpha = 0x29, bannerHoverAlpha = 0x47;
 
     const char* const bannerTooltip = "You hear one band only (Band Solo). Click to hear everything.";
 
     juce::Font badgeFont()   { return Fonts::font (700, 11.0f); }
+    juce::Font productNameFont()   { return Fonts::font (600, 14.0f, 0.02f); }
 
-    /** Takes items and gaps from the right end of the work area. */
+    /** Takes items and gaps from the right end of the work area; `used` counts them whole. */
     struct RightToLeft
     {
         int right, free, height;
+        int used = 0;
 
         void gap (int n)
         {
             const auto taken = std::min (free, n);
             right -= taken;
             free -= taken;
+            used += n;
         }
 
         juce::Rectangle<int> take (int n, int itemHeight)
@@ -112,41 +132,67 @@ namespace
         return p;
     }
 
-    /** What the toolbar shows of the items that give way to the A/B switch. */
+    /** What the toolbar shows of the items that give way. */
     struct ToolbarForm
     {
-        int banner = 0;
-        bool bannerShortened = false, compact = false, narrow = false;
+        bool compact, narrow, shortBanner, tight, noSpareToggle, noMono, resetOnly;
     };
 
-    ToolbarLayout placeToolbarItems (int width, int height, const ToolbarItemWidths& widths, const ToolbarForm& form)
+    // From the fullest form to the tightest, each giving up one thing more than the one before,
+    // so that the form taken at a width is never fuller than the one taken at a wider width.
+    constexpr ToolbarForm toolbarForms[] {
+        { false, false, false, false, false, false, false },
+        { true, false, false, false, false, false, false },     // icon-only toggles, compact pill, no "SHOW"
+        { true, true, false, false, false, false, false },      // no product name
+        { true, true, true, false, false, false, false },       // "SOLO ×"
+        { true, true, true, true, false, false, false },        // closer spacing
+        { true, true, true, true, true, false, false },         // no toggle that cannot be clicked
+        { true, true, true, true, true, true, false },          // no MONO badge
+        { true, true, true, true, true, true, true },           // a tripped pill's reset area alone
+    };
+
+    int productNameWidth()
     {
+        return (int) std::ceil (textWidth (productNameFont(), productNameText));
+    }
+
+    ToolbarLayout placeToolbarItems (int width, int height, const ToolbarItems& items, const ToolbarForm& form)
+    {
+        const auto& spacing = form.tight ? tightSpacing : usualSpacing;
+
         ToolbarLayout l;
         l.compact = form.compact;
         l.narrow = form.narrow;
-        l.bannerShortened = form.bannerShortened;
+        l.bannerShortened = form.shortBanner && items.banner > 0;
+        l.tight = form.tight;
+        l.pillResetOnly = form.resetOnly && items.tripped;
 
-        // A toolbar compact by its own width was given its compact widths; one that takes the form
-        // to make room swaps them in.
-        const auto swapToCompact = form.compact && ! isCompactToolbar (width);
-        const auto toggleWidth = [&] (int w) { return swapToCompact ? IconToggle::iconOnlyWidth : w; };
-
-        l.logo = { edgeInset, (height - logoSize) / 2, logoSize, logoSize };
-        l.logoClickArea = { logoClickStart, 0, (l.narrow ? logoClickEndNarrow : logoClickEndWide) - logoClickStart, height };
+        l.logo = { spacing.inset, (height - logoSize) / 2, logoSize, logoSize };
 
         if (! l.narrow)
-            l.productName = { productNameX, 0, productNameWidth, height };
+            l.productName = { productNameX, 0, productNameWidth(), height };
 
-        const auto workWidth = std::max (width - 2 * edgeInset, 0);
-        RightToLeft area { edgeInset + workWidth, workWidth, height };
+        const auto toggleWidth = [&] (int withName) { return form.compact ? IconToggle::iconOnlyWidth : withName; };
+        const auto shown = [&] (PanelToggle toggle) { return ! (form.noSpareToggle && toggle == items.spareToggle); };
+
+        const auto workWidth = std::max (width - 2 * spacing.inset, 0);
+        RightToLeft area { spacing.inset + workWidth, workWidth, height };
 
         l.settingsButton = area.take (settingsSize, settingsSize);
-        area.gap (settingsGap);
-        l.listenBarToggle = area.take (toggleWidth (widths.listenBarToggle), toggleHeight);
-        area.gap (toggleGap);
-        l.metersToggle = area.take (toggleWidth (widths.metersToggle), toggleHeight);
-        area.gap (toggleGap);
-        l.tonalToggle = area.take (toggleWidth (widths.tonalToggle), toggleHeight);
+        area.gap (spacing.settingsGap);
+        l.listenBarToggle = area.take (toggleWidth (items.listenBarToggle), toggleHeight);
+
+        if (shown (PanelToggle::meters))
+        {
+            area.gap (toggleGap);
+            l.metersToggle = area.take (toggleWidth (items.metersToggle), toggleHeight);
+        }
+
+        if (shown (PanelToggle::tonal))
+        {
+            area.gap (toggleGap);
+            l.tonalToggle = area.take (toggleWidth (items.tonalToggle), toggleHeight);
+        }
 
         if (! l.compact)
         {
@@ -154,53 +200,80 @@ namespace
             l.showLabel = area.take (showLabelWidth, height);
         }
 
-        area.gap (pillGap);
-        l.pill = area.take (swapToCompact ? widths.compactPill : widths.pill, pillHeight);
+        area.gap (spacing.pillGap);
+        l.pill = area.take (l.pillResetOnly ? PillGeometry::resetWidth : l.compact ? items.compactPill : items.pill, pillHeight);
 
-        if (widths.mono)
+        if (items.mono && ! form.noMono)
         {
-            area.gap (monoGap);
+            area.gap (spacing.badgeGap);
             l.monoBadge = area.take (monoWidth, badgeHeight);
         }
 
-        if (form.banner > 0)
+        if (items.banner > 0)
         {
-            area.gap (bannerGap);
-            l.banner = area.take (form.banner, badgeHeight);
+            area.gap (spacing.badgeGap);
+            l.banner = area.take (l.bannerShortened ? items.shortBanner : items.banner, badgeHeight);
         }
 
-        const auto left = area.free - (l.narrow ? abReserveNarrow : abReserve);
-        l.abSwitch = { l.narrow ? abXNarrow : abX, (height - abHeight) / 2,
-                       std::min (std::max (left, abMinGap), abMaxWidth) - abMinGap, abHeight };
+        // The right-hand items start where the left-hand ones must end, gap included.
+        const auto abStart = l.narrow ? l.logo.getRight() + spacing.abGap : abX;
+        const auto leftEnd = items.abSwitch ? abStart + ABSwitch::smallMinimumWidth
+                                            : (l.narrow ? l.logo.getRight() : l.productName.getRight());
+        l.fits = width - spacing.inset - area.used >= leftEnd + spacing.leftGap;
+
+        if (items.abSwitch)
+            l.abSwitch = { abStart, (height - abHeight) / 2,
+                           juce::jlimit (0, abMaxWidth, area.right - spacing.leftGap - abStart), abHeight };
+
+        // The logo's click area takes in the product name, and nothing the toolbar shows after them.
+        const auto clickStart = l.logo.getX() - logoClickInset;
+        auto clickEnd = l.narrow ? l.logo.getRight() + logoClickNarrowReach : logoClickEndWide;
+        clickEnd = std::min (clickEnd, items.abSwitch ? abStart : area.right);
+        l.logoClickArea = { clickStart, 0, std::max (clickEnd - clickStart, 0), height };
         return l;
     }
 }
 
-ToolbarLayout layoutToolbar (int width, int height, const ToolbarItemWidths& widths)
+ToolbarItems toolbarItemsFor (const ToolbarState& state)
 {
-    // A band heard alone always shows: the banner may lose the band's name, never itself.
-    const auto compact = isCompactToolbar (width), narrow = width < ToolbarLayout::narrowBelowWidth;
-    const auto shortBanner = widths.banner > 0 ? widths.shortBanner : 0;
-    const ToolbarForm forms[] {
-        { widths.banner, false, compact, narrow },
-        { shortBanner, widths.banner > 0, compact, narrow },
-        { widths.banner, false, true, narrow },
-        { shortBanner, widths.banner > 0, true, narrow },
-        { widths.banner, false, true, true },
-        { shortBanner, widths.banner > 0, true, true },
-    };
+    ToolbarItems items;
+    items.tonalToggle = IconToggle::widthFor (tonalName, true);
+    items.metersToggle = IconToggle::widthFor (metersName, true);
+    items.listenBarToggle = IconToggle::widthFor (listenBarName, true);
+    items.pill = protectionPillWidth (state.protection, false);
+    items.compactPill = protectionPillWidth (state.protection, true);
+    items.tripped = state.protection.state == ProtectionStatus::tripped;
+    items.banner = soloBannerWidth (state.soloText);
+    items.shortBanner = soloBannerWidth (shortSoloText (state.soloText));
+    items.mono = state.mono;
+    items.abSwitch = ! state.listenBar;
 
+    if (state.showTonal != state.showMeters)
+        items.spareToggle = state.showTonal ? PanelToggle::tonal : PanelToggle::meters;
+
+    return items;
+}
+
+ToolbarLayout layoutToolbar (int width, int height, const ToolbarItems& items)
+{
+    // A narrow toolbar starts from the forms its width asks for.
+    const auto first = width < ToolbarLayout::narrowBelowWidth ? 2 : isCompactToolbar (width) ? 1 : 0;
     ToolbarLayout l;
 
-    for (const auto& form : forms)
+    for (auto i = (size_t) first; i < std::size (toolbarForms); ++i)
     {
-        l = placeToolbarItems (width, height, widths, form);
+        l = placeToolbarItems (width, height, items, toolbarForms[i]);
 
-        if (! widths.abSwitch || l.abSwitch.getWidth() >= ABSwitch::smallMinimumWidth)
+        if (l.fits)
             break;
     }
 
     return l;
+}
+
+ToolbarLayout layoutToolbar (int width, int height, const ToolbarState& state)
+{
+    return layoutToolbar (width, height, toolbarItemsFor (state));
 }
 
 juce::String soloBannerText (const juce::String& soloText)
@@ -222,9 +295,9 @@ int soloBannerWidth (const juce::String& soloText)
 }
 
 Toolbar::Toolbar (EditorModel& m)
-    : tonalToggle ("Tonal", tonalIcon(), true, true),
-      metersToggle ("Meters", metersIcon(), false, true),
-      listenBarToggle ("A | B", listenBarIcon(), false, true),
+    : tonalToggle (tonalName, tonalIcon(), true, true),
+      metersToggle (metersName, metersIcon(), false, true),
+      listenBarToggle (listenBarName, listenBarIcon(), false, true),
       abSwitch (false),
       settingsButton ("Settings", gearIcon(), 24.0f, 1.8f),
       model (m)
@@ -311,24 +384,24 @@ void Toolbar::listenBarToggled()
         onPanelsChanged();
 }
 
+ToolbarState Toolbar::getState() const
+{
+    ToolbarState state;
+    state.listenBar = ! abSwitch.isVisible();
+    state.showTonal = tonalToggle.getToggleState();
+    state.showMeters = metersToggle.getToggleState();
+    state.protection = pill.status;
+    state.mono = mono;
+    state.soloText = soloText;
+    return state;
+}
+
 void Toolbar::resized()
 {
-    const auto compactByWidth = isCompactToolbar (getWidth());
+    layout = layoutToolbar (getWidth(), getHeight(), getState());
 
-    ToolbarItemWidths widths;
-    widths.tonalToggle = tonalToggle.widthFor (! compactByWidth);
-    widths.metersToggle = metersToggle.widthFor (! compactByWidth);
-    widths.listenBarToggle = listenBarToggle.widthFor (! compactByWidth);
-    widths.pill = pill.widthFor (compactByWidth);
-    widths.compactPill = pill.widthFor (true);
-    widths.banner = soloBannerWidth (soloText);
-    widths.shortBanner = soloBannerWidth (shortSoloText (soloText));
-    widths.mono = mono;
-    widths.abSwitch = abSwitch.isVisible();
-    layout = layoutToolbar (getWidth(), getHeight(), widths);
-
-    // The form the layout took: compact by the width, or to make room for the A/B switch.
     pill.compact = layout.compact;
+    pill.resetOnly = layout.pillResetOnly;
 
     for (auto* toggle : { &tonalToggle, &metersToggle, &listenBarToggle })
     {
@@ -342,6 +415,8 @@ void Toolbar::resized()
     listenBarToggle.setBounds (layout.listenBarToggle);
     metersToggle.setBounds (layout.metersToggle);
     tonalToggle.setBounds (layout.tonalToggle);
+    tonalToggle.setVisible (! layout.tonalToggle.isEmpty());
+    metersToggle.setVisible (! layout.metersToggle.isEmpty());
     pill.setBounds (layout.pill);
     abSwitch.setBounds (layout.abSwitch);
 }
@@ -358,11 +433,11 @@ void Toolbar::paint (juce::Graphics& g)
     if (! layout.productName.isEmpty())
     {
         g.setColour (Theme::textPrimary);
-        g.setFont (Fonts::font (600, 14.0f, 0.02f));
-        g.drawText ("Quenlis", layout.productName, juce::Justification::centredLeft, false);
+        g.setFont (productNameFont());
+        g.drawText (productNameText, layout.productName, juce::Justification::centredLeft, false);
     }
 
-    if (! layout.compact && ! layout.showLabel.isEmpty())
+    if (! layout.showLabel.isEmpty())
     {
         g.setColour (Theme::textMuted);
         g.setFont (Fonts::font (500, 10.0f, 0.11f));
@@ -384,7 +459,7 @@ void Toolbar::paint (juce::Graphics& g)
                     juce::Justification::centred, false);
     }
 
-    if (mono)
+    if (mono && ! layout.monoBadge.isEmpty())
     {
         const auto area = layout.monoBadge.toFloat();
         g.setColour (Theme::yellow);

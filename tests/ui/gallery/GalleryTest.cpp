@@ -455,6 +455,121 @@ TEST_P (Gallery, Toolbar)
     sheet.save ("toolbar");
 }
 
+TEST_P (Gallery, ToolbarAtTheWindowsWidths)
+{
+    // The toolbar as wide as the window's natural widths, with a band soloed, the protection
+    // tripped (or armed) and MONO on: the tightest forms at 372 px (the references collapsed and
+    // the meters alone), the band's name giving way at 568 px, the product name at 704 px, and
+    // the widths where the banner once covered the product name (900 px, listen bar shown) or
+    // lost the band's name beside a wider toolbar (1024 px).
+    struct Scene { int width; bool tonal, meters, listenBar; int protection; const char* solo; };
+    const Scene scenes[] {
+        { 372, false, true, false, ProtectionStatus::tripped, "SOLO PRESENCE" },
+        { 372, false, true, false, ProtectionStatus::armed, "SOLO HIGH-MID" },
+        { 372, false, true, true, ProtectionStatus::tripped, "SOLO HIGH-MID" },
+        { 568, false, true, false, ProtectionStatus::tripped, "SOLO HIGH-MID" },
+        { 704, true, false, false, ProtectionStatus::tripped, "SOLO HIGH-MID" },
+        { 900, true, false, true, ProtectionStatus::tripped, "SOLO HIGH-MID" },
+        { 1024, true, true, false, ProtectionStatus::tripped, "SOLO HIGH-MID" },
+        { 1220, true, true, false, ProtectionStatus::tripped, "SOLO PRESENCE" },
+    };
+
+    Sheet sheet (1240, 10 + (int) std::size (scenes) * 54, GetParam());
+    std::vector<std::unique_ptr<test::RecordingEditorModel>> models;
+    std::vector<std::unique_ptr<Toolbar>> toolbars;
+
+    for (size_t i = 0; i < std::size (scenes); ++i)
+    {
+        const auto& s = scenes[i];
+        auto& model = *models.emplace_back (std::make_unique<test::RecordingEditorModel>());
+        model.view.showTonal = s.tonal;
+        model.view.showMeters = s.meters;
+        model.view.listenBar = s.listenBar;
+        model.mono = true;
+        model.protection.state = s.protection;
+        model.protection.peak = 1.047f;
+        model.protection.tripTimeMs = juce::Time (2026, 11, 16, 14, 3, 27, 0, true).toMilliseconds();
+
+        auto& toolbar = adopt (*toolbars.emplace_back (std::make_unique<Toolbar> (model)));
+        toolbar.setSize (s.width, ToolbarLayout::height);
+        toolbar.soloText = s.solo;
+        toolbar.update();
+        toolbar.abSwitch.bAvailable = true;
+        toolbar.pill.pulsePhase = 0.25f;
+        sheet.drawComponent (toolbar, { 10, 10 + (int) i * 54 });
+    }
+
+    sheet.save ("toolbar-widths");
+
+    for (size_t i = 0; i < std::size (scenes); ++i)
+    {
+        const auto& toolbar = *toolbars[i];
+        const auto& l = toolbar.getLayout();
+        const auto origin = juce::Point<int> (10, 10 + (int) i * 54);
+        const auto in = [&] (int x, int y) { return sheet.at ((float) (origin.x + x), (float) (origin.y + y)); };
+
+        // What the toolbar draws, left to right, with the product name as far as its text reaches.
+        std::vector<juce::Rectangle<int>> drawn { l.logo, l.banner, l.monoBadge, l.showLabel };
+
+        if (! l.productName.isEmpty())
+            drawn.push_back (l.productName.withWidth ((int) std::ceil (textWidth (Fonts::font (600, 14.0f, 0.02f), "Quenlis"))));
+
+        for (const auto* c : std::initializer_list<const juce::Component*> { &toolbar.abSwitch, &toolbar.pill, &toolbar.tonalToggle,
+                                                                             &toolbar.metersToggle, &toolbar.listenBarToggle, &toolbar.settingsButton })
+            if (c->isVisible())
+                drawn.push_back (c->getBounds());
+
+        drawn.erase (std::remove_if (drawn.begin(), drawn.end(), [] (auto r) { return r.isEmpty(); }), drawn.end());
+        std::sort (drawn.begin(), drawn.end(), [] (auto a, auto b) { return a.getX() < b.getX(); });
+
+        // Between neighbours and at both ends, only the toolbar's own background: nothing is
+        // drawn over anything else or cut off at an edge.
+        std::vector<int> clearColumns { 2, scenes[i].width - 3 };
+
+        for (size_t k = 0; k + 1 < drawn.size(); ++k)
+        {
+            ASSERT_LT (drawn[k].getRight(), drawn[k + 1].getX()) << scenes[i].width << " px, item " << k;
+            clearColumns.push_back ((drawn[k].getRight() + drawn[k + 1].getX()) / 2);
+        }
+
+        for (const auto x : clearColumns)
+            for (int y = 3; y < ToolbarLayout::height - 3; y += 2)
+                ASSERT_TRUE (near (in (x, y), Theme::toolbar, 4)) << scenes[i].width << " px at " << x << ", " << y;
+
+        // The band heard alone, the A/B switch and the reset all show.
+        ASSERT_FALSE (l.banner.isEmpty()) << scenes[i].width;
+        EXPECT_TRUE (near (in (l.banner.getX() + 10, l.banner.getY() + 3), Theme::toolbar.overlaidWith (Theme::yellow.withAlpha ((juce::uint8) 0x29)), 6))
+            << "banner at " << scenes[i].width;
+        EXPECT_EQ (toolbar.abSwitch.isVisible(), ! scenes[i].listenBar);
+
+        if (toolbar.abSwitch.isVisible())
+        {
+            EXPECT_GE (toolbar.abSwitch.getWidth(), ABSwitch::smallMinimumWidth) << scenes[i].width;
+            EXPECT_TRUE (near (in (toolbar.abSwitch.getX() + 5, toolbar.abSwitch.getBounds().getCentreY()), Theme::amber, 40))
+                << "the selected A half at " << scenes[i].width;
+        }
+
+        if (scenes[i].protection == ProtectionStatus::tripped)
+        {
+            const auto pill = toolbar.pill.getBounds();
+            EXPECT_TRUE (near (in (pill.getRight() - 5, pill.getCentreY()), Theme::red)) << "reset at " << scenes[i].width;
+        }
+    }
+
+    // The tightest: the reset area alone, without MONO or the meters toggle that cannot be
+    // clicked; the banner's band name and the product name give way before anything else.
+    EXPECT_EQ (toolbars[0]->pill.getWidth(), 62);
+    EXPECT_TRUE (near (sheet.at (10.0f + (float) toolbars[0]->pill.getX() + 8.0f, 10.0f + 22.0f), Theme::red)) << "the whole pill resets";
+    EXPECT_TRUE (toolbars[0]->getLayout().monoBadge.isEmpty());
+    EXPECT_FALSE (toolbars[0]->metersToggle.isVisible());
+    EXPECT_TRUE (toolbars[3]->getLayout().bannerShortened);
+    EXPECT_FALSE (toolbars[4]->getLayout().bannerShortened);
+    EXPECT_TRUE (toolbars[4]->getLayout().productName.isEmpty());
+    EXPECT_FALSE (toolbars[5]->getLayout().productName.isEmpty());
+    EXPECT_FALSE (toolbars[6]->getLayout().bannerShortened);
+    EXPECT_FALSE (toolbars[7]->getLayout().compact);
+}
+
 TEST_P (Gallery, PopupMenu)
 {
     struct Item { juce::String text; bool separator, active, highlighted, ticked, submenu; juce::String shortcut; std::optional<juce::Colour> colour; };
