@@ -2,6 +2,7 @@
 
 #include "library/Trash.h"
 #include "support/FakeXdgOpen.h"
+#include "support/FolderLock.h"
 #include "ui/library/ReferenceLabels.h"
 #include "ui/library/ReferenceMenus.h"
 #include "ui/base/Theme.h"
@@ -430,6 +431,18 @@ TEST_F (PanelActions, FailedEditsAreToldInTheStatusLineUntilAnEditSucceeds)
     panel->showNewFolderDialog();
     ASSERT_TRUE (answer ("Rock", "Create"));
     EXPECT_EQ (panel->status, "Couldn't create the folder \"Rock\".");
+
+    // A delete from a folder that can't be written names the reference and says why.
+    {
+        const FolderLock lock (libraryRoot().getChildFile ("Pop"));
+
+        if (lock.isLocked())
+        {
+            choose ("a", withId (ReferenceMenus::remove));
+            EXPECT_EQ (panel->status, "Couldn't delete \"Alpha\": the folder \"Pop\" can't be written.");
+            EXPECT_TRUE (entry ("a").file.existsAsFile());
+        }
+    }
 }
 
 //==============================================================================
