@@ -182,14 +182,17 @@ void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLab
         window.addCustomComponent (line.get());
     }
 
+    // A blank field is told about once it has been typed in: a dialog that opens empty asks for
+    // the text with its placeholder, not with a refusal.
     auto validate = [field = juce::Component::SafePointer<juce::TextEditor> (editor),
                      button = juce::Component::SafePointer<juce::TextButton> (confirm), initialText, problemOf, line]
+                    (bool typed)
     {
         if (field == nullptr || button == nullptr)
             return;
 
         const auto text = field->getText();
-        const auto problem = problemOf && text.trim().isNotEmpty() ? problemOf (text) : juce::String();
+        const auto problem = problemOf && (typed || text.trim().isNotEmpty()) ? problemOf (text) : juce::String();
 
         if (line != nullptr)
             line->setText (problem, juce::dontSendNotification);
@@ -197,8 +200,8 @@ void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLab
         button->setEnabled (isUsableNewText (text, initialText) && problem.isEmpty());
     };
 
-    editor->onTextChange = validate;
-    validate();
+    editor->onTextChange = [validate] { validate (true); };
+    validate (false);
 }
 
 void styleDialogTextEditor (juce::AlertWindow& window, const juce::String& editorName,
