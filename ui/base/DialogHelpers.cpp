@@ -182,17 +182,16 @@ void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLab
         window.addCustomComponent (line.get());
     }
 
-    // A blank field is told about once it has been typed in: a dialog that opens empty asks for
-    // the text with its placeholder, not with a refusal.
+    // A blank text is told about too, from the start: a field with the keyboard shows no
+    // placeholder, so nothing else would say why the button is off.
     auto validate = [field = juce::Component::SafePointer<juce::TextEditor> (editor),
                      button = juce::Component::SafePointer<juce::TextButton> (confirm), initialText, problemOf, line]
-                    (bool typed)
     {
         if (field == nullptr || button == nullptr)
             return;
 
         const auto text = field->getText();
-        const auto problem = problemOf && (typed || text.trim().isNotEmpty()) ? problemOf (text) : juce::String();
+        const auto problem = problemOf ? problemOf (text) : juce::String();
 
         if (line != nullptr)
             line->setText (problem, juce::dontSendNotification);
@@ -200,8 +199,8 @@ void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLab
         button->setEnabled (isUsableNewText (text, initialText) && problem.isEmpty());
     };
 
-    editor->onTextChange = [validate] { validate (true); };
-    validate (false);
+    editor->onTextChange = validate;
+    validate();
 }
 
 void styleDialogTextEditor (juce::AlertWindow& window, const juce::String& editorName,

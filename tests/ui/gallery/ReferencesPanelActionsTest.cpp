@@ -344,7 +344,7 @@ TEST_F (PanelActions, NewFolderDialogResults)
     const Case cases[] {
         { "  Trailer ", "Create", true, "Trailer", "" },
         { "Rock/Live", "Create", true, "Rock/Live", "" },
-        { "", "Create", false, nullptr, "" },           // as it opens: the placeholder asks for a name
+        { "", "Create", false, nullptr, "A folder needs a name." },     // as it opens
         { "   ", "Create", false, nullptr, "A folder needs a name." },
         { ".hidden", "Create", false, nullptr, "A folder name can't begin with \".\"." },
         { "../evil", "Create", false, nullptr, "A folder name can't contain \"..\"." },
@@ -384,16 +384,6 @@ TEST_F (PanelActions, NewFolderDialogResults)
         after.sort (true);
         EXPECT_EQ (after, expected);
     }
-
-    // A name typed and then taken away again is told about as well.
-    panel->showNewFolderDialog();
-    ASSERT_NE (openDialog(), nullptr);
-    openDialog()->getTextEditor ("name")->setText ("Score", true);
-    EXPECT_FALSE (answer ({}, "Create"));
-    auto* line = dynamic_cast<juce::Label*> (openDialog()->findChildWithID (dialogProblemLabelName));
-    ASSERT_NE (line, nullptr);
-    EXPECT_EQ (line->getText(), "A folder needs a name.");
-    ASSERT_TRUE (answer ({}, "Cancel"));
 
     // The new folder shows as a header row once the broadcast has refreshed the panel.
     deliverPendingMessages();
