@@ -35,7 +35,8 @@ struct SaveOutcome
     juce::String error;                     // empty on success
 };
 
-/** The record of one analysis job, as the views poll it (a copy taken under the job mutex). */
+/** The record of one analysis job, as the views read it when the service tells its job listeners
+    that a job changed (a copy taken under the job mutex). */
 struct JobState
 {
     juce::String file;                      // full path of the audio file

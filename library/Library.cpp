@@ -397,22 +397,6 @@ juce::String Library::uniqueName (const juce::String& folder, const juce::String
     }
 }
 
-namespace
-{
-    /** True when a file can be made in the folder: permission bits alone do not tell (root, a
-        read-only mount, an immutable folder). */
-    bool folderTakesAFile (const juce::File& dir)
-    {
-        if (! dir.isDirectory())
-            return false;
-
-        const auto probe = dir.getNonexistentChildFile (".write-check", ".tmp", false);
-        const auto written = probe.create().wasOk();
-        probe.deleteFile();
-        return written;
-    }
-}
-
 juce::File Library::unwritableFolder (const juce::String& folder) const
 {
     const auto takesAFile = [] (const juce::File& dir)
@@ -430,7 +414,7 @@ juce::File Library::unwritableFolder (const juce::String& folder) const
     return {};
 }
 
-juce::String Library::failureText (const juce::String& action, std::initializer_list<juce::File> touched) const
+juce::String Library::unwritableText (std::initializer_list<juce::File> touched) const
 {
     for (const auto& dir : touched)
     {
@@ -439,10 +423,27 @@ juce::String Library::failureText (const juce::String& action, std::initializer_
 
         const auto which = dir == root ? juce::String ("the library folder")
                                        : "the folder \"" + dir.getRelativePathFrom (root) + "\"";
-        return action + ": " + which + " can't be written.";
+        return which + " can't be written";
     }
 
-    return action + ".";
+    return {};
+}
+
+juce::String Library::failureText (const juce::String& action, std::initializer_list<juce::File> touched) const
+{
+    const auto why = unwritableText (touched);
+    return why.isEmpty() ? action + "." : action + ": " + why + ".";
+}
+
+juce::String Library::trashFailureText (const juce::String& action, const juce::File& file, const juce::String& trashWhy) const
+{
+    // The library names its own folders; the Trash's reason stands when they take a file.
+    auto why = unwritableText ({ file.getParentDirectory() });
+
+    if (why.isEmpty())
+        why = trashWhy;
+
+    return why.isEmpty() ? action + "." : action + ": " + why + ".";
 }
 
 std::optional<juce::String> Library::checkedFolder (const juce::String& folder, juce::String* error) const
@@ -501,7 +502,7 @@ std::optional<juce::File> Library::add (ReferenceCurve curve, const juce::String
             juce::String trashError;
 
             if (! moveToTrash (e.file, &trashError))
-                return fail (trashError);
+                return fail (trashFailureText ("Couldn't replace \"" + e.name + "\"", e.file, trashError));
         }
     }
     else
@@ -678,6 +679,24 @@ bool Library::move (const juce::String& id, const juce::String& folder, juce::St
         *error = failureText (action, { entry.file.getParentDirectory(), target.getParentDirectory() });
 
     return false;
+}
+
+bool Library::remove (const juce::String& id, juce::String* error)
+{
+    const auto* found = findEntry (id);
+
+    if (found == nullptr)
+        return false;
+
+    const auto entry = *found;
+    juce::String trashError;
+    const auto trashed = moveToTrash (entry.file, &trashError);
+    refresh();
+
+    if (! trashed && error != nullptr)
+        *error = trashFailureText ("Couldn't delete \"" + entry.name + "\"", entry.file, trashError);
+
+    return trashed;
 }
 
 bool Library::createFolder (const juce::String& name, juce::String* error)

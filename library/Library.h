@@ -114,14 +114,24 @@ public:
     bool setRegions (const juce::String& id, const std::vector<ReferenceCurve::Region>& regions);
     bool setSource (const juce::String& id, const juce::File& file, const juce::String& hash);
     bool move (const juce::String& id, const juce::String& folder, juce::String* error = nullptr);
+    /** Sends the entry's curve file to the Trash and scans. A file that can't go stays, and error
+        tells why, naming the reference ("Couldn't delete \"Song\": the library folder can't be
+        written."). */
+    bool remove (const juce::String& id, juce::String* error = nullptr);
     bool createFolder (const juce::String& name, juce::String* error = nullptr);
 
 private:
     bool isListed (const juce::File& file, const juce::String& id) const;
     std::optional<juce::String> checkedFolder (const juce::String& folder, juce::String* error) const;
+    /** "the folder ... can't be written" for the first folder on disk that takes no new file,
+        else empty. */
+    juce::String unwritableText (std::initializer_list<juce::File> touched) const;
     /** action + ": the folder ... can't be written." for the first folder on disk that takes no
         new file, else action + ".". */
     juce::String failureText (const juce::String& action, std::initializer_list<juce::File> touched) const;
+    /** action + why a file could not go to the Trash: its library folder when that can't be
+        written, else what moveToTrash told (trashWhy). */
+    juce::String trashFailureText (const juce::String& action, const juce::File& file, const juce::String& trashWhy) const;
 
     JUCE_DECLARE_NON_COPYABLE (Library)
 };

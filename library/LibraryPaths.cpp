@@ -57,6 +57,17 @@ juce::String visibleFileName (const juce::String& name)
     return legal;
 }
 
+bool folderTakesAFile (const juce::File& dir)
+{
+    if (! dir.isDirectory())
+        return false;
+
+    const auto probe = dir.getNonexistentChildFile (".write-check", ".tmp", false);
+    const auto written = probe.create().wasOk();
+    probe.deleteFile();
+    return written;
+}
+
 bool isRegularAudioFile (const juce::File& file)
 {
     return file.hasFileExtension (audioFileExtensions) && FileStatus::of (file).isRegularFile;

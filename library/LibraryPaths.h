@@ -33,6 +33,10 @@ juce::String folderNameProblem (const juce::String& name);
     result becomes "Reference". */
 juce::String visibleFileName (const juce::String& name);
 
+/** True when a file can be made in the folder: permission bits alone do not tell (root, a
+    read-only mount, an immutable folder). Tries one and removes it. */
+bool folderTakesAFile (const juce::File& dir);
+
 /** True when file is a regular file (after following links) whose extension is one of
     audioFileExtensions. A path read from a curve file names something to open only then: not
     a device, pipe or folder. */

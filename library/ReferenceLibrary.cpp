@@ -1,7 +1,6 @@
 #include "ReferenceLibrary.h"
 
 #include "FileStatus.h"
-#include "Trash.h"
 #include "engine/CurveFile.h"
 
 #include <algorithm>
@@ -118,17 +117,7 @@ bool ReferenceLibrary::moveReference (const juce::String& id, const juce::String
 
 bool ReferenceLibrary::deleteReference (const juce::String& id, juce::String* error)
 {
-    return edit (id, [&]
-    {
-        const auto* entry = library.findEntry (id);
-
-        if (entry == nullptr)
-            return false;
-
-        const auto trashed = moveToTrash (entry->file, error);
-        library.refresh();
-        return trashed;
-    });
+    return edit (id, [&] { return library.remove (id, error); });
 }
 
 bool ReferenceLibrary::createFolder (const juce::String& name, juce::String* error)

@@ -1,5 +1,7 @@
 #include "Trash.h"
 
+#include "LibraryPaths.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -91,17 +93,15 @@ bool moveToTrash (const juce::File& item, juce::String* error)
         return false;
     };
 
-    const auto itemName = item.getFileName();
-
     if (item.getFullPathName().isEmpty() || ! (item.existsAsFile() || item.isDirectory()))
-        return fail ("\"" + itemName + "\" doesn't exist.");
+        return fail ("it no longer exists");
 
     const auto trash = trashFolder();
     const auto filesDir = trash.getChildFile ("files");
     const auto infoDir = trash.getChildFile ("info");
 
     if (! filesDir.createDirectory() || ! infoDir.createDirectory())
-        return fail ("Couldn't create the Trash folder.");
+        return fail ("the Trash can't be created");
 
     const auto info = juce::String ("[Trash Info]\n")
                     + "Path=" + trashInfoPath (item.getFullPathName()) + "\n"
@@ -135,10 +135,13 @@ bool moveToTrash (const juce::File& item, juce::String* error)
             return true;
 
         infoFile.deleteFile();
-        return fail ("Couldn't move \"" + itemName + "\" to the Trash.");
+
+        // Taking an item out of a folder writes that folder.
+        return fail (folderTakesAFile (item.getParentDirectory()) ? "the Trash can't be written"
+                                                                  : "its folder can't be written");
     }
 
-    return fail ("Couldn't move \"" + itemName + "\" to the Trash.");
+    return fail ("the Trash can't be written");
 }
 
 } // namespace quenlis

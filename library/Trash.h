@@ -9,7 +9,9 @@ namespace quenlis
     to files/ and a NAME.trashinfo record with its original path and the deletion time to info/,
     so the file manager can put it back. Missing Trash folders are created; a name already in
     the Trash gets a counter. On failure the item stays where it was and error (when given)
-    receives a text: nothing is ever deleted in place of a move.
+    receives why, worded to follow the caller's action ("Couldn't delete \"Song\": " + why):
+    "the Trash can't be written", "its folder can't be written". Nothing is ever deleted in
+    place of a move.
 
     Message thread (any thread is safe: it touches only the file system).
 */

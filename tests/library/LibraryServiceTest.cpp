@@ -1,10 +1,12 @@
 #include "LibraryTestSupport.h"
 #include "library/FileStatus.h"
 #include "library/Trash.h"
+#include "support/FolderLock.h"
 
 #include <sys/stat.h>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace quenlis
@@ -677,9 +679,18 @@ protected:
         const char* error = "";
     };
 
+    std::unique_ptr<test::FolderLock> lock;     // a folder a case made unwritable
+
+    void TearDown() override
+    {
+        lock.reset();
+        LibraryServiceTest::TearDown();
+    }
+
     /** A fresh library and trash, scanned and announced, with the change count back at 0. */
     void resetLibrary()
     {
+        lock.reset();
         libraryRoot().deleteRecursively();
         trashFolder().deleteRecursively();
         writeInLibrary ("Song", "1");
@@ -797,7 +808,24 @@ TEST_F (LibraryEditTest, AFailedEditLeavesTheLibraryAndTellsWhy)
               trashFolder().replaceWithText ("not a folder");
           },
           [] (LibraryService& s, juce::String& e) { return s.deleteReference ("1", &e); },
-          {}, "Couldn't create the Trash folder." },
+          {}, "Couldn't delete \"Song\": the Trash can't be created." },
+        { "delete from a library folder that can't be written",
+          [this] (const juce::File& root) { lock = std::make_unique<test::FolderLock> (root); },
+          [] (LibraryService& s, juce::String& e) { return s.deleteReference ("1", &e); },
+          {}, "Couldn't delete \"Song\": the library folder can't be written." },
+        { "delete from a folder that can't be written",
+          [this] (const juce::File& root) { lock = std::make_unique<test::FolderLock> (root.getChildFile ("Pop")); },
+          [] (LibraryService& s, juce::String& e) { return s.deleteReference ("3", &e); },
+          {}, "Couldn't delete \"Song\": the folder \"Pop\" can't be written." },
+        { "delete while the Trash can't be written",
+          [this] (const juce::File&)
+          {
+              trashFolder().getChildFile ("files").createDirectory();
+              trashFolder().getChildFile ("info").createDirectory();
+              lock = std::make_unique<test::FolderLock> (trashFolder().getChildFile ("info"));
+          },
+          [] (LibraryService& s, juce::String& e) { return s.deleteReference ("1", &e); },
+          {}, "Couldn't delete \"Song\": the Trash can't be written." },
         { "delete of an unknown id", {}, [] (LibraryService& s, juce::String& e) { return s.deleteReference ("x", &e);  }, {} },
     };
 
@@ -810,6 +838,13 @@ TEST_F (LibraryEditTest, AFailedEditLeavesTheLibraryAndTellsWhy)
 
         if (edit.setUp)
             edit.setUp (libraryRoot());
+
+        if (lock != nullptr && ! lock->isLocked())
+        {
+            RecordProperty ("skipped", edit.name);      // a file system without the immutable flag
+            lock.reset();
+            continue;
+        }
 
         service->rescanLibrary();
         pumpMessages (0);

@@ -182,6 +182,8 @@ void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLab
         window.addCustomComponent (line.get());
     }
 
+    // A blank text is told about too, from the start: a field with the keyboard shows no
+    // placeholder, so nothing else would say why the button is off.
     auto validate = [field = juce::Component::SafePointer<juce::TextEditor> (editor),
                      button = juce::Component::SafePointer<juce::TextButton> (confirm), initialText, problemOf, line]
     {
@@ -189,7 +191,7 @@ void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLab
             return;
 
         const auto text = field->getText();
-        const auto problem = problemOf && text.trim().isNotEmpty() ? problemOf (text) : juce::String();
+        const auto problem = problemOf ? problemOf (text) : juce::String();
 
         if (line != nullptr)
             line->setText (problem, juce::dontSendNotification);

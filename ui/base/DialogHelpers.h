@@ -40,8 +40,8 @@ using DialogTextProblem = std::function<juce::String (const juce::String& text)>
 
 /** Gives an alert window its "Cancel" (Escape, result 0) and confirming (Return, result 1)
     buttons; with an editor name, the confirming button is enabled only for a usable new text
-    in that field. With problemOf, a line under the field tells why a typed text is refused,
-    and the confirming button stays disabled for it. Message thread. */
+    in that field. With problemOf, a line under the field tells why its text is refused (a blank
+    one too), and the confirming button stays disabled for it. Message thread. */
 void addDialogButtons (juce::AlertWindow& window, const juce::String& confirmLabel,
                        const juce::String& editorName, const juce::String& initialText,
                        DialogTextProblem problemOf = {});

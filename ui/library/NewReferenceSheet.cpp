@@ -109,8 +109,13 @@ NewReferenceSheet::NewReferenceSheet (LibraryService& service, const juce::Strin
 
     addChildComponent (newFolderEditor);
 
+    // Escape cancels as Cancel does, also from the fields, which keep the key to themselves.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);    // a click on the card leaves the keyboard in the field
     closeButton.onClick = [this] { close(); };
     cancelButton.onClick = [this] { close(); };
+    nameEditor.onEscapeKey = [this] { close(); };
+    newFolderEditor.onEscapeKey = [this] { close(); };
     changeButton.onClick = [this] { chooseFile(); };
     addButton.onClick = [this] { commit(); };
     nameEditor.onReturnKey = [this] { commit(); };
@@ -388,6 +393,15 @@ void NewReferenceSheet::close()
 
     jobId = 0;
     setVisible (false);
+}
+
+bool NewReferenceSheet::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress (juce::KeyPress::escapeKey))
+        return false;
+
+    close();
+    return true;
 }
 
 void NewReferenceSheet::timerCallback()

@@ -118,6 +118,8 @@ public:
     /** True when the sheet's file is already in the library; the first such entry in entry. */
     const LibraryEntry* duplicateEntry() const;
 
+    /** Escape without modifiers cancels, as the Cancel button does. */
+    bool keyPressed (const juce::KeyPress&) override;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void resized() override;

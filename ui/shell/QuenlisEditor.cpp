@@ -1,6 +1,7 @@
 #include "QuenlisEditor.h"
 
 #include "ui/base/EditorScale.h"
+#include "HostDescription.h"
 #include "MainView.h"
 #include "library/LibraryService.h"
 #include "plugin/DisplayDefaults.h"
@@ -284,8 +285,7 @@ void QuenlisEditor::setView (const View& view)
 
 juce::String QuenlisEditor::getHostDescription()
 {
-    return juce::PluginHostType().getHostDescription() + juce::String (" (")
-         + juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType) + ")";
+    return hostDescription (juce::PluginHostType().getHostDescription(), processor.wrapperType);
 }
 
 } // namespace quenlis

@@ -2,6 +2,7 @@
 
 #include "library/Trash.h"
 #include "support/FakeXdgOpen.h"
+#include "support/FolderLock.h"
 #include "ui/library/ReferenceLabels.h"
 #include "ui/library/ReferenceMenus.h"
 #include "ui/base/Theme.h"
@@ -343,7 +344,8 @@ TEST_F (PanelActions, NewFolderDialogResults)
     const Case cases[] {
         { "  Trailer ", "Create", true, "Trailer", "" },
         { "Rock/Live", "Create", true, "Rock/Live", "" },
-        { "", "Create", false, nullptr, "" },           // Create is off until there is a name
+        { "", "Create", false, nullptr, "A folder needs a name." },     // as it opens
+        { "   ", "Create", false, nullptr, "A folder needs a name." },
         { ".hidden", "Create", false, nullptr, "A folder name can't begin with \".\"." },
         { "../evil", "Create", false, nullptr, "A folder name can't contain \"..\"." },
         { "a/../b", "Create", false, nullptr, "A folder name can't contain \"..\"." },
@@ -430,6 +432,18 @@ TEST_F (PanelActions, FailedEditsAreToldInTheStatusLineUntilAnEditSucceeds)
     panel->showNewFolderDialog();
     ASSERT_TRUE (answer ("Rock", "Create"));
     EXPECT_EQ (panel->status, "Couldn't create the folder \"Rock\".");
+
+    // A delete from a folder that can't be written names the reference and says why.
+    {
+        const FolderLock lock (libraryRoot().getChildFile ("Pop"));
+
+        if (lock.isLocked())
+        {
+            choose ("a", withId (ReferenceMenus::remove));
+            EXPECT_EQ (panel->status, "Couldn't delete \"Alpha\": the folder \"Pop\" can't be written.");
+            EXPECT_TRUE (entry ("a").file.existsAsFile());
+        }
+    }
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include "support/AudioTestFiles.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 
 #include <unistd.h>
@@ -405,6 +406,39 @@ TEST_F (NewReferenceSheetTest, CloseAndNewFileCancelTheJob)
     EXPECT_EQ (sheet->jobId, 0);
     EXPECT_FALSE (jobKnown (second));
     EXPECT_TRUE (added.empty());
+}
+
+// Escape cancels as Cancel does, wherever the keyboard is: the name field, the new-folder field
+// (both keep the key to themselves) or the sheet and its other controls.
+TEST_F (NewReferenceSheetTest, EscapeCancelsAsCancelDoes)
+{
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+    const std::pair<const char*, std::function<bool()>> presses[] {
+        { "name field", [&] { return sheet->nameEditor.keyPressed (escape); } },
+        { "new-folder field", [&] { return sheet->newFolderEditor.keyPressed (escape); } },
+        { "sheet", [&] { return sheet->keyPressed (escape); } },
+    };
+
+    for (const auto& [where, press] : presses)
+    {
+        sheet->setFile (audio ("One.wav"));
+        const auto id = sheet->jobId;
+        ASSERT_TRUE (jobKnown (id)) << where;
+
+        EXPECT_TRUE (press()) << where;
+        test::pumpMessages (20);
+        EXPECT_FALSE (sheet->isVisible()) << where;
+        EXPECT_EQ (sheet->jobId, 0) << where;
+        EXPECT_FALSE (jobKnown (id)) << where;
+    }
+
+    EXPECT_TRUE (added.empty());
+
+    // Other keys are left to the window ("b" switches A and B there).
+    sheet->setFile (audio ("One.wav"));
+    EXPECT_FALSE (sheet->keyPressed (juce::KeyPress ('b')));
+    EXPECT_FALSE (sheet->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (sheet->isVisible());
 }
 
 // An uncommitted job can never be committed once its sheet is gone, so it is not left running.

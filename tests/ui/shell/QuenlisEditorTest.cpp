@@ -2,12 +2,14 @@
 
 #include <library/LibraryService.h>
 #include <formats/EditorFactory.h>
+#include <ui/shell/HostDescription.h>
 #include <ui/shell/MainView.h>
 #include <ui/shell/QuenlisEditor.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace quenlis
 {
@@ -198,6 +200,30 @@ TEST_F (EditorWindow, HostDescriptionNamesTheFormat)
 {
     auto& e = open();
     EXPECT_TRUE (e.getHostDescription().endsWith (" (Undefined)"));
+}
+
+// The app is its own host; a plug-in names the host the framework found, known or not.
+TEST (HostDescription, TheAppNamesItselfAndPlugInsTheirHost)
+{
+    using P = juce::AudioProcessor;
+    const std::tuple<const char*, P::WrapperType, const char*> cases[] {
+        { "Unknown", P::wrapperType_Standalone, "Quenlis (Standalone)" },
+        { "Unknown", P::wrapperType_LV2, "Unknown (LV2)" },
+        { "Ardour", P::wrapperType_VST3, "Ardour (VST3)" },
+        { "Ardour", P::wrapperType_LV2, "Ardour (LV2)" },
+    };
+
+    for (const auto& [host, format, text] : cases)
+        EXPECT_EQ (hostDescription (host, format), text);
+}
+
+TEST_F (EditorWindow, TheAppsWindowNamesTheAppAsItsHost)
+{
+    // As the app's wrapper makes its processor.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto& e = open();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_EQ (e.getHostDescription(), "Quenlis (Standalone)");
 }
 
 } // namespace
