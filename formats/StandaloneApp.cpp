@@ -54,11 +54,13 @@ void StandaloneApp::initialise (const juce::String&)
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
         settings, false, preferredDevice (*settings));
+    deviceWatcher = std::make_unique<StandaloneDeviceWatcher> (*mainWindow->pluginHolder);
     mainWindow->setVisible (true);
 }
 
 void StandaloneApp::shutdown()
 {
+    deviceWatcher = nullptr;
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
 }

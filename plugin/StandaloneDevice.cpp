@@ -32,4 +32,84 @@ juce::String preferredJackDevice (const juce::StringArray& jackInputs,
     return {};
 }
 
+namespace
+{
+
+constexpr auto jackType = "JACK";
+constexpr auto whereToChoose = "Options > Audio/MIDI Settings";
+
+bool wantsJack (const AudioDeviceStatus& status)
+{
+    return status.currentType == jackType || status.chosenType == jackType;
+}
+
+} // namespace
+
+AudioDeviceNotice audioDeviceNoticeFor (const AudioDeviceStatus& status)
+{
+    if (status.running)
+        return AudioDeviceNotice::none;
+
+    if (status.hasDevice)
+        return status.currentType == jackType ? AudioDeviceNotice::jackStopped : AudioDeviceNotice::deviceStopped;
+
+    if (status.chosenNone)
+        return AudioDeviceNotice::noneChosen;
+
+    return wantsJack (status) ? AudioDeviceNotice::jackNotRunning : AudioDeviceNotice::noDevice;
+}
+
+juce::String audioDeviceNoticeText (AudioDeviceNotice notice, const juce::String& deviceName)
+{
+    const juce::String where (whereToChoose);
+
+    switch (notice)
+    {
+        case AudioDeviceNotice::none:
+            return {};
+        case AudioDeviceNotice::noDevice:
+            return "No audio device could be opened. Choose one in " + where + ".";
+        case AudioDeviceNotice::noneChosen:
+            return "No audio device is chosen. Choose one in " + where + ".";
+        case AudioDeviceNotice::deviceStopped:
+            return (deviceName.isEmpty() ? juce::String ("The audio device")
+                                         : "The audio device \"" + deviceName + "\"")
+                   + " stopped. Choose another in " + where + ".";
+        case AudioDeviceNotice::jackNotRunning:
+            return "The JACK server is not running. Audio starts when it does, or choose another device in "
+                   + where + ".";
+        case AudioDeviceNotice::jackStopped:
+            return "The JACK server stopped. Audio resumes when it is back, or choose another device in "
+                   + where + ".";
+    }
+
+    return {};
+}
+
+bool shouldRejoinJack (const AudioDeviceStatus& status)
+{
+    return ! status.running && ! status.chosenNone && wantsJack (status);
+}
+
+AudioDeviceNames jackRejoinNames (const AudioDeviceNames& wanted,
+                                  const juce::StringArray& jackInputs,
+                                  const juce::StringArray& jackOutputs)
+{
+    const auto fallback = preferredJackDevice (jackInputs, jackOutputs, {});
+    const auto noneAsked = wanted.input.isEmpty() && wanted.output.isEmpty();
+
+    const auto pick = [&] (const juce::String& name, const juce::StringArray& clients) -> juce::String
+    {
+        if (name.isEmpty() && ! noneAsked)
+            return {};
+
+        if (name.isNotEmpty() && clients.contains (name))
+            return name;
+
+        return fallback.isNotEmpty() && clients.contains (fallback) ? fallback : juce::String();
+    };
+
+    return { pick (wanted.input, jackInputs), pick (wanted.output, jackOutputs) };
+}
+
 } // namespace quenlis
