@@ -31,7 +31,7 @@ juce::String StandaloneApp::preferredDevice (juce::PropertySet& settings)
 
     for (auto* type : probe.getAvailableDeviceTypes())
     {
-        if (type->getTypeName() == "JACK")
+        if (type->getTypeName() == jackDeviceTypeName)
         {
             hasJack = true;
             jackInputs = type->getDeviceNames (true);

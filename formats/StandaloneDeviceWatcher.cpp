@@ -1,12 +1,12 @@
 #include "StandaloneDeviceWatcher.h"
 
+#include <utility>
+
 namespace quenlis
 {
 
 namespace
 {
-
-constexpr auto jackTypeName = "JACK";
 
 /** The device names of saved audio settings, read as the device manager reads them. */
 AudioDeviceNames namesIn (const juce::XmlElement& setup)
@@ -57,6 +57,8 @@ AudioDeviceStatus StandaloneDeviceWatcher::readStatus() const
         status.chosenNone = names.input.isEmpty() && names.output.isEmpty();
     }
 
+    // A JACK device closes itself on JACK's thread when the server goes; its flags are read here
+    // as the framework's settings dialog reads them.
     if (auto* device = manager.getCurrentAudioDevice())
     {
         status.hasDevice = true;
@@ -84,7 +86,7 @@ bool StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)
     juce::AudioIODeviceType* jack = nullptr;
 
     for (auto* type : manager.getAvailableDeviceTypes())
-        if (type->getTypeName() == jackTypeName)
+        if (type->getTypeName() == jackDeviceTypeName)
             jack = type;
 
     if (jack == nullptr)
@@ -100,10 +102,10 @@ bool StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)
     auto setup = manager.getAudioDeviceSetup();
     AudioDeviceNames wanted;
 
-    if (status.currentType == jackTypeName)
+    if (status.currentType == jackDeviceTypeName)
         wanted = { setup.inputDeviceName, setup.outputDeviceName };
 
-    if (wanted.input.isEmpty() && wanted.output.isEmpty() && status.chosenType == jackTypeName)
+    if (wanted.input.isEmpty() && wanted.output.isEmpty() && status.chosenType == jackDeviceTypeName)
         if (auto chosen = manager.createStateXml())
             wanted = namesIn (*chosen);
 
@@ -116,9 +118,9 @@ bool StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)
     // makes a new one once the old is gone. Closed first, a change of type doesn't wait for it.
     manager.closeAudioDevice();
 
-    if (status.currentType != jackTypeName)
+    if (status.currentType != jackDeviceTypeName)
     {
-        manager.setCurrentAudioDeviceType (jackTypeName, false);
+        manager.setCurrentAudioDeviceType (jackDeviceTypeName, false);
     }
     else
     {

@@ -35,12 +35,11 @@ juce::String preferredJackDevice (const juce::StringArray& jackInputs,
 namespace
 {
 
-constexpr auto jackType = "JACK";
 constexpr auto whereToChoose = "Options > Audio/MIDI Settings";
 
 bool wantsJack (const AudioDeviceStatus& status)
 {
-    return status.currentType == jackType || status.chosenType == jackType;
+    return status.currentType == jackDeviceTypeName || status.chosenType == jackDeviceTypeName;
 }
 
 } // namespace
@@ -51,7 +50,7 @@ AudioDeviceNotice audioDeviceNoticeFor (const AudioDeviceStatus& status)
         return AudioDeviceNotice::none;
 
     if (status.hasDevice)
-        return status.currentType == jackType ? AudioDeviceNotice::jackStopped : AudioDeviceNotice::deviceStopped;
+        return status.currentType == jackDeviceTypeName ? AudioDeviceNotice::jackStopped : AudioDeviceNotice::deviceStopped;
 
     if (status.chosenNone)
         return AudioDeviceNotice::noneChosen;

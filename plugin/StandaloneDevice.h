@@ -5,6 +5,9 @@
 namespace quenlis
 {
 
+/** The framework's name of its JACK device type. */
+inline constexpr const char* jackDeviceTypeName = "JACK";
+
 /** The device name the Standalone app hands the framework's device manager when no audio
     settings are saved, so that it starts on a running JACK server rather than on the first device
     type (ALSA). The manager takes the name as a wildcard and opens the first device type that has
