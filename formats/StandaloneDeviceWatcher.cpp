@@ -8,15 +8,6 @@ namespace quenlis
 namespace
 {
 
-/** The device names of saved audio settings, read as the device manager reads them. */
-AudioDeviceNames namesIn (const juce::XmlElement& setup)
-{
-    if (auto both = setup.getStringAttribute ("audioDeviceName"); both.isNotEmpty())
-        return { both, both };
-
-    return { setup.getStringAttribute ("audioInputDeviceName"), setup.getStringAttribute ("audioOutputDeviceName") };
-}
-
 /** libjack prints each failed attempt to reach a server to stderr, a few lines each time; the
     framework quiets it only once a JACK device has opened. Looking for a server every second
     would fill the terminal the app was started from. */
@@ -52,9 +43,8 @@ AudioDeviceStatus StandaloneDeviceWatcher::readStatus() const
 
     if (auto chosen = manager.createStateXml())
     {
-        const auto names = namesIn (*chosen);
         status.chosenType = chosen->getStringAttribute ("deviceType");
-        status.chosenNone = names.input.isEmpty() && names.output.isEmpty();
+        status.chosenNone = setupChoosesNoAudio (*chosen);
     }
 
     // A JACK device closes itself on JACK's thread when the server goes; its flags are read here
@@ -107,7 +97,7 @@ bool StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)
 
     if (wanted.input.isEmpty() && wanted.output.isEmpty() && status.chosenType == jackDeviceTypeName)
         if (auto chosen = manager.createStateXml())
-            wanted = namesIn (*chosen);
+            wanted = setupDeviceNames (*chosen);
 
     const auto names = jackRejoinNames (wanted, jack->getDeviceNames (true), jack->getDeviceNames (false));
 

@@ -49,11 +49,12 @@ AudioDeviceNotice audioDeviceNoticeFor (const AudioDeviceStatus& status)
     if (status.running)
         return AudioDeviceNotice::none;
 
-    if (status.hasDevice)
-        return status.currentType == jackDeviceTypeName ? AudioDeviceNotice::jackStopped : AudioDeviceNotice::deviceStopped;
-
+    // With every channel off the manager makes the device but doesn't open it.
     if (status.chosenNone)
         return AudioDeviceNotice::noneChosen;
+
+    if (status.hasDevice)
+        return status.currentType == jackDeviceTypeName ? AudioDeviceNotice::jackStopped : AudioDeviceNotice::deviceStopped;
 
     return wantsJack (status) ? AudioDeviceNotice::jackNotRunning : AudioDeviceNotice::noDevice;
 }
@@ -69,7 +70,7 @@ juce::String audioDeviceNoticeText (AudioDeviceNotice notice, const juce::String
         case AudioDeviceNotice::noDevice:
             return "No audio device could be opened. Choose one in " + where + ".";
         case AudioDeviceNotice::noneChosen:
-            return "No audio device is chosen. Choose one in " + where + ".";
+            return "No audio input or output is chosen. Choose one in " + where + ".";
         case AudioDeviceNotice::deviceStopped:
             return (deviceName.isEmpty() ? juce::String ("The audio device")
                                          : "The audio device \"" + deviceName + "\"")
@@ -88,6 +89,36 @@ juce::String audioDeviceNoticeText (AudioDeviceNotice notice, const juce::String
 bool shouldRejoinJack (const AudioDeviceStatus& status)
 {
     return ! status.running && ! status.chosenNone && wantsJack (status);
+}
+
+AudioDeviceNames setupDeviceNames (const juce::XmlElement& deviceSetup)
+{
+    if (auto both = deviceSetup.getStringAttribute ("audioDeviceName"); both.isNotEmpty())
+        return { both, both };
+
+    return { deviceSetup.getStringAttribute ("audioInputDeviceName"),
+             deviceSetup.getStringAttribute ("audioOutputDeviceName") };
+}
+
+bool setupChoosesNoAudio (const juce::XmlElement& deviceSetup)
+{
+    const auto names = setupDeviceNames (deviceSetup);
+
+    // Channels are saved only when chosen by hand; without them the manager opens its default ones.
+    const auto off = [&] (const juce::String& name, const char* channelsAttribute)
+    {
+        if (name.isEmpty())
+            return true;
+
+        if (! deviceSetup.hasAttribute (channelsAttribute))
+            return false;
+
+        juce::BigInteger channels;
+        channels.parseString (deviceSetup.getStringAttribute (channelsAttribute), 2);
+        return channels.isZero();
+    };
+
+    return off (names.input, "audioDeviceInChans") && off (names.output, "audioDeviceOutChans");
 }
 
 AudioDeviceNames jackRejoinNames (const AudioDeviceNames& wanted,

@@ -24,7 +24,7 @@ struct AudioDeviceStatus
 {
     juce::String currentType;  ///< the manager's current device type ("JACK", "ALSA"); empty before any
     juce::String chosenType;   ///< the type of the settings chosen or restored; empty when none are
-    bool chosenNone = false;   ///< those settings name neither an input nor an output device
+    bool chosenNone = false;   ///< those settings turn every input and output off
     bool hasDevice = false;    ///< the manager holds a device
     bool running = false;      ///< that device is open and playing
 };
@@ -34,7 +34,7 @@ enum class AudioDeviceNotice
 {
     none,            ///< the device runs
     noDevice,        ///< no device could be opened
-    noneChosen,      ///< the settings name no device
+    noneChosen,      ///< the settings turn every input and output off
     deviceStopped,   ///< the device stopped
     jackNotRunning,  ///< JACK is wanted and no server has been joined
     jackStopped      ///< the JACK server went away
@@ -56,6 +56,14 @@ struct AudioDeviceNames
 {
     juce::String input, output;
 };
+
+/** The device names of audio settings as the device manager keeps them (its DEVICESETUP
+    element), read as the manager reads them. Pure. */
+AudioDeviceNames setupDeviceNames (const juce::XmlElement& deviceSetup);
+
+/** Whether those settings turn every input and output off: no device named, or none of its
+    channels on, each way. Pure. */
+bool setupChoosesNoAudio (const juce::XmlElement& deviceSetup);
 
 /** The JACK clients to open on a server that is back: each name asked for that the server has,
     in place of one it lacks the client preferredJackDevice picks, and that client both ways when

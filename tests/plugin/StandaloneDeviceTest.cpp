@@ -71,6 +71,8 @@ TEST (StandaloneDevice, SaysWhyThereIsNoAudioAndRejoinsJackWhileItIsWanted)
         { "ALSA chosen, its device gone", { "ALSA", "ALSA", false, false, false }, N::noDevice, false },
         { "no device chosen", { "ALSA", "ALSA", true, false, false }, N::noneChosen, false },
         { "no JACK client chosen", { "JACK", "JACK", true, false, false }, N::noneChosen, false },
+        { "every JACK channel turned off: a device made, never opened", { "JACK", "JACK", true, true, false },
+          N::noneChosen, false },
     };
 
     for (auto& c : cases)
@@ -88,7 +90,7 @@ TEST (StandaloneDevice, EachNoticeSaysWhatHappenedAndWhereToChooseAnotherDevice)
 
     const std::pair<N, const char*> said[] = {
         { N::noDevice, "No audio device could be opened." },
-        { N::noneChosen, "No audio device is chosen." },
+        { N::noneChosen, "No audio input or output is chosen." },
         { N::deviceStopped, "The audio device \"USB Audio\" stopped." },
         { N::jackNotRunning, "The JACK server is not running." },
         { N::jackStopped, "The JACK server stopped." },
@@ -102,6 +104,50 @@ TEST (StandaloneDevice, EachNoticeSaysWhatHappenedAndWhereToChooseAnotherDevice)
     }
 
     EXPECT_TRUE (audioDeviceNoticeText (N::deviceStopped, {}).startsWith ("The audio device stopped."));
+}
+
+TEST (StandaloneDevice, ReadsTheSavedSetupAsTheDeviceManagerDoes)
+{
+    struct SetupCase
+    {
+        const char* what;
+        const char* xml;
+        AudioDeviceNames names;
+        bool noAudio;
+    };
+
+    const SetupCase cases[] = {
+        { "both named", R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="mic"/>)",
+          { "mic", "system" }, false },
+        { "one name for both", R"(<DEVICESETUP deviceType="ALSA" audioDeviceName="hw:1" audioInputDeviceName="x"/>)",
+          { "hw:1", "hw:1" }, false },
+        { "an output alone", R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>)",
+          { "", "system" }, false },
+        { "none named", R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/>)",
+          {}, true },
+        { "every channel turned off",
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceInChans="0" audioDeviceOutChans="0"/>)",
+          { "system", "system" }, true },
+        { "inputs off, outputs by default",
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceInChans="0"/>)",
+          { "system", "system" }, false },
+        { "outputs off, no input device",
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="" audioDeviceOutChans=""/>)",
+          { "", "system" }, true },
+        { "one output channel on",
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="" audioDeviceOutChans="10"/>)",
+          { "", "system" }, false },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto setup = juce::parseXML (c.xml);
+        ASSERT_NE (setup, nullptr) << c.what;
+        const auto names = setupDeviceNames (*setup);
+        EXPECT_EQ (names.input, c.names.input) << c.what;
+        EXPECT_EQ (names.output, c.names.output) << c.what;
+        EXPECT_EQ (setupChoosesNoAudio (*setup), c.noAudio) << c.what;
+    }
 }
 
 struct RejoinCase
