@@ -32,8 +32,11 @@ target_compile_definitions(Quenlis PUBLIC JucePlugin_LV2URI="${QUENLIS_LV2_URI}"
 target_link_libraries(Quenlis PRIVATE quenlis_ui quenlis_plugin quenlis_juce_devices quenlis_warnings)
 
 # The Standalone app is ours (StandaloneApp here): the framework's window, started on JACK when
-# a server runs and no audio settings are saved.
-target_sources(Quenlis_Standalone PRIVATE ${CMAKE_CURRENT_LIST_DIR}/StandaloneApp.cpp)
+# a server runs and no audio settings are saved, with a line when no audio device runs
+# (StandaloneDeviceWatcher), rejoining a JACK server that comes back.
+target_sources(Quenlis_Standalone PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/StandaloneApp.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StandaloneDeviceWatcher.cpp)
 target_compile_definitions(Quenlis_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_link_libraries(Quenlis_Standalone PRIVATE quenlis_plugin quenlis_juce_devices quenlis_warnings)
 

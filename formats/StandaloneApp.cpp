@@ -31,7 +31,7 @@ juce::String StandaloneApp::preferredDevice (juce::PropertySet& settings)
 
     for (auto* type : probe.getAvailableDeviceTypes())
     {
-        if (type->getTypeName() == "JACK")
+        if (type->getTypeName() == jackDeviceTypeName)
         {
             hasJack = true;
             jackInputs = type->getDeviceNames (true);
@@ -54,11 +54,13 @@ void StandaloneApp::initialise (const juce::String&)
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
         settings, false, preferredDevice (*settings));
+    deviceWatcher = std::make_unique<StandaloneDeviceWatcher> (*mainWindow->pluginHolder);
     mainWindow->setVisible (true);
 }
 
 void StandaloneApp::shutdown()
 {
+    deviceWatcher = nullptr;
     mainWindow = nullptr;
     appProperties.saveIfNeeded();
 }

@@ -5,13 +5,16 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "StandaloneDeviceWatcher.h"
+
 namespace quenlis
 {
 
 /** The Standalone app: the framework's plug-in window and settings, as the framework's own
     standalone application makes them, except that with no audio settings saved it starts on a
-    running JACK server (JACK when a server runs, else ALSA). Compiled into the Standalone app
-    alone. Message thread. */
+    running JACK server (JACK when a server runs, else ALSA), and that its window says when no
+    audio device runs and it rejoins a JACK server that comes back (StandaloneDeviceWatcher).
+    Compiled into the Standalone app alone. Message thread. */
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -33,6 +36,7 @@ private:
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<StandaloneDeviceWatcher> deviceWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneApp)
 };

@@ -5,6 +5,9 @@
 namespace quenlis
 {
 
+/** The framework's name of its JACK device type. */
+inline constexpr const char* jackDeviceTypeName = "JACK";
+
 /** The device name the Standalone app hands the framework's device manager when no audio
     settings are saved, so that it starts on a running JACK server rather than on the first device
     type (ALSA). The manager takes the name as a wildcard and opens the first device type that has
@@ -14,5 +17,60 @@ namespace quenlis
 juce::String preferredJackDevice (const juce::StringArray& jackInputs,
                                   const juce::StringArray& jackOutputs,
                                   const juce::StringArray& otherTypesDevices);
+
+/** What the Standalone app's audio device is doing, as its device watcher reads the framework's
+    device manager on the message thread. */
+struct AudioDeviceStatus
+{
+    juce::String currentType;  ///< the manager's current device type ("JACK", "ALSA"); empty before any
+    juce::String chosenType;   ///< the type of the settings chosen or restored; empty when none are
+    bool chosenNone = false;   ///< those settings turn every input and output off
+    bool hasDevice = false;    ///< the manager holds a device
+    bool running = false;      ///< that device is open and playing
+};
+
+/** Which line the app's window shows about its audio device. */
+enum class AudioDeviceNotice
+{
+    none,            ///< the device runs
+    noDevice,        ///< no device could be opened
+    noneChosen,      ///< the settings turn every input and output off
+    deviceStopped,   ///< the device stopped
+    jackNotRunning,  ///< JACK is wanted and no server has been joined
+    jackStopped      ///< the JACK server went away
+};
+
+/** The line for a device status. Pure. */
+AudioDeviceNotice audioDeviceNoticeFor (const AudioDeviceStatus& status);
+
+/** The text of a line, in the window's voice; `deviceName` names the device that stopped. Empty
+    for `none`. Pure. */
+juce::String audioDeviceNoticeText (AudioDeviceNotice notice, const juce::String& deviceName);
+
+/** Whether the app should look for the JACK server and join it: the current or the chosen device
+    type is JACK, no device runs, and the settings name a device. Pure. */
+bool shouldRejoinJack (const AudioDeviceStatus& status);
+
+/** An input and an output device name, as the device manager's setup holds them. */
+struct AudioDeviceNames
+{
+    juce::String input, output;
+};
+
+/** The device names of audio settings as the device manager keeps them (its DEVICESETUP
+    element), read as the manager reads them. Pure. */
+AudioDeviceNames setupDeviceNames (const juce::XmlElement& deviceSetup);
+
+/** Whether those settings turn every input and output off: no device named, or none of its
+    channels on, each way. Pure. */
+bool setupChoosesNoAudio (const juce::XmlElement& deviceSetup);
+
+/** The JACK clients to open on a server that is back: each name asked for that the server has,
+    in place of one it lacks the client preferredJackDevice picks, and that client both ways when
+    no name is asked for. A direction asked for without a client to open stays empty; both are
+    empty when the server has no client to join. Pure. */
+AudioDeviceNames jackRejoinNames (const AudioDeviceNames& wanted,
+                                  const juce::StringArray& jackInputs,
+                                  const juce::StringArray& jackOutputs);
 
 } // namespace quenlis

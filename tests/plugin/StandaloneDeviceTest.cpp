@@ -46,4 +46,140 @@ TEST (StandaloneDevice, NamesAJackClientThatNoOtherDeviceTypeMatches)
         EXPECT_EQ (preferredJackDevice (c.jackInputs, c.jackOutputs, c.others), juce::String (c.expected)) << c.what;
 }
 
+struct StatusCase
+{
+    const char* what;
+    AudioDeviceStatus status;
+    AudioDeviceNotice notice;
+    bool rejoin;
+};
+
+TEST (StandaloneDevice, SaysWhyThereIsNoAudioAndRejoinsJackWhileItIsWanted)
+{
+    using N = AudioDeviceNotice;
+
+    //  current type, chosen type, chosen none, has device, running
+    const StatusCase cases[] = {
+        { "JACK runs", { "JACK", "", false, true, true }, N::none, false },
+        { "ALSA runs though JACK was chosen (no server at start)", { "ALSA", "JACK", false, true, true }, N::none, false },
+        { "the JACK server went away", { "JACK", "", false, true, false }, N::jackStopped, true },
+        { "the JACK server went away, JACK chosen", { "JACK", "JACK", false, true, false }, N::jackStopped, true },
+        { "JACK chosen, no server and no other device at start", { "JACK", "JACK", false, false, false }, N::jackNotRunning, true },
+        { "JACK chosen, the fallback device stopped", { "ALSA", "JACK", false, true, false }, N::deviceStopped, true },
+        { "an ALSA device stopped", { "ALSA", "ALSA", false, true, false }, N::deviceStopped, false },
+        { "nothing saved, no server, no card", { "", "", false, false, false }, N::noDevice, false },
+        { "ALSA chosen, its device gone", { "ALSA", "ALSA", false, false, false }, N::noDevice, false },
+        { "no device chosen", { "ALSA", "ALSA", true, false, false }, N::noneChosen, false },
+        { "no JACK client chosen", { "JACK", "JACK", true, false, false }, N::noneChosen, false },
+        { "every JACK channel turned off: a device made, never opened", { "JACK", "JACK", true, true, false },
+          N::noneChosen, false },
+    };
+
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (audioDeviceNoticeFor (c.status), c.notice) << c.what;
+        EXPECT_EQ (shouldRejoinJack (c.status), c.rejoin) << c.what;
+    }
+}
+
+TEST (StandaloneDevice, EachNoticeSaysWhatHappenedAndWhereToChooseAnotherDevice)
+{
+    using N = AudioDeviceNotice;
+
+    EXPECT_TRUE (audioDeviceNoticeText (N::none, "system").isEmpty());
+
+    const std::pair<N, const char*> said[] = {
+        { N::noDevice, "No audio device could be opened." },
+        { N::noneChosen, "No audio input or output is chosen." },
+        { N::deviceStopped, "The audio device \"USB Audio\" stopped." },
+        { N::jackNotRunning, "The JACK server is not running." },
+        { N::jackStopped, "The JACK server stopped." },
+    };
+
+    for (auto& [notice, what] : said)
+    {
+        const auto text = audioDeviceNoticeText (notice, "USB Audio");
+        EXPECT_TRUE (text.startsWith (what)) << text;
+        EXPECT_TRUE (text.endsWith (" in Options > Audio/MIDI Settings.")) << text;
+    }
+
+    EXPECT_TRUE (audioDeviceNoticeText (N::deviceStopped, {}).startsWith ("The audio device stopped."));
+}
+
+TEST (StandaloneDevice, ReadsTheSavedSetupAsTheDeviceManagerDoes)
+{
+    struct SetupCase
+    {
+        const char* what;
+        const char* xml;
+        AudioDeviceNames names;
+        bool noAudio;
+    };
+
+    const SetupCase cases[] = {
+        { "both named", R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="mic"/>)",
+          { "mic", "system" }, false },
+        { "one name for both", R"(<DEVICESETUP deviceType="ALSA" audioDeviceName="hw:1" audioInputDeviceName="x"/>)",
+          { "hw:1", "hw:1" }, false },
+        { "an output alone", R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>)",
+          { "", "system" }, false },
+        { "none named", R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/>)",
+          {}, true },
+        { "every channel turned off",
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceInChans="0" audioDeviceOutChans="0"/>)",
+          { "system", "system" }, true },
+        { "inputs off, outputs by default",
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceInChans="0"/>)",
+          { "system", "system" }, false },
+        { "outputs off, no input device",
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="" audioDeviceOutChans=""/>)",
+          { "", "system" }, true },
+        { "one output channel on",
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="" audioDeviceOutChans="10"/>)",
+          { "", "system" }, false },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto setup = juce::parseXML (c.xml);
+        ASSERT_NE (setup, nullptr) << c.what;
+        const auto names = setupDeviceNames (*setup);
+        EXPECT_EQ (names.input, c.names.input) << c.what;
+        EXPECT_EQ (names.output, c.names.output) << c.what;
+        EXPECT_EQ (setupChoosesNoAudio (*setup), c.noAudio) << c.what;
+    }
+}
+
+struct RejoinCase
+{
+    const char* what;
+    AudioDeviceNames wanted;
+    juce::StringArray jackInputs, jackOutputs;
+    AudioDeviceNames expected;
+};
+
+TEST (StandaloneDevice, RejoinsTheClientsAskedForWhereTheServerHasThem)
+{
+    const auto system = names ({ "system" });
+
+    const RejoinCase cases[] = {
+        { "the same clients", { "system", "system" }, system, system, { "system", "system" } },
+        { "no server yet", { "system", "system" }, {}, {}, {} },
+        { "an output alone stays alone", { "", "system" }, system, system, { "", "system" } },
+        { "a client the server lacks gives way to one it has",
+          { "usb", "system" }, system, system, { "system", "system" } },
+        { "none asked for: the client with both", {}, names ({ "mic", "system" }), names ({ "system" }),
+          { "system", "system" } },
+        { "none asked for, a server with outputs alone", {}, {}, names ({ "speakers" }), { "", "speakers" } },
+        { "nothing to join in one direction", { "system", "system" }, {}, system, { "", "system" } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto names = jackRejoinNames (c.wanted, c.jackInputs, c.jackOutputs);
+        EXPECT_EQ (names.input, c.expected.input) << c.what;
+        EXPECT_EQ (names.output, c.expected.output) << c.what;
+    }
+}
+
 } // namespace

@@ -1,0 +1,127 @@
+#include "StandaloneDeviceWatcher.h"
+
+#include <utility>
+
+namespace quenlis
+{
+
+namespace
+{
+
+/** libjack prints each failed attempt to reach a server to stderr, a few lines each time; the
+    framework quiets it only once a JACK device has opened. Looking for a server every second
+    would fill the terminal the app was started from. */
+void quietJackErrors()
+{
+    juce::DynamicLibrary jack;
+
+    if (jack.open ("libjack.so.0"))
+        if (auto* setErrorFunction = reinterpret_cast<void (*) (void (*) (const char*))> (
+                jack.getFunction ("jack_set_error_function")))
+            setErrorFunction ([] (const char*) {});
+}
+
+} // namespace
+
+StandaloneDeviceWatcher::StandaloneDeviceWatcher (juce::StandalonePluginHolder& holderToWatch)
+    : holder (holderToWatch)
+{
+    timerCallback();
+    startTimer (checkIntervalMs);
+}
+
+StandaloneDeviceWatcher::~StandaloneDeviceWatcher()
+{
+    stopTimer();
+}
+
+AudioDeviceStatus StandaloneDeviceWatcher::readStatus() const
+{
+    auto& manager = holder.deviceManager;
+    AudioDeviceStatus status;
+    status.currentType = manager.getCurrentAudioDeviceType();
+
+    if (auto chosen = manager.createStateXml())
+    {
+        status.chosenType = chosen->getStringAttribute ("deviceType");
+        status.chosenNone = setupChoosesNoAudio (*chosen);
+    }
+
+    // A JACK device closes itself on JACK's thread when the server goes; its flags are read here
+    // as the framework's settings dialog reads them.
+    if (auto* device = manager.getCurrentAudioDevice())
+    {
+        status.hasDevice = true;
+        status.running = device->isOpen() && device->isPlaying();
+    }
+
+    return status;
+}
+
+void StandaloneDeviceWatcher::timerCallback()
+{
+    auto status = readStatus();
+
+    if (shouldRejoinJack (status) && rejoinJack (status))
+        status = readStatus();
+
+    const auto* device = holder.deviceManager.getCurrentAudioDevice();
+    holder.getNotificationTextValue() = audioDeviceNoticeText (audioDeviceNoticeFor (status),
+                                                               device != nullptr ? device->getName() : juce::String());
+}
+
+bool StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)
+{
+    auto& manager = holder.deviceManager;
+    juce::AudioIODeviceType* jack = nullptr;
+
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (type->getTypeName() == jackDeviceTypeName)
+            jack = type;
+
+    if (jack == nullptr)
+        return false;
+
+    if (! std::exchange (jackErrorsQuieted, true))
+        quietJackErrors();
+
+    // The type's list of clients is the one it made when last scanned: with the server gone, or
+    // before it ran. Scanning opens a client for a moment, or fails at once without a server.
+    jack->scanForDevices();
+
+    auto setup = manager.getAudioDeviceSetup();
+    AudioDeviceNames wanted;
+
+    if (status.currentType == jackDeviceTypeName)
+        wanted = { setup.inputDeviceName, setup.outputDeviceName };
+
+    if (wanted.input.isEmpty() && wanted.output.isEmpty() && status.chosenType == jackDeviceTypeName)
+        if (auto chosen = manager.createStateXml())
+            wanted = setupDeviceNames (*chosen);
+
+    const auto names = jackRejoinNames (wanted, jack->getDeviceNames (true), jack->getDeviceNames (false));
+
+    if (names.input.isEmpty() && names.output.isEmpty())
+        return false;
+
+    // The stopped device stays the manager's current one and can't be opened again: the manager
+    // makes a new one once the old is gone. Closed first, a change of type doesn't wait for it.
+    manager.closeAudioDevice();
+
+    if (status.currentType != jackDeviceTypeName)
+    {
+        manager.setCurrentAudioDeviceType (jackDeviceTypeName, false);
+    }
+    else
+    {
+        setup.inputDeviceName = names.input;
+        setup.outputDeviceName = names.output;
+        manager.setAudioDeviceSetup (setup, false);
+    }
+
+    // An open settings dialog shows the device again.
+    manager.sendChangeMessage();
+    return manager.getCurrentAudioDevice() != nullptr;
+}
+
+} // namespace quenlis

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include "plugin/StandaloneDevice.h"
+
+namespace quenlis
+{
+
+/** Keeps an eye on the Standalone app's audio device, about once a second: while no device runs,
+    the window's notification line says why and where to choose another; while JACK is the device
+    type wanted, it looks for the server and, once the server is back, opens the setup again. The
+    framework says nothing when a JACK server goes away or no device could be opened, and keeps
+    the closed JACK device as its current one. Message thread; the audio thread is not touched. */
+class StandaloneDeviceWatcher final : private juce::Timer
+{
+public:
+    /** Checks at once, so the window shows its line from the start. */
+    explicit StandaloneDeviceWatcher (juce::StandalonePluginHolder& holder);
+    ~StandaloneDeviceWatcher() override;
+
+private:
+    static constexpr int checkIntervalMs = 1000;
+
+    void timerCallback() override;
+    AudioDeviceStatus readStatus() const;
+
+    /** Rescans the JACK device type and, if the server has a client to join, opens it. True when
+        it opened a device. */
+    bool rejoinJack (const AudioDeviceStatus& status);
+
+    juce::StandalonePluginHolder& holder;
+    bool jackErrorsQuieted = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneDeviceWatcher)
+};
+
+} // namespace quenlis
