@@ -26,7 +26,21 @@ natural_h=822
 shots=${QUENLIS_CHECK_SHOTS:-}
 
 source scripts/jalv-host.sh         # the temporary HOME, JACK and Xvfb; jalv itself is not used
-trap jalv_host_stop EXIT
+
+# Qtractor may hold on to a session it thinks changed: it gets a moment to quit, then is ended,
+# before the JACK server it is a client of.
+stop()
+{
+    if [ -n "$host_pid" ]; then
+        kill "$host_pid" 2>/dev/null || true
+        for _ in $(seq 30); do kill -0 "$host_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -9 "$host_pid" 2>/dev/null || true
+        wait "$host_pid" 2>/dev/null || true
+        host_pid=""
+    fi
+    jalv_host_stop
+}
+trap stop EXIT
 jalv_host_start qtractor qtractor openbox
 settings="$HOME/.config/Quenlis/settings.json"
 openbox >"$work/openbox.log" 2>&1 &
@@ -130,7 +144,7 @@ report()
     fi
 }
 
-frame() { xdotool windowsize "$window" "$1" "$2"; sleep 2; report "Qtractor's window dragged to $1x$2"; }
+frame() { xdotool windowsize "$window" "$1" "$2"; sleep 2.5; report "Qtractor's window dragged to $1x$2"; }
 
 # A point of the interface given in its natural coordinates: the content is the largest copy of
 # the natural size that fits the plug-in window, centred.
