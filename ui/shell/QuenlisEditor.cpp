@@ -1,11 +1,11 @@
 #include "QuenlisEditor.h"
 
 #include "ui/base/EditorScale.h"
-#include "ui/base/Theme.h"
 #include "MainView.h"
 #include "library/LibraryService.h"
 #include "plugin/DisplayDefaults.h"
 #include "plugin/QuenlisProcessor.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {
