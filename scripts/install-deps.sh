@@ -19,6 +19,7 @@ packages=(
     jackd2 jalv lilv-utils patch sordi
     xdotool x11-utils imagemagick openbox  # the window scripts (openbox for typing) and cpu-at-rest.sh's screenshots
     ardour
+    qtractor  # qtractor-window-size.sh
 )
 
 missing=()

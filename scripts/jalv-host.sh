@@ -1,5 +1,5 @@
 # Sourced by the scripts that drive the built LV2 bundle in jalv.gtk3 by hand (jalv-window-size.sh,
-# typing-check.sh): a temporary HOME (guided tour seen, update check done, window at 100 %), a
+# typing-check.sh), and for its setting up by qtractor-window-size.sh: a temporary HOME (guided tour seen, update check done, window at 100 %), a
 # private JACK dummy server and a private Xvfb at 1920x1200, and the host opened and closed.
 #
 #   bundles=...; jalv_host_start NAME [TOOL...]     NAME names the JACK server; TOOLs are checked too

@@ -30,12 +30,44 @@ int scaledSide (int naturalSide, float scale) noexcept
     return (int) std::lround ((double) naturalSide * (double) scale);
 }
 
-float scaleForWindowWidth (int windowWidth, int naturalWidth) noexcept
+float fittingScale (int windowWidth, int windowHeight, int naturalWidth, int naturalHeight) noexcept
 {
-    if (naturalWidth <= 0)
+    if (windowWidth <= 0 || windowHeight <= 0 || naturalWidth <= 0 || naturalHeight <= 0)
         return 1.0f;
 
-    return clampUiScale ((float) windowWidth / (float) naturalWidth);
+    return (float) std::min ((double) windowWidth / (double) naturalWidth,
+                             (double) windowHeight / (double) naturalHeight);
+}
+
+float scaleForWindow (int windowWidth, int windowHeight, int naturalWidth, int naturalHeight) noexcept
+{
+    return clampUiScale (fittingScale (windowWidth, windowHeight, naturalWidth, naturalHeight));
+}
+
+ContentPlacement placeContent (int windowWidth, int windowHeight, int naturalWidth, int naturalHeight) noexcept
+{
+    ContentPlacement p;
+
+    if (windowWidth <= 0 || windowHeight <= 0 || naturalWidth <= 0 || naturalHeight <= 0)
+        return p;
+
+    const auto scale = (double) fittingScale (windowWidth, windowHeight, naturalWidth, naturalHeight);
+    const auto spareWidth = (double) windowWidth - (double) naturalWidth * scale;
+    const auto spareHeight = (double) windowHeight - (double) naturalHeight * scale;
+
+    // A window a rounded pixel off the natural shape is filled: a band of a pixel would only
+    // show as a seam.
+    if (spareWidth <= 1.0 && spareHeight <= 1.0)
+    {
+        p.scaleX = (float) windowWidth / (float) naturalWidth;
+        p.scaleY = (float) windowHeight / (float) naturalHeight;
+        return p;
+    }
+
+    p.scaleX = p.scaleY = (float) scale;
+    p.x = (int) std::lround (spareWidth / 2.0);
+    p.y = (int) std::lround (spareHeight / 2.0);
+    return p;
 }
 
 bool uiScaleNeedsSaving (float stored, float current) noexcept

@@ -31,8 +31,24 @@ EditorSizeLimits editorSizeLimits (int naturalWidth, int naturalHeight,
 /** One side of the window at a scale: the natural side times the scale, rounded. */
 int scaledSide (int naturalSide, float scale) noexcept;
 
-/** The scale a window width stands for, clamped; 1 when the natural width is not positive. */
-float scaleForWindowWidth (int windowWidth, int naturalWidth) noexcept;
+/** The largest scale at which the natural size fits a window (pixels), unclamped: a window of
+    another shape than the natural one leaves room on one side. 1 when a side is not positive. */
+float fittingScale (int windowWidth, int windowHeight, int naturalWidth, int naturalHeight) noexcept;
+
+/** The scale a window stands for: fittingScale() clamped to the settings' range. */
+float scaleForWindow (int windowWidth, int windowHeight, int naturalWidth, int naturalHeight) noexcept;
+
+/** Where the main view, laid out at its natural size, is drawn in a window of any size: scaled by
+    scaleX and scaleY, then moved by (x, y) pixels. A window of the natural shape (to the rounding
+    of a side) is filled exactly; one of another shape holds the largest copy that fits, with the
+    natural shape, centred, and the rest is the window's to fill. */
+struct ContentPlacement
+{
+    float scaleX = 1.0f, scaleY = 1.0f;
+    int x = 0, y = 0;
+};
+
+ContentPlacement placeContent (int windowWidth, int windowHeight, int naturalWidth, int naturalHeight) noexcept;
 
 /** Whether the window's scale should be written over the stored one. */
 bool uiScaleNeedsSaving (float stored, float current) noexcept;

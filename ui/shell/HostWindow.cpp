@@ -49,6 +49,13 @@ struct X
 
     bool sizeOf (::Window w, juce::Point<int>& size) const
     {
+        juce::Point<int> position;
+        return geometryOf (w, position, size);
+    }
+
+    /** The window's position in its parent and its size (pixels). */
+    bool geometryOf (::Window w, juce::Point<int>& position, juce::Point<int>& size) const
+    {
         ::Window root = 0;
         int left = 0, top = 0;
         unsigned int width = 0, height = 0, border = 0, depth = 0;
@@ -56,6 +63,7 @@ struct X
         if (x.xGetGeometry (display, w, &root, &left, &top, &width, &height, &border, &depth) == 0)
             return false;
 
+        position = { left, top };
         size = { (int) width, (int) height };
         return true;
     }
@@ -145,6 +153,8 @@ void* HostWindow::display()
 
 void HostWindow::follow (juce::Point<int> wantedSize)
 {
+    wanted = wantedSize;
+
     if (! shrinkTopLevel || window.getPeer() == nullptr)
         return;
 
@@ -152,7 +162,6 @@ void HostWindow::follow (juce::Point<int> wantedSize)
     if (followTicksLeft == 0)
         chromeKnown = false;
 
-    wanted = wantedSize;
     followTicksLeft = fitTopLevel() ? 0 : followTicks;
     startTimer (followTicksLeft > 0 ? followIntervalMs : pollIntervalMs);
 }
@@ -179,6 +188,46 @@ void HostWindow::timerCallback()
     }
 
     pollShown();
+
+    if (followTicksLeft == 0 && shown && ! isOpening())
+        fillArea();
+}
+
+void HostWindow::fillArea()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    auto* peer = window.getPeer();
+
+    if (! shrinkTopLevel || peer == nullptr || onAreaToFill == nullptr)
+        return;
+
+    X x;
+    x.display = static_cast<::Display*> (display());
+
+    if (x.display == nullptr)
+        return;
+
+    ::Window area = 0, root = 0;
+    juce::Point<int> areaSize, position, size;
+
+    if (! x.parentOf (windowOf (*peer), area, root) || area == 0 || area == root || ! x.sizeOf (area, areaSize)
+        || ! x.geometryOf (windowOf (*peer), position, size))
+        return;
+
+    // Only an area the host gave the plug-in window alone, from its top-left corner.
+    if (position != juce::Point<int>())
+        return;
+
+    // In the plug-in window's logical pixels; the editor's own size may be scaled within it.
+    auto& top = peer->getComponent();
+    const auto scale = peer->getPlatformScaleFactor();
+    const auto own = top.getLocalArea (&window, juce::Rectangle<int> (wanted.x, wanted.y));
+    const juce::Point<int> target (juce::jmax (juce::roundToInt (areaSize.x / scale), own.getWidth()),
+                                   juce::jmax (juce::roundToInt (areaSize.y / scale), own.getHeight()));
+
+    if (target.x > 0 && target.y > 0 && target != juce::Point<int> (top.getWidth(), top.getHeight()))
+        onAreaToFill (target);
+   #endif
 }
 
 bool HostWindow::fitTopLevel()

@@ -17,6 +17,11 @@ juce::Point<int> topLevelSizeToFit (juce::Point<int> topLevel, juce::Point<int> 
       plug-in window. After the editor made itself smaller, follow() asks the host's top-level
       window for the difference, at once and again for a short while (a window manager applies
       the host's new minimum only once the host has set it).
+    - Filling: a host may keep its window larger than the window asked for and leave the
+      plug-in window smaller inside it (Qtractor keeps the size its window opened at as the
+      smallest). Once the window is on screen, past opening and not following, onAreaToFill is
+      asked to make the plug-in window the host area's size (never smaller than the window asked
+      for or last took), so no part of the host's area stays unpainted.
     - Opening: isOpening() is true from the moment the window is shown (also when a host that
       hides its window shows it again) until it has been on screen for openingMs; sizes the host
       imposes then are its own remembered or proposed sizes, not the user's. onShown is called
@@ -28,7 +33,8 @@ juce::Point<int> topLevelSizeToFit (juce::Point<int> topLevel, juce::Point<int> 
 class HostWindow : private juce::Timer
 {
 public:
-    /** shrinkTopLevel: whether follow() may resize the host's top-level window (LV2). */
+    /** shrinkTopLevel: whether follow() may resize the host's top-level window and the window
+        fills the host's area (LV2). */
     HostWindow (juce::Component& window, bool shrinkTopLevel);
     ~HostWindow() override;
 
@@ -36,10 +42,17 @@ public:
         larger area. */
     void follow (juce::Point<int> wantedSize);
 
+    /** The window took a size its host gave it (logical pixels), as the user's. */
+    void took (juce::Point<int> size)                   { wanted = size; }
+
     bool isOpening() const;
 
     /** Called when the window has come on screen (first shown, or shown again). */
     std::function<void()> onShown;
+
+    /** Called with the size (logical pixels) the plug-in window should take to fill the host's
+        area (LV2 only). */
+    std::function<void (juce::Point<int>)> onAreaToFill;
 
     /** Whether the host's window is still being made to follow a smaller size: until then a
         larger size from the host is its old one. */
@@ -52,6 +65,7 @@ private:
     void timerCallback() override;
     bool fitTopLevel();
     void pollShown();
+    void fillArea();
     void* display();
 
     juce::Component& window;

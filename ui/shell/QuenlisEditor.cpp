@@ -6,6 +6,7 @@
 #include "library/LibraryService.h"
 #include "plugin/DisplayDefaults.h"
 #include "plugin/QuenlisProcessor.h"
+#include "ui/base/Theme.h"
 
 namespace quenlis
 {
@@ -19,6 +20,37 @@ constexpr int cornerSize = 18;
 constexpr int maxHostProposalAnswers = 3;
 
 } // namespace
+
+/** The window's size limits and natural shape, kept for the sizes a user drags (the resize corner,
+    a standalone window's border). A size that fills the window's parent is the plug-in wrapper
+    fitting the editor to the window its host gave it: that is taken as it is, so the editor never
+    lies larger than the host's window (the editor shows its content whole at any size). */
+class QuenlisEditor::Constrainer : public juce::ComponentBoundsConstrainer
+{
+public:
+    explicit Constrainer (QuenlisEditor& e) : editor (e) {}
+
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                      const juce::Rectangle<int>& limits, bool top, bool left, bool bottom, bool right) override
+    {
+        if (! fillsParent (bounds))
+            juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, top, left, bottom, right);
+    }
+
+private:
+    bool fillsParent (juce::Rectangle<int> bounds) const
+    {
+        auto* parent = editor.getParentComponent();
+
+        if (parent == nullptr)
+            return false;
+
+        const auto area = editor.getLocalArea (parent, parent->getLocalBounds());
+        return bounds.getWidth() == area.getWidth() && bounds.getHeight() == area.getHeight();
+    }
+
+    QuenlisEditor& editor;
+};
 
 /** The framework's bottom-right resize corner, telling the editor that a size comes from it. */
 class QuenlisEditor::Corner : public juce::ResizableCornerComponent
@@ -52,11 +84,14 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
 
     // The framework's corner, made here so that the editor knows the sizes it sets.
     setResizable (true, false);
+    constrainer = std::make_unique<Constrainer> (*this);
+    setConstrainer (constrainer.get());
     corner = std::make_unique<Corner> (*this);
     addChildComponent (*corner);
     corner->setAlwaysOnTop (true);
 
     setWantsKeyboardFocus (true);
+    setOpaque (true);
     setUiScale (processor.getLibraryService().getSettings().uiScale);
 
     // Each time the window comes on screen it takes the saved scale, which may have changed
@@ -68,6 +103,20 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
 
         const auto saved = processor.getLibraryService().getSettings().uiScale;
         setUiScale (uiScaleNeedsSaving (saved, chosenScale) ? saved : chosenScale);
+    };
+
+    // A host that keeps its window larger than the editor asked for gets it filled: the plug-in
+    // window takes the host's whole area, and the editor shows its content there. The chosen
+    // scale stays as it was.
+    hostWindow.onAreaToFill = [this] (juce::Point<int> size)
+    {
+        auto* window = getTopLevelComponent();
+
+        if (window == this)
+            return;
+
+        const juce::ScopedValueSetter<bool> filling (fillingHostArea, true);
+        window->setSize (size.x, size.y);
     };
 }
 
@@ -124,6 +173,10 @@ void QuenlisEditor::resized()
     {
         hostWindow.follow (size);
     }
+    else if (fillingHostArea)
+    {
+        // The host's area, which it keeps larger than the editor asked for.
+    }
     else if (! resizingByCorner && hostWindow.isFollowing())
     {
         // The host's old size, handed back before its window took the smaller one.
@@ -134,7 +187,7 @@ void QuenlisEditor::resized()
     }
     else
     {
-        uiScale = scaleForWindowWidth (getWidth(), w);
+        uiScale = scaleForWindow (getWidth(), getHeight(), w, h);
         chosenScale = uiScale;
         startTimer (uiScaleSaveDelayMs);
 
@@ -142,6 +195,10 @@ void QuenlisEditor::resized()
         {
             hostProposalsAnswered = 0;
             hostWindow.follow (size);
+        }
+        else
+        {
+            hostWindow.took (size);
         }
     }
 
@@ -154,9 +211,32 @@ void QuenlisEditor::resized()
 
     mainView->setBounds (0, 0, w, h);
 
-    const auto sx = w > 0 ? (float) getWidth() / (float) w : 1.0f;
-    const auto sy = h > 0 ? (float) getHeight() / (float) h : 1.0f;
-    mainView->setTransform (juce::AffineTransform::scale (sx, sy));
+    const auto place = placeContent (getWidth(), getHeight(), w, h);
+    mainView->setTransform (juce::AffineTransform::scale (place.scaleX, place.scaleY)
+                                .translated ((float) place.x, (float) place.y));
+    repaint();
+}
+
+juce::Rectangle<float> QuenlisEditor::contentArea() const
+{
+    if (mainView == nullptr)
+        return getLocalBounds().toFloat();
+
+    return mainView->getLocalBounds().toFloat().transformedBy (mainView->getTransform());
+}
+
+void QuenlisEditor::paint (juce::Graphics& g)
+{
+    // The window's backdrop around the main view where the window has another shape: the colour
+    // of the main view's top edge above it, of its bottom edge below it.
+    const auto content = contentArea();
+    const auto inside = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (content.getX()),
+                                                                  (int) std::ceil (content.getY()),
+                                                                  (int) std::floor (content.getRight()),
+                                                                  (int) std::floor (content.getBottom()));
+    g.excludeClipRegion (inside);
+    g.setGradientFill (windowBackdrop (-content.getY(), content.getHeight()));
+    g.fillAll();
 }
 
 void QuenlisEditor::answerHostProposal()

@@ -31,6 +31,12 @@ class QuenlisProcessor;
     scale (a host may keep a hidden window while another instance changes it) and makes a host
     window of a remembered larger size follow.
 
+    The window takes whatever size its host gives it. At a size it did not ask for (a host's frame
+    dragged to another shape, a host that keeps its window larger than the editor asked for) it
+    shows the largest copy of the main view that fits, centred, over the window's backdrop: never
+    cut off, never stretched. Only the resize corner (and a standalone window's border) keeps the
+    natural shape and the size limits.
+
     Created and deleted by the host on the message thread; everything runs there.
 */
 class QuenlisEditor : public juce::AudioProcessorEditor,
@@ -50,6 +56,7 @@ public:
     MainView& getMainView() const noexcept              { return *mainView; }
 
     bool keyPressed (const juce::KeyPress&) override;
+    void paint (juce::Graphics&) override;
     void resized() override;
 
     /** Repaints the whole window once the host's window has taken its new size. */
@@ -102,11 +109,17 @@ private:
     juce::Rectangle<int> limitedForArea;        // the usable area uiScale was limited for
     bool applyingScale = false;
     bool resizingByCorner = false;
+    bool fillingHostArea = false;
     int hostProposalsAnswered = 0;
     HostWindow hostWindow;
 
+    class Constrainer;
+    std::unique_ptr<Constrainer> constrainer;
     class Corner;
     std::unique_ptr<Corner> corner;
+
+    /** Where the main view is drawn in the window (pixels). */
+    juce::Rectangle<float> contentArea() const;
 
     /** Answers a size the host imposed while the window opens with the size of the scale. */
     void answerHostProposal();

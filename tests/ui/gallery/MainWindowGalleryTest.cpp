@@ -205,6 +205,99 @@ TEST_F (HostedWindowGallery, ALargerSizeChosenInTheSettingsIsPaintedAtOnce)
     editor.reset();
 }
 
+/** Whether a pixel is the backdrop's colour at its height, to a step of rounding. */
+bool isBackdrop (juce::Colour pixel, const juce::ColourGradient& backdrop, int y)
+{
+    const auto top = (float) backdrop.point1.y, bottom = (float) backdrop.point2.y;
+    const auto expected = backdrop.getColourAtPosition (juce::jlimit (0.0, 1.0, (double) (((float) y + 0.5f - top) / (bottom - top))));
+    const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+    return near (pixel.getRed(), expected.getRed()) && near (pixel.getGreen(), expected.getGreen())
+        && near (pixel.getBlue(), expected.getBlue());
+}
+
+/** A host's window dragged to another shape than the editor's: the host puts its size on the
+    editor (as VST3's onSize does, or the LV2 wrapper for a host's frame). The editor shows its
+    content whole at the largest size that fits, centred, and paints the rest with its backdrop. */
+TEST_F (HostedWindowGallery, AFrameOfAnotherShapeShowsTheWholeWindowOverItsBackdrop)
+{
+    QuenlisProcessor processor;
+    ASSERT_TRUE (writeTourMarker (processor.getLibraryService().getSharedFolder(), pluginTourKey));
+    auto editor = std::make_unique<QuenlisEditor> (processor);
+    HostWindow host;
+    host.setBounds (editor->getLocalBounds());
+    host.addAndMakeVisible (*editor);
+    host.addToDesktop (0);
+    host.setVisible (true);
+
+    // Past its opening, when a size from the host is no longer a proposal the editor answers.
+    constexpr int deadlineMs = 20000;
+    ASSERT_TRUE (test::pumpUntil ([&] { return editor->isShowing(); }, deadlineMs));
+    const auto openedAt = juce::Time::getMillisecondCounter();
+    test::pumpUntil ([&] { return juce::Time::getMillisecondCounter() > openedAt + 2 * quenlis::HostWindow::openingMs; },
+                     deadlineMs);
+
+    struct Frame { int width, height; };
+
+    for (const auto& frame : { Frame { 1150, 900 }, Frame { 1400, 850 } })
+    {
+        const auto name = juce::String (frame.width) + "x" + juce::String (frame.height);
+        SCOPED_TRACE (name);
+        host.setSize (frame.width, frame.height);
+        editor->setBounds (host.getLocalBounds());
+
+        auto& view = editor->getMainView();
+        const auto content = view.getLocalBounds().toFloat().transformedBy (view.getTransform());
+        EXPECT_TRUE (editor->getLocalBounds().toFloat().expanded (0.01f).contains (content)) << content.toString();
+
+        const auto painted = [&]
+        {
+            const auto image = captureWindow (host);
+            return image.isValid() && image.getWidth() == frame.width && blackPixels (image) == 0;
+        };
+
+        EXPECT_TRUE (test::pumpUntil (painted, deadlineMs)) << "painted whole";
+        const auto image = captureWindow (host);
+        ASSERT_TRUE (image.isValid());
+        saveGalleryImage (image, "window-in-a-frame-" + name, 1.0f);
+
+        // The bands on either side of the content, along their middle line, are the backdrop.
+        const auto backdrop = windowBackdrop (-content.getY(), content.getHeight());
+        const bool bandsAbove = content.getY() >= 10.0f;
+        ASSERT_TRUE (bandsAbove || content.getX() >= 10.0f) << "a frame of another shape leaves room";
+        int wrong = 0;
+
+        if (bandsAbove)
+        {
+            for (int x = 0; x < frame.width; ++x)
+            {
+                const auto above = (int) (content.getY() / 2.0f), below = (int) ((content.getBottom() + (float) frame.height) / 2.0f);
+                wrong += isBackdrop (image.getPixelAt (x, above), backdrop, above) ? 0 : 1;
+                wrong += isBackdrop (image.getPixelAt (x, below), backdrop, below) ? 0 : 1;
+            }
+        }
+        else
+        {
+            for (int y = 0; y < frame.height; ++y)
+            {
+                const auto left = (int) (content.getX() / 2.0f), right = (int) ((content.getRight() + (float) frame.width) / 2.0f);
+                wrong += isBackdrop (image.getPixelAt (left, y), backdrop, y) ? 0 : 1;
+                wrong += isBackdrop (image.getPixelAt (right, y), backdrop, y) ? 0 : 1;
+            }
+        }
+
+        EXPECT_EQ (wrong, 0) << "pixels of the bands that are not the backdrop";
+
+        // The content reaches into the window: its toolbar's settings button, its last panel.
+        const auto s = content.getWidth() / 1220.0f;
+        EXPECT_FALSE (isBackdrop (image.getPixelAt (juce::roundToInt (content.getX() + 1192.0f * s),
+                                                     juce::roundToInt (content.getY() + 21.0f * s)), backdrop,
+                                  juce::roundToInt (content.getY() + 21.0f * s))) << "the settings button is drawn";
+    }
+
+    host.removeChildComponent (editor.get());
+    editor.reset();
+}
+
 /** The main view over a recording model, for states a real processor reaches only with audio. */
 class MainViewGallery : public test::MainViewFixture
 {

@@ -56,12 +56,23 @@ std::unique_ptr<QuenlisProcessor> makeProcessor (juce::AudioProcessor::WrapperTy
 }
 
 //==============================================================================
+/** What the plug-in window sees of an LV2 host: the X window it is put in (ui:parent), ui:resize,
+    and the host laying it out (the plug-in window is set here). */
+struct Lv2Host
+{
+    virtual ~Lv2Host() = default;
+    virtual void* parentHandle() = 0;
+    virtual void uiResize (int w, int h) = 0;
+
+    juce::Component* plugin = nullptr;
+};
+
 /** An LV2 host on GTK (jalv.gtk3, Ardour): a top-level window with a menu bar over an area with
     its own X window, in which the plug-in's window sits. A size the plug-in asks for through
     ui:resize becomes the area's minimum: the host grows its window to fit but never shrinks it,
     and whenever it lays out (after a request, after its window changed size) it gives the
     plug-in window the whole area. */
-struct GtkLikeHost : juce::Component, private juce::Timer
+struct GtkLikeHost : juce::Component, Lv2Host, private juce::Timer
 {
     static constexpr int menuHeight = 25;
 
@@ -111,8 +122,10 @@ struct GtkLikeHost : juce::Component, private juce::Timer
 
     void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::grey); }
 
+    void* parentHandle() override               { return area.getWindowHandle(); }
+
     /** ui:resize */
-    void uiResize (int w, int h)
+    void uiResize (int w, int h) override
     {
         minimum = { w, h };
 
@@ -150,7 +163,6 @@ struct GtkLikeHost : juce::Component, private juce::Timer
     };
 
     Area area;
-    juce::Component* plugin = nullptr;
     juce::Point<int> minimum;
     bool resizesPlugin = true;      // Ardour's (suil's) doesn't: the framework fixes the window's size hints
     using OpenDisplay = void* (*) (const char*);
@@ -166,12 +178,12 @@ struct GtkLikeHost : juce::Component, private juce::Timer
     it, and putting the host's size on the editor (constrained) when the host changes its size. */
 struct Lv2Window : juce::Component, juce::ComponentListener
 {
-    Lv2Window (GtkLikeHost& owner, juce::AudioProcessorEditor& e) : host (owner), editor (e)
+    Lv2Window (Lv2Host& owner, juce::AudioProcessorEditor& e) : host (owner), editor (e)
     {
         setOpaque (true);
         setSize (editor.getWidth(), editor.getHeight());
         addAndMakeVisible (editor);
-        addToDesktop (0, host.area.getWindowHandle());
+        addToDesktop (0, host.parentHandle());
         editor.addComponentListener (this);
         setVisible (true);
         host.plugin = this;
@@ -238,7 +250,7 @@ struct Lv2Window : juce::Component, juce::ComponentListener
         corner->mouseUp (event (start + juce::Point<float> ((float) dx, (float) dy), {}));
     }
 
-    GtkLikeHost& host;
+    Lv2Host& host;
     juce::AudioProcessorEditor& editor;
     bool hostResizing = false;
 };
@@ -384,6 +396,220 @@ TEST_F (Lv2HostWindow, AHostWindowShownAtAnOldLargerSizeFollowsTheSavedScale)
     pumpFor (600);
     EXPECT_TRUE (allAt (savedScale)) << sizes();
     EXPECT_FLOAT_EQ (saved(), savedScale);
+}
+
+//==============================================================================
+/** An LV2 host on Qt (Qtractor): the plug-in window sits straight in the host's top-level window,
+    which takes the first size the plug-in asks for (ui:resize) and keeps it as its smallest. It
+    grows to a larger size asked for, but a smaller one leaves its window as it was and the
+    plug-in window at the size it made itself. Whenever its window changes size (grown, or its
+    frame dragged) it gives the plug-in window its whole size. Its window manager holds the window
+    to its smallest size: a resize by another client below it is undone. It paints white. */
+struct QtLikeHost : juce::Component, Lv2Host, private juce::Timer
+{
+    QtLikeHost()
+    {
+        if (x11 != nullptr)
+            if (auto open = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay")))
+                connection = open (nullptr);
+
+        startTimer (20);
+        setOpaque (true);
+        setBounds (0, 0, naturalWidth, naturalHeight);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~QtLikeHost() override
+    {
+        stopTimer();
+
+        if (connection != nullptr)
+            if (auto close = reinterpret_cast<CloseDisplay> (dlsym (x11, "XCloseDisplay")))
+                close (connection);
+    }
+
+    void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::white); }
+
+    void* parentHandle() override               { return getWindowHandle(); }
+
+    void uiResize (int w, int h) override
+    {
+        if (minimum.x == 0)
+            minimum = { w, h };
+
+        setSize (juce::jmax (w, minimum.x), juce::jmax (h, minimum.y));
+    }
+
+    /** The host's widget: never smaller than its smallest size. */
+    juce::Rectangle<int> widgetBounds() const
+    {
+        return { juce::jmax (getWidth(), minimum.x), juce::jmax (getHeight(), minimum.y) };
+    }
+
+    void resized() override
+    {
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<QtLikeHost> (this)]
+        {
+            if (safe == nullptr || safe->plugin == nullptr || safe->widgetBounds() == safe->laidOut)
+                return;
+
+            safe->laidOut = safe->widgetBounds();
+            safe->plugin->setBounds (safe->laidOut);
+        });
+    }
+
+    /** The window manager: the window's size on the server never stays below the smallest. (A
+        real one refuses the request; here it is undone, and the framework may tell this component
+        of either size late, so the widget's size is widgetBounds().) */
+    void timerCallback() override
+    {
+        auto geometry = x11 != nullptr ? reinterpret_cast<GetGeometry> (dlsym (x11, "XGetGeometry")) : nullptr;
+        auto resize = x11 != nullptr ? reinterpret_cast<ResizeWindow> (dlsym (x11, "XResizeWindow")) : nullptr;
+        auto flush = x11 != nullptr ? reinterpret_cast<Flush> (dlsym (x11, "XFlush")) : nullptr;
+        unsigned long root = 0;
+        int x = 0, y = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+        const auto window = (unsigned long) (juce::pointer_sized_uint) getWindowHandle();
+
+        if (connection == nullptr || geometry == nullptr || resize == nullptr || flush == nullptr || getPeer() == nullptr
+            || geometry (connection, window, &root, &x, &y, &w, &h, &border, &depth) == 0)
+            return;
+
+        if ((int) w < minimum.x || (int) h < minimum.y)
+        {
+            resize (connection, window, (unsigned int) juce::jmax ((int) w, minimum.x),
+                    (unsigned int) juce::jmax ((int) h, minimum.y));
+            flush (connection);
+        }
+    }
+
+    juce::Point<int> minimum;
+    juce::Rectangle<int> laidOut;
+    using OpenDisplay = void* (*) (const char*);
+    using CloseDisplay = int (*) (void*);
+    using GetGeometry = int (*) (void*, unsigned long, unsigned long*, int*, int*, unsigned int*, unsigned int*,
+                                 unsigned int*, unsigned int*);
+    using ResizeWindow = int (*) (void*, unsigned long, unsigned int, unsigned int);
+    using Flush = int (*) (void*);
+    void* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* connection = nullptr;
+};
+
+class QtHostWindow : public test::TempHome
+{
+protected:
+    void open (float savedScale)
+    {
+        processor = makeProcessor (juce::AudioProcessor::wrapperType_LV2, savedScale);
+        editor = std::make_unique<QuenlisEditor> (*processor);
+        window = std::make_unique<Lv2Window> (host, *editor);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        editor.reset();
+        processor.reset();
+        TempHome::TearDown();
+    }
+
+    /** The plug-in window fills the host's window and the editor fills the plug-in window. */
+    bool fillsHost() const
+    {
+        return window->getBounds() == host.widgetBounds() && editor->getBounds() == window->getLocalBounds();
+    }
+
+    /** The main view lies whole in the editor, at its natural shape, as large as fits. */
+    bool shownWhole() const
+    {
+        auto& view = editor->getMainView();
+        const auto content = view.getLocalBounds().toFloat().transformedBy (view.getTransform());
+        const auto bounds = editor->getLocalBounds().toFloat();
+        return bounds.expanded (0.01f).contains (content)
+            && std::abs (view.getTransform().mat00 - view.getTransform().mat11) < 0.002f
+            && (std::abs (content.getWidth() - bounds.getWidth()) < 1.01f
+                || std::abs (content.getHeight() - bounds.getHeight()) < 1.01f);
+    }
+
+    juce::String sizes() const
+    {
+        auto& view = editor->getMainView();
+        return "host " + host.widgetBounds().toString() + ", plug-in window " + window->getBounds().toString() + ", editor " + editor->getBounds().toString()
+             + ", content " + view.getLocalBounds().toFloat().transformedBy (view.getTransform()).toString();
+    }
+
+    /** Waits until the window is on screen and past its opening. */
+    void waitUntilOpen()
+    {
+        ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing() && fillsHost(); }, windowWaitMs)) << sizes();
+        pumpFor (HostWindow::openingMs + 500);
+    }
+
+    float saved() const     { return processor->getLibraryService().getSettings().uiScale; }
+
+    QtLikeHost host;
+    std::unique_ptr<QuenlisProcessor> processor;
+    std::unique_ptr<QuenlisEditor> editor;
+    std::unique_ptr<Lv2Window> window;
+};
+
+TEST_F (QtHostWindow, AFrameOfAnotherShapeShowsTheWholeEditor)
+{
+    open (0.75f);
+    waitUntilOpen();
+
+    struct Frame { int width, height; };
+
+    for (const auto& frame : { Frame { 1150, 900 }, Frame { 1400, 850 } })
+    {
+        SCOPED_TRACE (juce::String (frame.width) + "x" + juce::String (frame.height));
+        host.setSize (frame.width, frame.height);
+
+        EXPECT_TRUE (pumpUntil ([&] { return window->getWidth() == frame.width && window->getHeight() == frame.height; },
+                                windowWaitMs)) << sizes();
+        pumpFor (600);
+        EXPECT_TRUE (fillsHost()) << sizes();
+        EXPECT_TRUE (shownWhole()) << sizes();
+
+        // The frame dragged is the user's choice: the scale of the copy shown is saved.
+        const auto scale = fittingScale (frame.width, frame.height, naturalWidth, naturalHeight);
+        EXPECT_NEAR (saved(), scale, 0.01f);
+    }
+}
+
+TEST_F (QtHostWindow, ASmallerSizeTheHostWontTakeFillsItsWindowAndStaysChosen)
+{
+    open (1.0f);
+    waitUntilOpen();
+
+    // The settings sheet's Window size at 75 %, then the corner dragged 200 px smaller.
+    auto& sheet = editor->getMainView().settingsSheet;
+    sheet.open();
+    sheet.content->windowSizeBox.setSelectedId (75, juce::sendNotificationSync);
+
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getWidth() < naturalWidth; }, windowWaitMs)) << sizes();
+    const auto filled = [&] { return fillsHost() && shownWhole(); };
+    EXPECT_TRUE (pumpUntil (filled, windowWaitMs)) << "75 %: " << sizes();
+    pumpFor (600);
+    EXPECT_TRUE (fillsHost() && shownWhole()) << "75 %: " << sizes();
+    EXPECT_EQ (host.widgetBounds().getWidth(), naturalWidth) << "the host keeps its first size";
+    EXPECT_FLOAT_EQ (saved(), 0.75f);
+    EXPECT_FLOAT_EQ (Settings::load (Settings::file()).uiScale, 0.75f);
+    EXPECT_FLOAT_EQ (editor->getUiScale(), 0.75f);
+    EXPECT_EQ (sheet.content->windowSizeBox.getSelectedId(), 75);
+    sheet.setVisible (false);
+
+    window->dragCorner (-200, -200 * naturalHeight / naturalWidth);
+    const auto dragged = (float) editor->getWidth() / (float) naturalWidth;
+    ASSERT_LT (dragged, 0.9f);
+
+    EXPECT_TRUE (pumpUntil (filled, windowWaitMs)) << "corner: " << sizes();
+    pumpFor (600);
+    EXPECT_TRUE (fillsHost() && shownWhole()) << "corner: " << sizes();
+    EXPECT_EQ (host.widgetBounds().getWidth(), naturalWidth);
+    EXPECT_NEAR (saved(), dragged, 0.01f);
+    EXPECT_NEAR (editor->getUiScale(), dragged, 0.01f);
 }
 
 //==============================================================================

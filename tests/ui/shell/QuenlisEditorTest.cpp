@@ -107,15 +107,65 @@ TEST_F (EditorWindow, ATinyScaleChangeIsNotSaved)
     EXPECT_EQ (Settings::file().getLastModificationTime(), before);
 }
 
-TEST_F (EditorWindow, OtherAspectRatiosStretchTheContent)
+/** Where the main view is drawn in the window. */
+juce::Rectangle<float> contentIn (QuenlisEditor& e)
 {
-    auto& e = open();
-    e.setSize (1464, 1644);
+    auto& view = e.getMainView();
+    return view.getLocalBounds().toFloat().transformedBy (view.getTransform());
+}
 
-    EXPECT_FLOAT_EQ (e.getUiScale(), 1.2f);            // from the width alone
-    const auto t = e.getMainView().getTransform();
-    EXPECT_FLOAT_EQ (t.mat00, 1.2f);
-    EXPECT_FLOAT_EQ (t.mat11, 2.0f);
+TEST_F (EditorWindow, AFrameOfAnotherShapeShowsTheWholeContentCentredAtItsShape)
+{
+    struct Case { int width, height; float scale; };
+
+    // The scale follows the largest copy that fits, within the settings' range.
+    for (const auto& c : { Case { 1464, 1644, 1.2f }, Case { 1150, 900, 1150.0f / 1220.0f },
+                           Case { 1400, 850, 850.0f / 822.0f }, Case { 600, 700, 0.75f },
+                           Case { 3000, 1700, 2.0f } })
+    {
+        SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
+        auto& e = open();
+        e.setSize (c.width, c.height);
+
+        EXPECT_FLOAT_EQ (e.getUiScale(), c.scale);
+        const auto t = e.getMainView().getTransform();
+        EXPECT_FLOAT_EQ (t.mat00, t.mat11) << "not stretched";
+
+        const auto content = contentIn (e);
+        const auto window = e.getLocalBounds().toFloat();
+        EXPECT_TRUE (window.expanded (0.01f).contains (content)) << "cut off: " << content.toString();
+        EXPECT_TRUE (std::abs (content.getWidth() - window.getWidth()) < 0.01f
+                     || std::abs (content.getHeight() - window.getHeight()) < 0.01f) << "the largest that fits";
+        EXPECT_NEAR (content.getCentreX(), window.getCentreX(), 0.5f);
+        EXPECT_NEAR (content.getCentreY(), window.getCentreY(), 0.5f);
+
+        editor.reset();
+        processor.reset();
+    }
+}
+
+TEST_F (EditorWindow, TheWrappersSizeIsTakenAsItIsAndTheCornerKeepsTheShape)
+{
+    // A plug-in wrapper puts the host's size on the editor, constrained, after its own window took it.
+    auto& e = open();
+    juce::Component wrapper;
+    wrapper.addAndMakeVisible (e);
+    wrapper.setSize (1150, 900);
+    e.setBoundsConstrained ({ 1150, 900 });
+    EXPECT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 1150, 900));
+    EXPECT_TRUE (e.getLocalBounds().toFloat().expanded (0.01f).contains (contentIn (e)));
+
+    // A drag of the corner keeps the natural shape and the limits.
+    auto* constrainer = e.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    wrapper.setSize (1220, 822);
+    e.setBounds (0, 0, 1220, 822);
+    constrainer->setBoundsForComponent (&e, { 0, 0, 1400, 850 }, false, false, true, true);
+    EXPECT_NEAR ((double) e.getWidth() / e.getHeight(), 1220.0 / 822.0, 0.01);
+    constrainer->setBoundsForComponent (&e, { 0, 0, 300, 200 }, false, false, true, true);
+    EXPECT_NEAR (e.getWidth(), 915, 1);                 // the smallest scale
+
+    wrapper.removeChildComponent (&e);
 }
 
 TEST_F (EditorWindow, HidingAPanelKeepsTheScale)
