@@ -7,13 +7,12 @@
 #       DIR/lv2/quenlis-transport-check.lv2   an LV2 preset labelled "transport check" (Ardour:
 #                                             put DIR/lv2 on LV2_PATH)
 #       DIR/jalv-state                        a state folder for jalv -l
-#       $HOME/.vst3/presets/Brellow/Quenlis/transport check.vstpreset
-#                                             the VST3 preset Ardour lists for the plug-in
+#       DIR/transport-check.vstpreset         a VST3 preset file (the form Ardour keeps a VST3
+#                                             plug-in's state in within its session file)
 
 check_reference()
 {
-    mkdir -p "$HOME/Music/Quenlis" "$1/lv2/quenlis-transport-check.lv2" "$1/jalv-state" \
-        "$HOME/.vst3/presets/Brellow/Quenlis"
+    mkdir -p "$HOME/Music/Quenlis" "$1/lv2/quenlis-transport-check.lv2" "$1/jalv-state"
     python3 - "$1" "$2" "$3" "$4" tests/fuzz/corpus/curvefile/analysed.qncurve <<'EOF'
 import json, os, struct, sys
 work, uri, audio, seconds, fixture = sys.argv[1:]
@@ -71,6 +70,6 @@ class_id = b"ABCDEF019182FAEB42726C77516E6C73"
 header = 4 + 4 + len(class_id) + 8
 vstpreset = (b"VST3" + struct.pack("<i", 1) + class_id + struct.pack("<q", header + len(session)) + session
              + b"List" + struct.pack("<i", 1) + b"Comp" + struct.pack("<qq", header, len(session)))
-open(f"{home}/.vst3/presets/Brellow/Quenlis/transport check.vstpreset", "wb").write(vstpreset)
+open(f"{work}/transport-check.vstpreset", "wb").write(vstpreset)
 EOF
 }

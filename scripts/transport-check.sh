@@ -49,7 +49,7 @@ function dsp_run (ins, outs, n_samples)
 end
 EOF
 
-{ ardour_session_lua "Quenlis Check Silence"; ardour_check_plugin_lua lv2; cat <<'EOF'; } > "$work/check.lua"
+{ ardour_session_lua "Quenlis Check Silence"; ardour_check_plugin_lua; cat <<'EOF'; } > "$work/check.lua"
 local meter = ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Meter")
 track:add_processor_by_index (meter, 2, nil, true)
 local acc = meter:to_insert ():plugin (0):to_luaproc ():shmem ():to_float (0):array ()
