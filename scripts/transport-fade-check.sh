@@ -56,12 +56,16 @@ open(path, "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 EOF
 }
 
-# The edges in a recording (a WAV file, or raw little-endian float frames named *.f32).
+# The edges in a recording (a WAV file, or raw little-endian float frames named *.f32). CYCLE,
+# when given, is the host's period, whole cycles of which the recorder may miss (jack_rec, when
+# JACK skips it): a roll that jumps by whole cycles exactly at a cycle boundary of the recording is
+# counted as such a gap, not as B's.
+#   analyse HOST FILE [CYCLE]
 analyse()
 {
-    python3 - "$1" "$2" "$seconds" <<'EOF'
+    python3 - "$1" "$2" "$seconds" "${3:-0}" <<'EOF'
 import array, struct, sys
-host, path, seconds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+host, path, seconds, cycle = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 rate = 48000
 total = seconds * rate
 window = rate // 500                    # 2 ms
@@ -153,7 +157,10 @@ for s, e in segments:
     if s > 0:
         edges.append(("roll", s, s, f, pos(f) - (f - s), None))
     for a, b in breaks:
-        edges.append(("break", a + 1, a + 1, b, pos(b), pos(b) - pos(a) - (b - a)))
+        jump = pos(b) - pos(a) - (b - a)
+        lost = cycle > 0 and b - a == 1 and b % cycle == 0 and round(jump) > 0 and round(jump) % cycle == 0 \
+               and abs(jump - round(jump)) < 0.5
+        edges.append(("gap" if lost else "break", a + 1, a + 1, b, pos(b), jump))
     if e + 1 < n:
         edges.append(("stop", u + 1, u + 1, e + 1, pos(u) + 1, None))
 
@@ -162,12 +169,15 @@ last_stop = None
 for number, (kind, edge, a, b, position, jump) in enumerate(edges, 1):
     near = largest(edge - window, edge + window)
     over = largest(a - window, b + window)
-    if kind != "break":
+    if kind not in ("break", "gap"):
         figures.append(over)
     line = (f"{host} edge {number} {kind} at {edge / rate:.3f} s: step_2ms={near:.4f} step_fade={over:.4f} "
             f"fade_ms={(b - a) / rate * 1000:.1f} position_s={round(position) / rate:.4f} ({round(position)} samples)")
     if kind == "roll" and last_stop is not None:
         line += f" resumed_offset_samples={round(position - last_stop):+d}"
+    if kind == "gap":
+        line = (f"{host} edge {number} gap in the recording at {edge / rate:.3f} s: {round(jump) // cycle} whole "
+                f"cycle(s) of {cycle} frames missing at a cycle boundary, B's position +{round(jump)} samples")
     if kind == "break":
         line = (f"{host} edge {number} break in the roll at {edge / rate:.3f} s: step={over:.4f}, "
                 f"B's position jumped by {round(jump):+d} samples to {round(position)}"
@@ -176,7 +186,7 @@ for number, (kind, edge, a, b, position, jump) in enumerate(edges, 1):
         last_stop = position
     print(line)
 
-kinds = [k for k, *_ in edges if k != "break"]
+kinds = [k for k, *_ in edges if k in ("roll", "stop")]
 names = ["first_roll", "stop", "resume", "stop_again"]
 if kinds != ["roll", "stop", "roll", "stop"]:
     print(f"{host}: expected roll, stop, roll, stop; found {', '.join(kinds) or 'no edge'}")
@@ -186,12 +196,13 @@ clicks = not kinds or any(v > 2 * own for v in figures + broken)
 print(f"transport-fade-check {host}: own_step={own:.4f} "
       + " ".join(f"{name}={v:.4f}" for name, v in zip(names, figures))
       + (f" breaks={len(broken)} largest_break={max(broken):.4f}" if broken else "")
+      + (f" recording_gaps={sum(k == 'gap' for k, *_ in edges)}" if any(k == "gap" for k, *_ in edges) else "")
       + f" clicks={'yes' if clicks else 'no'}")
 sys.exit(3 if clicks else 0)
 EOF
 }
 
-# analyse, and leave a mark when the host clicked (the Ardour part runs in a subshell).
+# analyse (same arguments), and leave a mark when the host clicked (the Ardour part runs in a subshell).
 measure()
 {
     local status=0
@@ -199,7 +210,7 @@ measure()
         mkdir -p "$QUENLIS_FADE_KEEP"
         cp "$2" "$QUENLIS_FADE_KEEP/$1.${2##*.}"
     fi
-    analyse "$1" "$2" || status=$?
+    analyse "$@" || status=$?
     [ $status -ne 3 ] || : > "$ardour_work/clicked"
     [ $status -eq 0 ] || [ $status -eq 3 ] || exit $status
 }
@@ -387,7 +398,7 @@ case " $hosts " in *" jalv "*)
     sleep 3
     echo stop | jack_transport > /dev/null 2>&1
     wait "$recorder" || { cat "$work/jack_rec.log" >&2; exit 1; }
-    measure jalv "$work/take.wav"
+    measure jalv "$work/take.wav" 512          # jalv-host.sh's period
     ;;
 esac
 
