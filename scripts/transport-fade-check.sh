@@ -21,7 +21,7 @@
 #   transport-fade-check HOST: own_step=S first_roll=S stop=S resume=S stop_again=S [breaks=N
 #       largest_break=S] clicks=yes|no
 # (the steps over each fade; clicks=no when each is at most twice the signal's own largest step).
-# The script fails when a host clicked.
+# The script fails when a host clicked, or sounded B where it should not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/ardour-lua.sh
@@ -198,11 +198,12 @@ print(f"transport-fade-check {host}: own_step={own:.4f} "
       + (f" breaks={len(broken)} largest_break={max(broken):.4f}" if broken else "")
       + (f" recording_gaps={sum(k == 'gap' for k, *_ in edges)}" if any(k == "gap" for k, *_ in edges) else "")
       + f" clicks={'yes' if clicks else 'no'}")
-sys.exit(3 if clicks else 0)
+sys.exit(3 if clicks or kinds != ["roll", "stop", "roll", "stop"] else 0)
 EOF
 }
 
-# analyse (same arguments), and leave a mark when the host clicked (the Ardour part runs in a subshell).
+# analyse (same arguments), and leave a mark when the host clicked or its edges were not a roll, a
+# stop, a roll and a stop (the Ardour part runs in a subshell).
 measure()
 {
     local status=0
@@ -402,5 +403,5 @@ case " $hosts " in *" jalv "*)
     ;;
 esac
 
-# A click anywhere fails the script.
+# A click anywhere, or B where it should not sound, fails the script.
 if [ -e "$ardour_work/clicked" ]; then exit 1; fi
