@@ -57,9 +57,9 @@ EOF
 }
 
 # The edges in a recording (a WAV file, or raw little-endian float frames named *.f32). CYCLE,
-# when given, is the host's period, whole cycles of which the recorder may miss (jack_rec, when
-# JACK skips it): a roll that jumps by whole cycles exactly at a cycle boundary of the recording is
-# counted as such a gap, not as B's.
+# when given, is the host's period, whole cycles of which the recorder may miss (jack_rec does now
+# and then on a busy machine): a roll that jumps by whole cycles exactly at a cycle boundary of the
+# recording is counted as such a gap, not as B's.
 #   analyse HOST FILE [CYCLE]
 analyse()
 {
@@ -130,7 +130,7 @@ while i < n:
 # Per roll: where the fade-in ends (f, the first sample at full level) and the fade-out begins
 # (u, the last), and any break in between: a run of samples off the climb, where B left its
 # position or its level.
-edges = []          # (kind, edge sample, start, end, position in frames or None, jump in frames)
+edges = []          # (kind, edge sample, start, end, B's position in frames, jump in frames or None)
 own = max((step(k) for k in range(n) if full(k)), default=0.0)
 for s, e in segments:
     f = next((k - run for k in range(s + run, e + 1) if full(k)), None)
