@@ -1,9 +1,11 @@
 # Sourced by the scripts that drive the built LV2 bundle in jalv.gtk3 by hand (jalv-window-size.sh,
-# typing-check.sh), and for its setting up by qtractor-window-size.sh: a temporary HOME (guided tour seen, update check done, window at 100 %), a
+# typing-check.sh, transport-fade-check.sh), and for its setting up by qtractor-window-size.sh: a
+# temporary HOME (guided tour seen, update check done, window at 100 %), a
 # private JACK dummy server and a private Xvfb at 1920x1200, and the host opened and closed.
 #
 #   bundles=...; jalv_host_start NAME [TOOL...]     NAME names the JACK server; TOOLs are checked too
-#   open_host / close_host                          window: the host's top-level; area: the plug-in's
+#   open_host [ARG...] / close_host                 window: the host's top-level; area: the plug-in's;
+#                                                   ARGs go to jalv.gtk3 before the plug-in's URI
 #   jalv_host_stop                                  ends what was started (call it from the EXIT trap)
 #
 # QUENLIS_CHECK_DISPLAY (":11") and QUENLIS_CHECK_JACK choose the X display and the JACK server to
@@ -62,12 +64,12 @@ jalv_host_stop()
     [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
     for (( i = ${#pids[@]} - 1; i >= 0; i-- )); do kill "${pids[i]}" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    [ -n "$work" ] && rm -rf "$work"
+    if [ -n "$work" ]; then rm -rf "$work"; fi
 }
 
 open_host()
 {
-    jalv.gtk3 "$uri" >"$work/jalv.log" 2>&1 </dev/null &
+    jalv.gtk3 "$@" "$uri" >"$work/jalv.log" 2>&1 </dev/null &
     host_pid=$!
     window=""
     for _ in $(seq 100); do

@@ -1,0 +1,75 @@
+# Sourced by the scripts that play a reference through the plug-in with B chosen in real hosts by
+# hand (transport-check.sh, transport-fade-check.sh).
+#
+#   check_reference DIR URI AUDIO SECONDS
+#       writes a curve file naming AUDIO (a 48 kHz file SECONDS long) into $HOME/Music/Quenlis and
+#       the session the plug-in restores, that reference with B chosen, three ways:
+#       DIR/lv2/quenlis-transport-check.lv2   an LV2 preset labelled "transport check" (Ardour:
+#                                             put DIR/lv2 on LV2_PATH)
+#       DIR/jalv-state                        a state folder for jalv -l
+#       DIR/transport-check.vstpreset         a VST3 preset file (the form Ardour keeps a VST3
+#                                             plug-in's state in within its session file)
+
+check_reference()
+{
+    mkdir -p "$HOME/Music/Quenlis" "$1/lv2/quenlis-transport-check.lv2" "$1/jalv-state"
+    python3 - "$1" "$2" "$3" "$4" tests/fuzz/corpus/curvefile/analysed.qncurve <<'EOF'
+import json, os, struct, sys
+work, uri, audio, seconds, fixture = sys.argv[1:]
+home = os.environ["HOME"]
+
+# The fixture with its META chunk pointing at the new audio.
+data = open(fixture, "rb").read()
+size = struct.unpack("<I", data[16:20])[0]
+meta = json.loads(data[20:20 + size])
+meta.update(id="7", name="Transport Check", sourcePath=audio, durationSeconds=float(seconds), sampleRate=48000.0)
+text = json.dumps(meta).encode()
+open(f"{home}/Music/Quenlis/Transport Check.qncurve", "wb").write(data[:16] + struct.pack("<I", len(text)) + text + data[20 + size:])
+
+# The session the plug-in restores: this reference, B chosen. The framework's binary form of a
+# value tree: type, properties (name, size, marker, value), children.
+def compressed(n):
+    b = n.to_bytes((n.bit_length() + 7) // 8, "little") if n else b""
+    return bytes([len(b)]) + b
+def string(s):
+    return s.encode() + b"\0"
+def prop(name, value):
+    if isinstance(value, bool):
+        v = bytes([2 if value else 3])
+    elif isinstance(value, int):
+        v = b"\x01" + struct.pack("<i", value)
+    else:
+        v = b"\x05" + string(value)
+    return string(name) + compressed(len(v)) + v
+props = [("schemaVersion", 4), ("referenceId", "7"), ("referenceName", "Transport Check"), ("listenB", True)]
+session = string("QuenlisSession") + compressed(len(props)) + b"".join(prop(*p) for p in props) + compressed(0)
+
+# The framework's own base64: the byte count, a dot, then 6-bit groups taken from the lowest bit
+# up, in its own alphabet.
+def framework_base64(data):
+    table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    bits = int.from_bytes(data, "little")
+    return f"{len(data)}." + "".join(table[(bits >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
+
+# An LV2 preset holding that state, for Ardour to load into the plug-in.
+preset = "urn:quenlis:transport-check"
+bundle = f"{work}/lv2/quenlis-transport-check.lv2"
+prefixes = ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+            "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n")
+open(f"{bundle}/manifest.ttl", "w").write(prefixes + f"<{preset}> a pset:Preset ; lv2:appliesTo <{uri}> ; rdfs:seeAlso <preset.ttl> .\n")
+open(f"{bundle}/preset.ttl", "w").write(prefixes + f'<{preset}> a pset:Preset ; lv2:appliesTo <{uri}> ; rdfs:label "transport check" ;\n'
+                                        f'  state:state [ <{uri}:StateString> "{framework_base64(session)}" ] .\n')
+
+# The same state as a state folder for jalv -l.
+open(f"{work}/jalv-state/state.ttl", "w").write(prefixes + f'<> a pset:Preset ; lv2:appliesTo <{uri}> ;\n'
+                                                f'  state:state [ <{uri}:StateString> "{framework_base64(session)}" ] .\n')
+
+# The same state as a VST3 preset file: a header naming the processor's class, the component's
+# state (the plug-in's own bytes, as it writes them), and the list of chunks.
+class_id = b"ABCDEF019182FAEB42726C77516E6C73"
+header = 4 + 4 + len(class_id) + 8
+vstpreset = (b"VST3" + struct.pack("<i", 1) + class_id + struct.pack("<q", header + len(session)) + session
+             + b"List" + struct.pack("<i", 1) + b"Comp" + struct.pack("<qq", header, len(session)))
+open(f"{work}/transport-check.vstpreset", "wb").write(vstpreset)
+EOF
+}
