@@ -7,6 +7,7 @@
 #   open_host [ARG...] / close_host                 window: the host's top-level; area: the plug-in's;
 #                                                   ARGs go to jalv.gtk3 before the plug-in's URI
 #   jalv_host_stop                                  ends what was started (call it from the EXIT trap)
+#   drag_by X Y DX DY                               drags the mouse from X,Y by DX,DY as a hand does
 #
 # QUENLIS_CHECK_DISPLAY (":11") and QUENLIS_CHECK_JACK choose the X display and the JACK server to
 # start; by default the first free display and a server named after the script.
@@ -88,4 +89,15 @@ close_host()
     kill "$host_pid" 2>/dev/null || true
     wait "$host_pid" 2>/dev/null || true
     host_pid=""
+}
+
+drag_by()
+{
+    local x=$1 y=$2 dx=$3 dy=$4 steps=10 i
+    xdotool mousemove "$x" "$y" mousedown 1
+    for i in $(seq $steps); do
+        xdotool mousemove $(( x + dx * i / steps )) $(( y + dy * i / steps ))
+        sleep 0.05
+    done
+    xdotool mouseup 1
 }

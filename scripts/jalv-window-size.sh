@@ -41,16 +41,9 @@ screen_y()  { awk -v y="$1" -v s="$(scale_now)" -v o="$(xwininfo -id "$area" | a
 
 drag_corner()
 {
-    local dx=$1 w h x y steps=10
+    local dx=$1 w h
     w=$(area_w); h=$(area_h)
-    x=$(( $(screen_x 0) + w - 6 )); y=$(( $(screen_y 0) + h - 6 ))
-    local dy=$(( dx * h / w ))
-    xdotool mousemove "$x" "$y" mousedown 1
-    for i in $(seq $steps); do
-        xdotool mousemove $(( x + dx * i / steps )) $(( y + dy * i / steps ))
-        sleep 0.05
-    done
-    xdotool mouseup 1
+    drag_by $(( $(screen_x 0) + w - 6 )) $(( $(screen_y 0) + h - 6 )) "$dx" $(( dx * h / w ))
     sleep 1.5                       # past the 400 ms save
 }
 

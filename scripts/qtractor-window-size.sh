@@ -176,16 +176,9 @@ choose_window_size()
 
 drag_corner()
 {
-    local dx=$1 x y w h steps=10
+    local dx=$1 x y w h
     read -r x y w h <<<"$(geometry "$area")"
-    x=$(( x + w - 6 )); y=$(( y + h - 6 ))
-    local dy=$(( dx * natural_h / natural_w ))
-    xdotool mousemove "$x" "$y" mousedown 1
-    for i in $(seq $steps); do
-        xdotool mousemove $(( x + dx * i / steps )) $(( y + dy * i / steps ))
-        sleep 0.05
-    done
-    xdotool mouseup 1
+    drag_by $(( x + w - 6 )) $(( y + h - 6 )) "$dx" $(( dx * natural_h / natural_w ))
     sleep 2.5                       # past the 400 ms save and the host's second to follow
 }
 

@@ -255,7 +255,9 @@ struct Lv2Window : juce::Component, juce::ComponentListener
     bool hostResizing = false;
 };
 
-class Lv2HostWindow : public test::TempHome
+/** The editor in an LV2 host's window of the given kind, with the processor and settings behind it. */
+template <typename Host>
+class HostedLv2Editor : public test::TempHome
 {
 protected:
     void open (float savedScale)
@@ -273,6 +275,17 @@ protected:
         TempHome::TearDown();
     }
 
+    float saved() const     { return processor->getLibraryService().getSettings().uiScale; }
+
+    Host host;
+    std::unique_ptr<QuenlisProcessor> processor;
+    std::unique_ptr<QuenlisEditor> editor;
+    std::unique_ptr<Lv2Window> window;
+};
+
+class Lv2HostWindow : public HostedLv2Editor<GtkLikeHost>
+{
+protected:
     /** The host's window, its area and the editor all at the size of a scale. */
     bool allAt (float scale) const
     {
@@ -290,12 +303,6 @@ protected:
              + ", editor " + juce::String (editor->getWidth()) + "x" + juce::String (editor->getHeight());
     }
 
-    float saved() const     { return processor->getLibraryService().getSettings().uiScale; }
-
-    GtkLikeHost host;
-    std::unique_ptr<QuenlisProcessor> processor;
-    std::unique_ptr<QuenlisEditor> editor;
-    std::unique_ptr<Lv2Window> window;
 };
 
 TEST_F (Lv2HostWindow, TheCornerShrinksAndGrowsTheHostsWindowAndTheScaleIsSaved)
@@ -496,24 +503,9 @@ struct QtLikeHost : juce::Component, Lv2Host, private juce::Timer
     void* connection = nullptr;
 };
 
-class QtHostWindow : public test::TempHome
+class QtHostWindow : public HostedLv2Editor<QtLikeHost>
 {
 protected:
-    void open (float savedScale)
-    {
-        processor = makeProcessor (juce::AudioProcessor::wrapperType_LV2, savedScale);
-        editor = std::make_unique<QuenlisEditor> (*processor);
-        window = std::make_unique<Lv2Window> (host, *editor);
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        editor.reset();
-        processor.reset();
-        TempHome::TearDown();
-    }
-
     /** The plug-in window fills the host's window and the editor fills the plug-in window. */
     bool fillsHost() const
     {
@@ -546,12 +538,6 @@ protected:
         pumpFor (HostWindow::openingMs + 500);
     }
 
-    float saved() const     { return processor->getLibraryService().getSettings().uiScale; }
-
-    QtLikeHost host;
-    std::unique_ptr<QuenlisProcessor> processor;
-    std::unique_ptr<QuenlisEditor> editor;
-    std::unique_ptr<Lv2Window> window;
 };
 
 TEST_F (QtHostWindow, AFrameOfAnotherShapeShowsTheWholeEditor)
