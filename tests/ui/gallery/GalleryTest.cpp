@@ -133,6 +133,33 @@ struct Gallery : testing::TestWithParam<float>
         root.addAndMakeVisible (c);
         return c;
     }
+
+    /** A toolbar over a model of its own, at a width, with a solo banner and a protection state
+        (a trip at a fixed time), B available and the pill's pulse at a fixed phase. */
+    struct ToolbarScene { int width; bool tonal, meters, listenBar, mono; int protection; juce::String solo; };
+
+    Toolbar& addToolbar (const ToolbarScene& s)
+    {
+        auto& model = *toolbarModels.emplace_back (std::make_unique<test::RecordingEditorModel>());
+        model.view.showTonal = s.tonal;
+        model.view.showMeters = s.meters;
+        model.view.listenBar = s.listenBar;
+        model.mono = s.mono;
+        model.protection.state = s.protection;
+        model.protection.peak = 1.047f;
+        model.protection.tripTimeMs = juce::Time (2026, 11, 16, 14, 3, 27, 0, true).toMilliseconds();
+
+        auto& toolbar = adopt (*toolbars.emplace_back (std::make_unique<Toolbar> (model)));
+        toolbar.setSize (s.width, ToolbarLayout::height);
+        toolbar.soloText = s.solo;
+        toolbar.update();
+        toolbar.abSwitch.bAvailable = true;
+        toolbar.pill.pulsePhase = 0.25f;
+        return toolbar;
+    }
+
+    std::vector<std::unique_ptr<test::RecordingEditorModel>> toolbarModels;
+    std::vector<std::unique_ptr<Toolbar>> toolbars;
 };
 
 TEST_P (Gallery, TextButtonsAndSwitches)
@@ -389,28 +416,12 @@ TEST_P (Gallery, Toolbar)
         { 560, ProtectionStatus::tripped, false, true, true, "SOLO LOW-MID" },
     };
 
-    std::vector<std::unique_ptr<test::RecordingEditorModel>> models;
-    std::vector<std::unique_ptr<Toolbar>> toolbars;
     std::vector<juce::Point<int>> origins;
 
     for (size_t i = 0; i < std::size (states); ++i)
     {
         const auto& s = states[i];
-        auto& model = *models.emplace_back (std::make_unique<test::RecordingEditorModel>());
-        model.view.listenBar = s.listenBar;
-        model.view.showTonal = s.tonal;
-        model.mono = s.mono;
-        model.protection.state = s.protection;
-        model.protection.peak = 1.047f;
-        model.protection.tripTimeMs = juce::Time (2026, 11, 16, 14, 3, 27, 0, true).toMilliseconds();
-
-        auto& toolbar = adopt (*toolbars.emplace_back (std::make_unique<Toolbar> (model)));
-        toolbar.setSize (s.width, ToolbarLayout::height);
-        toolbar.soloText = s.solo;
-        toolbar.update();
-        toolbar.abSwitch.bAvailable = true;
-        toolbar.pill.pulsePhase = 0.25f;
-
+        auto& toolbar = addToolbar ({ s.width, s.tonal, true, s.listenBar, s.mono, s.protection, s.solo });
         const auto at = origins.emplace_back (10, 10 + (int) i * 54);
         sheet.drawComponent (toolbar, at);
     }
@@ -475,27 +486,11 @@ TEST_P (Gallery, ToolbarAtTheWindowsWidths)
     };
 
     Sheet sheet (1240, 10 + (int) std::size (scenes) * 54, GetParam());
-    std::vector<std::unique_ptr<test::RecordingEditorModel>> models;
-    std::vector<std::unique_ptr<Toolbar>> toolbars;
 
     for (size_t i = 0; i < std::size (scenes); ++i)
     {
         const auto& s = scenes[i];
-        auto& model = *models.emplace_back (std::make_unique<test::RecordingEditorModel>());
-        model.view.showTonal = s.tonal;
-        model.view.showMeters = s.meters;
-        model.view.listenBar = s.listenBar;
-        model.mono = true;
-        model.protection.state = s.protection;
-        model.protection.peak = 1.047f;
-        model.protection.tripTimeMs = juce::Time (2026, 11, 16, 14, 3, 27, 0, true).toMilliseconds();
-
-        auto& toolbar = adopt (*toolbars.emplace_back (std::make_unique<Toolbar> (model)));
-        toolbar.setSize (s.width, ToolbarLayout::height);
-        toolbar.soloText = s.solo;
-        toolbar.update();
-        toolbar.abSwitch.bAvailable = true;
-        toolbar.pill.pulsePhase = 0.25f;
+        auto& toolbar = addToolbar ({ s.width, s.tonal, s.meters, s.listenBar, true, s.protection, s.solo });
         sheet.drawComponent (toolbar, { 10, 10 + (int) i * 54 });
     }
 
