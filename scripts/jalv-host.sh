@@ -8,6 +8,8 @@
 #                                                   ARGs go to jalv.gtk3 before the plug-in's URI
 #   jalv_host_stop                                  ends what was started (call it from the EXIT trap)
 #   drag_by X Y DX DY                               drags the mouse from X,Y by DX,DY as a hand does
+#   host_window PID NAME                            the visible window of PID named NAME, waited for
+#                                                   up to 20 s (fails without one)
 #
 # QUENLIS_CHECK_DISPLAY (":11") and QUENLIS_CHECK_JACK choose the X display and the JACK server to
 # start; by default the first free display and a server named after the script.
@@ -72,13 +74,7 @@ open_host()
 {
     jalv.gtk3 "$@" "$uri" >"$work/jalv.log" 2>&1 </dev/null &
     host_pid=$!
-    window=""
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --pid "$host_pid" --name '^Quenlis$' 2>/dev/null | head -n1 || true)
-        [ -n "$window" ] && break
-        sleep 0.2
-    done
-    [ -n "$window" ] || { cat "$work/jalv.log" >&2; echo "no jalv.gtk3 window" >&2; exit 1; }
+    window=$(host_window "$host_pid" '^Quenlis$') || { cat "$work/jalv.log" >&2; echo "no jalv.gtk3 window" >&2; exit 1; }
     # The plug-in's area: the host's socket child, the one window in the tree named like the host.
     area=$(xwininfo -id "$window" -tree | awk '/"jalv.gtk3"/ { print $1; exit }')
     sleep 2
@@ -100,4 +96,15 @@ drag_by()
         sleep 0.05
     done
     xdotool mouseup 1
+}
+
+host_window()
+{
+    local found=""
+    for _ in $(seq 100); do
+        found=$(xdotool search --onlyvisible --pid "$1" --name "$2" 2>/dev/null | head -n1 || true)
+        [ -n "$found" ] && break
+        sleep 0.2
+    done
+    [ -n "$found" ] && echo "$found"
 }

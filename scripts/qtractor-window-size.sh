@@ -94,13 +94,7 @@ XML
 
 LD_PRELOAD="$preload" qtractor "$work/session/check.qtr" >"$work/qtractor.log" 2>&1 </dev/null &
 host_pid=$!
-main=""
-for _ in $(seq 100); do
-    main=$(xdotool search --onlyvisible --pid "$host_pid" --name 'check\.qtr' 2>/dev/null | head -n1 || true)
-    [ -n "$main" ] && break
-    sleep 0.2
-done
-[ -n "$main" ] || { cat "$work/qtractor.log" >&2; echo "no Qtractor window" >&2; exit 1; }
+main=$(host_window "$host_pid" 'check\.qtr') || { cat "$work/qtractor.log" >&2; echo "no Qtractor window" >&2; exit 1; }
 sleep 2
 
 geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
