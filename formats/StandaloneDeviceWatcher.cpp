@@ -23,10 +23,10 @@ void quietJackErrors()
 
 } // namespace
 
-StandaloneDeviceWatcher::StandaloneDeviceWatcher (juce::StandalonePluginHolder& holderToWatch)
-    : holder (holderToWatch)
+StandaloneDeviceWatcher::StandaloneDeviceWatcher (juce::AudioDeviceManager& deviceManager, juce::Value& text)
+    : manager (deviceManager), notificationText (text)
 {
-    timerCallback();
+    check();
     startTimer (checkIntervalMs);
 }
 
@@ -37,7 +37,7 @@ StandaloneDeviceWatcher::~StandaloneDeviceWatcher()
 
 juce::AudioIODeviceType* StandaloneDeviceWatcher::findJackType() const
 {
-    for (auto* type : holder.deviceManager.getAvailableDeviceTypes())
+    for (auto* type : manager.getAvailableDeviceTypes())
         if (type->getTypeName() == jackDeviceTypeName)
             return type;
 
@@ -46,7 +46,6 @@ juce::AudioIODeviceType* StandaloneDeviceWatcher::findJackType() const
 
 AudioDeviceStatus StandaloneDeviceWatcher::readStatus() const
 {
-    auto& manager = holder.deviceManager;
     AudioDeviceStatus status;
     status.currentType = manager.getCurrentAudioDeviceType();
     bool jackWithoutClients = false;
@@ -74,7 +73,7 @@ AudioDeviceStatus StandaloneDeviceWatcher::readStatus() const
     return status;
 }
 
-void StandaloneDeviceWatcher::timerCallback()
+void StandaloneDeviceWatcher::check()
 {
     auto status = readStatus();
 
@@ -90,14 +89,13 @@ void StandaloneDeviceWatcher::timerCallback()
     jackAwaited = status.jackAwaitsServer;
     lastChosenType = status.chosenType;
 
-    const auto* device = holder.deviceManager.getCurrentAudioDevice();
-    holder.getNotificationTextValue() = audioDeviceNoticeText (audioDeviceNoticeFor (status),
-                                                               device != nullptr ? device->getName() : juce::String());
+    const auto* device = manager.getCurrentAudioDevice();
+    notificationText = audioDeviceNoticeText (audioDeviceNoticeFor (status),
+                                              device != nullptr ? device->getName() : juce::String());
 }
 
 void StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)
 {
-    auto& manager = holder.deviceManager;
     auto* jack = findJackType();
 
     if (jack == nullptr)

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include "plugin/StandaloneDevice.h"
 
@@ -18,14 +17,18 @@ namespace quenlis
 class StandaloneDeviceWatcher final : private juce::Timer
 {
 public:
-    /** Checks at once, so the window shows its line from the start. */
-    explicit StandaloneDeviceWatcher (juce::StandalonePluginHolder& holder);
+    /** Watches the app's device manager and keeps the window's notification text. Checks at
+        once, so the window shows its line from the start. */
+    StandaloneDeviceWatcher (juce::AudioDeviceManager& deviceManager, juce::Value& notificationText);
     ~StandaloneDeviceWatcher() override;
+
+    /** Reads the device, rejoins JACK if it should, and sets the line; the timer calls it. */
+    void check();
 
 private:
     static constexpr int checkIntervalMs = 1000;
 
-    void timerCallback() override;
+    void timerCallback() override  { check(); }
     AudioDeviceStatus readStatus() const;
     juce::AudioIODeviceType* findJackType() const;
 
@@ -34,7 +37,8 @@ private:
         the choice). */
     void rejoinJack (const AudioDeviceStatus& status);
 
-    juce::StandalonePluginHolder& holder;
+    juce::AudioDeviceManager& manager;
+    juce::Value& notificationText;
     bool jackErrorsQuieted = false;
 
     // What the last check read: JACK without clients is a choice of none only when it follows
