@@ -33,7 +33,7 @@ target_link_libraries(Quenlis PRIVATE quenlis_ui quenlis_plugin quenlis_juce_dev
 
 # The Standalone app is ours (StandaloneApp here): the framework's window, started on JACK when
 # a server runs and no audio settings are saved, with a line when no audio device runs
-# (StandaloneDeviceWatcher), rejoining a JACK server that comes back.
+# (StandaloneDeviceWatcher), joining a JACK server that starts or comes back.
 target_sources(Quenlis_Standalone PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/StandaloneApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StandaloneDeviceWatcher.cpp)

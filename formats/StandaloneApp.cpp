@@ -54,7 +54,8 @@ void StandaloneApp::initialise (const juce::String&)
         getApplicationName(),
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
         settings, false, preferredDevice (*settings));
-    deviceWatcher = std::make_unique<StandaloneDeviceWatcher> (*mainWindow->pluginHolder);
+    deviceWatcher = std::make_unique<StandaloneDeviceWatcher> (mainWindow->pluginHolder->deviceManager,
+                                                               mainWindow->pluginHolder->getNotificationTextValue());
     mainWindow->setVisible (true);
 }
 

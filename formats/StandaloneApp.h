@@ -13,7 +13,8 @@ namespace quenlis
 /** The Standalone app: the framework's plug-in window and settings, as the framework's own
     standalone application makes them, except that with no audio settings saved it starts on a
     running JACK server (JACK when a server runs, else ALSA), and that its window says when no
-    audio device runs and it rejoins a JACK server that comes back (StandaloneDeviceWatcher).
+    audio device runs and it joins a JACK server that starts or comes back while JACK is chosen
+    (StandaloneDeviceWatcher).
     Compiled into the Standalone app alone. Message thread. */
 class StandaloneApp final : public juce::JUCEApplication
 {

@@ -23,10 +23,10 @@ void quietJackErrors()
 
 } // namespace
 
-StandaloneDeviceWatcher::StandaloneDeviceWatcher (juce::StandalonePluginHolder& holderToWatch)
-    : holder (holderToWatch)
+StandaloneDeviceWatcher::StandaloneDeviceWatcher (juce::AudioDeviceManager& deviceManager, juce::Value& text)
+    : manager (deviceManager), notificationText (text)
 {
-    timerCallback();
+    check();
     startTimer (checkIntervalMs);
 }
 
@@ -35,17 +35,32 @@ StandaloneDeviceWatcher::~StandaloneDeviceWatcher()
     stopTimer();
 }
 
+juce::AudioIODeviceType* StandaloneDeviceWatcher::findJackType() const
+{
+    for (auto* type : manager.getAvailableDeviceTypes())
+        if (type->getTypeName() == jackDeviceTypeName)
+            return type;
+
+    return nullptr;
+}
+
 AudioDeviceStatus StandaloneDeviceWatcher::readStatus() const
 {
-    auto& manager = holder.deviceManager;
     AudioDeviceStatus status;
     status.currentType = manager.getCurrentAudioDeviceType();
+    bool jackWithoutClients = false;
 
     if (auto chosen = manager.createStateXml())
     {
         status.chosenType = chosen->getStringAttribute ("deviceType");
         status.chosenNone = setupChoosesNoAudio (*chosen);
+        jackWithoutClients = setupChoosesJackWithoutClients (*chosen);
     }
+
+    status.jackAwaitsServer = jackChoiceAwaitsServer (jackWithoutClients, jackAwaited, firstCheck, lastChosenType);
+
+    if (auto* jack = findJackType())
+        status.jackServerRuns = ! jack->getDeviceNames (true).isEmpty() || ! jack->getDeviceNames (false).isEmpty();
 
     // A JACK device closes itself on JACK's thread when the server goes; its flags are read here
     // as the framework's settings dialog reads them.
@@ -58,29 +73,33 @@ AudioDeviceStatus StandaloneDeviceWatcher::readStatus() const
     return status;
 }
 
-void StandaloneDeviceWatcher::timerCallback()
+void StandaloneDeviceWatcher::check()
 {
     auto status = readStatus();
 
-    if (shouldRejoinJack (status) && rejoinJack (status))
+    if (shouldRejoinJack (status))
+    {
+        // Read again after the scan: whether the server runs, and whether joining it worked.
+        jackAwaited = status.jackAwaitsServer;
+        rejoinJack (status);
         status = readStatus();
+    }
 
-    const auto* device = holder.deviceManager.getCurrentAudioDevice();
-    holder.getNotificationTextValue() = audioDeviceNoticeText (audioDeviceNoticeFor (status),
-                                                               device != nullptr ? device->getName() : juce::String());
+    firstCheck = false;
+    jackAwaited = status.jackAwaitsServer;
+    lastChosenType = status.chosenType;
+
+    const auto* device = manager.getCurrentAudioDevice();
+    notificationText = audioDeviceNoticeText (audioDeviceNoticeFor (status),
+                                              device != nullptr ? device->getName() : juce::String());
 }
 
-bool StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)
+void StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)
 {
-    auto& manager = holder.deviceManager;
-    juce::AudioIODeviceType* jack = nullptr;
-
-    for (auto* type : manager.getAvailableDeviceTypes())
-        if (type->getTypeName() == jackDeviceTypeName)
-            jack = type;
+    auto* jack = findJackType();
 
     if (jack == nullptr)
-        return false;
+        return;
 
     if (! std::exchange (jackErrorsQuieted, true))
         quietJackErrors();
@@ -102,26 +121,32 @@ bool StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)
     const auto names = jackRejoinNames (wanted, jack->getDeviceNames (true), jack->getDeviceNames (false));
 
     if (names.input.isEmpty() && names.output.isEmpty())
-        return false;
+        return;
 
     // The stopped device stays the manager's current one and can't be opened again: the manager
     // makes a new one once the old is gone. Closed first, a change of type doesn't wait for it.
     manager.closeAudioDevice();
 
+    // Clients joined for a JACK choice that had none become the choice, and are saved with it.
+    const auto keepAsChoice = status.jackAwaitsServer;
+
     if (status.currentType != jackDeviceTypeName)
     {
-        manager.setCurrentAudioDeviceType (jackDeviceTypeName, false);
+        // A change of type opens the type's first clients, or those it last ran with.
+        manager.setCurrentAudioDeviceType (jackDeviceTypeName, keepAsChoice);
+        setup = manager.getAudioDeviceSetup();
     }
-    else
+
+    if (manager.getCurrentAudioDevice() == nullptr
+        || setup.inputDeviceName != names.input || setup.outputDeviceName != names.output)
     {
         setup.inputDeviceName = names.input;
         setup.outputDeviceName = names.output;
-        manager.setAudioDeviceSetup (setup, false);
+        manager.setAudioDeviceSetup (setup, keepAsChoice);
     }
 
     // An open settings dialog shows the device again.
     manager.sendChangeMessage();
-    return manager.getCurrentAudioDevice() != nullptr;
 }
 
 } // namespace quenlis

@@ -50,13 +50,19 @@ AudioDeviceNotice audioDeviceNoticeFor (const AudioDeviceStatus& status)
         return AudioDeviceNotice::none;
 
     // With every channel off the manager makes the device but doesn't open it.
-    if (status.chosenNone)
+    if (status.chosenNone && ! status.jackAwaitsServer)
         return AudioDeviceNotice::noneChosen;
 
-    if (status.hasDevice)
-        return status.currentType == jackDeviceTypeName ? AudioDeviceNotice::jackStopped : AudioDeviceNotice::deviceStopped;
+    // A server that lists clients runs: JACK failed to open for another reason.
+    const auto jackGone = ! status.jackServerRuns;
 
-    return wantsJack (status) ? AudioDeviceNotice::jackNotRunning : AudioDeviceNotice::noDevice;
+    if (status.hasDevice && status.currentType != jackDeviceTypeName)
+        return AudioDeviceNotice::deviceStopped;
+
+    if (status.hasDevice)
+        return jackGone ? AudioDeviceNotice::jackStopped : AudioDeviceNotice::noDevice;
+
+    return wantsJack (status) && jackGone ? AudioDeviceNotice::jackNotRunning : AudioDeviceNotice::noDevice;
 }
 
 juce::String audioDeviceNoticeText (AudioDeviceNotice notice, const juce::String& deviceName)
@@ -88,7 +94,7 @@ juce::String audioDeviceNoticeText (AudioDeviceNotice notice, const juce::String
 
 bool shouldRejoinJack (const AudioDeviceStatus& status)
 {
-    return ! status.running && ! status.chosenNone && wantsJack (status);
+    return ! status.running && (! status.chosenNone || status.jackAwaitsServer) && wantsJack (status);
 }
 
 AudioDeviceNames setupDeviceNames (const juce::XmlElement& deviceSetup)
@@ -119,6 +125,20 @@ bool setupChoosesNoAudio (const juce::XmlElement& deviceSetup)
     };
 
     return off (names.input, "audioDeviceInChans") && off (names.output, "audioDeviceOutChans");
+}
+
+bool setupChoosesJackWithoutClients (const juce::XmlElement& deviceSetup)
+{
+    const auto names = setupDeviceNames (deviceSetup);
+    return deviceSetup.getStringAttribute ("deviceType") == jackDeviceTypeName
+           && names.input.isEmpty() && names.output.isEmpty();
+}
+
+bool jackChoiceAwaitsServer (bool choosesJackWithoutClients, bool awaitedBefore, bool restored,
+                             const juce::String& previousChosenType)
+{
+    return choosesJackWithoutClients
+           && (restored || awaitedBefore || previousChosenType != jackDeviceTypeName);
 }
 
 AudioDeviceNames jackRejoinNames (const AudioDeviceNames& wanted,

@@ -27,16 +27,18 @@ struct AudioDeviceStatus
     bool chosenNone = false;   ///< those settings turn every input and output off
     bool hasDevice = false;    ///< the manager holds a device
     bool running = false;      ///< that device is open and playing
+    bool jackServerRuns = false;    ///< the JACK device type, as last scanned, lists a client to join
+    bool jackAwaitsServer = false;  ///< JACK is chosen without clients and waits, as jackChoiceAwaitsServer says
 };
 
 /** Which line the app's window shows about its audio device. */
 enum class AudioDeviceNotice
 {
     none,            ///< the device runs
-    noDevice,        ///< no device could be opened
+    noDevice,        ///< no device could be opened (as when a JACK server runs but joining it failed)
     noneChosen,      ///< the settings turn every input and output off
     deviceStopped,   ///< the device stopped
-    jackNotRunning,  ///< JACK is wanted and no server has been joined
+    jackNotRunning,  ///< JACK is wanted and no server runs
     jackStopped      ///< the JACK server went away
 };
 
@@ -48,7 +50,7 @@ AudioDeviceNotice audioDeviceNoticeFor (const AudioDeviceStatus& status);
 juce::String audioDeviceNoticeText (AudioDeviceNotice notice, const juce::String& deviceName);
 
 /** Whether the app should look for the JACK server and join it: the current or the chosen device
-    type is JACK, no device runs, and the settings name a device. Pure. */
+    type is JACK, no device runs, and the settings name a device or JACK awaits the server. Pure. */
 bool shouldRejoinJack (const AudioDeviceStatus& status);
 
 /** An input and an output device name, as the device manager's setup holds them. */
@@ -64,6 +66,18 @@ AudioDeviceNames setupDeviceNames (const juce::XmlElement& deviceSetup);
 /** Whether those settings turn every input and output off: no device named, or none of its
     channels on, each way. Pure. */
 bool setupChoosesNoAudio (const juce::XmlElement& deviceSetup);
+
+/** Whether settings choose JACK and name no client either way, as the settings dialog keeps JACK
+    chosen while no server runs: it has no client to list then. Pure. */
+bool setupChoosesJackWithoutClients (const juce::XmlElement& deviceSetup);
+
+/** Whether a JACK choice that names no client waits for the server, to join its default clients
+    once it runs, rather than reading as no input or output chosen. It waits when restored from
+    saved settings, or when JACK was just chosen over another device type (or over none); once
+    waiting, it waits until a client is joined or something else is chosen. No client chosen in
+    place of JACK clients that were: the user's choice of none. Pure. */
+bool jackChoiceAwaitsServer (bool choosesJackWithoutClients, bool awaitedBefore, bool restored,
+                             const juce::String& previousChosenType);
 
 /** The JACK clients to open on a server that is back: each name asked for that the server has,
     in place of one it lacks the client preferredJackDevice picks, and that client both ways when

@@ -5,7 +5,9 @@
 # notification line says so, and when a server of the same name starts again the app joins it by
 # itself and the line goes. Then again with audio settings saved that name another device type:
 # the saved settings win, and the app registers no port. Started with no server and no sound card
-# the line says so; with settings that name JACK the app joins a server that starts later.
+# the line says so; with settings that name JACK the app joins a server that starts later. Settings
+# that choose JACK without naming its clients, as the app saves JACK chosen while no server runs,
+# join the server's own clients: at the start, or once a server starts.
 #   standalone-jack-check.sh STANDALONE_APP
 set -euo pipefail
 
@@ -193,6 +195,24 @@ within 3 notice_shown || fail "with JACK chosen and no server running the window
 start_jack
 check_joined "with JACK chosen and a server started after the app,"
 within 3 notice_hidden || fail "the notification line stays after the app joined the server"
+stop_app
+
+# --- JACK saved without clients, as the app saves it when chosen with no server: the server's own --
+jack_without_clients='<DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/>'
+new_home defaults "$jack_without_clients"
+start_app
+check_joined "with JACK saved without clients and a server running,"
+notice_hidden || fail "with JACK saved without clients and joined the window shows a notification line"
+stop_app
+
+# --- and with no server at the start: the app joins one that starts -------------------------------
+stop_jack
+new_home waiting "$jack_without_clients"
+start_app "${no_sound_card[@]}"
+within 3 notice_shown || fail "with JACK saved without clients and no server running the window says nothing"
+start_jack
+check_joined "with JACK saved without clients and a server started after the app,"
+within 3 notice_hidden || fail "the notification line stays after the app joined the server's own clients"
 stop_app
 
 if [ "$failures" -gt 0 ]; then

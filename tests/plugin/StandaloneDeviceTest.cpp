@@ -58,9 +58,9 @@ TEST (StandaloneDevice, SaysWhyThereIsNoAudioAndRejoinsJackWhileItIsWanted)
 {
     using N = AudioDeviceNotice;
 
-    //  current type, chosen type, chosen none, has device, running
+    //  current type, chosen type, chosen none, has device, running, JACK server runs, JACK awaits the server
     const StatusCase cases[] = {
-        { "JACK runs", { "JACK", "", false, true, true }, N::none, false },
+        { "JACK runs", { "JACK", "", false, true, true, true }, N::none, false },
         { "ALSA runs though JACK was chosen (no server at start)", { "ALSA", "JACK", false, true, true }, N::none, false },
         { "the JACK server went away", { "JACK", "", false, true, false }, N::jackStopped, true },
         { "the JACK server went away, JACK chosen", { "JACK", "JACK", false, true, false }, N::jackStopped, true },
@@ -70,9 +70,19 @@ TEST (StandaloneDevice, SaysWhyThereIsNoAudioAndRejoinsJackWhileItIsWanted)
         { "nothing saved, no server, no card", { "", "", false, false, false }, N::noDevice, false },
         { "ALSA chosen, its device gone", { "ALSA", "ALSA", false, false, false }, N::noDevice, false },
         { "no device chosen", { "ALSA", "ALSA", true, false, false }, N::noneChosen, false },
-        { "no JACK client chosen", { "JACK", "JACK", true, false, false }, N::noneChosen, false },
-        { "every JACK channel turned off: a device made, never opened", { "JACK", "JACK", true, true, false },
+        { "every ALSA channel turned off", { "ALSA", "ALSA", true, true, false }, N::noneChosen, false },
+        { "no JACK client chosen in place of those listed", { "JACK", "JACK", true, false, false, true }, N::noneChosen, false },
+        { "every JACK channel turned off: a device made, never opened", { "JACK", "JACK", true, true, false, true },
           N::noneChosen, false },
+
+        { "JACK chosen while no server runs, so without clients", { "JACK", "JACK", true, false, false, false, true },
+          N::jackNotRunning, true },
+        { "JACK without clients awaits a server that runs, joining it failed",
+          { "JACK", "JACK", true, false, false, true, true }, N::noDevice, true },
+        { "the server runs, the chosen clients could not be opened", { "JACK", "JACK", false, false, false, true },
+          N::noDevice, true },
+        { "the server is back, none of its clients could be joined", { "JACK", "JACK", false, true, false, true },
+          N::noDevice, true },
     };
 
     for (auto& c : cases)
@@ -80,6 +90,31 @@ TEST (StandaloneDevice, SaysWhyThereIsNoAudioAndRejoinsJackWhileItIsWanted)
         EXPECT_EQ (audioDeviceNoticeFor (c.status), c.notice) << c.what;
         EXPECT_EQ (shouldRejoinJack (c.status), c.rejoin) << c.what;
     }
+}
+
+TEST (StandaloneDevice, JackChosenWithoutClientsAwaitsTheServerUnlessNoneWasChosenInPlaceOfClients)
+{
+    struct AwaitCase
+    {
+        const char* what;
+        bool withoutClients, awaitedBefore, restored;
+        const char* previousType;
+        bool awaits;
+    };
+
+    const AwaitCase cases[] = {
+        { "restored from saved settings", true, false, true, "", true },
+        { "restored, the server running: still its default clients", true, false, true, "JACK", true },
+        { "chosen over ALSA", true, false, false, "ALSA", true },
+        { "chosen with nothing chosen before", true, false, false, "", true },
+        { "still waiting", true, true, false, "JACK", true },
+        { "none chosen in place of JACK clients", true, false, false, "JACK", false },
+        { "clients named", false, true, true, "ALSA", false },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (jackChoiceAwaitsServer (c.withoutClients, c.awaitedBefore, c.restored, c.previousType), c.awaits)
+            << c.what;
 }
 
 TEST (StandaloneDevice, EachNoticeSaysWhatHappenedAndWhereToChooseAnotherDevice)
@@ -113,30 +148,33 @@ TEST (StandaloneDevice, ReadsTheSavedSetupAsTheDeviceManagerDoes)
         const char* what;
         const char* xml;
         AudioDeviceNames names;
-        bool noAudio;
+        bool noAudio, jackWithoutClients;
     };
 
     const SetupCase cases[] = {
         { "both named", R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="mic"/>)",
-          { "mic", "system" }, false },
+          { "mic", "system" }, false, false },
         { "one name for both", R"(<DEVICESETUP deviceType="ALSA" audioDeviceName="hw:1" audioInputDeviceName="x"/>)",
-          { "hw:1", "hw:1" }, false },
+          { "hw:1", "hw:1" }, false, false },
         { "an output alone", R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName=""/>)",
-          { "", "system" }, false },
-        { "none named", R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/>)",
-          {}, true },
+          { "", "system" }, false, false },
+        { "none named, as the settings dialog keeps JACK chosen while no server runs",
+          R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="" audioInputDeviceName=""/>)",
+          {}, true, true },
+        { "another type, none named", R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="" audioInputDeviceName=""/>)",
+          {}, true, false },
         { "every channel turned off",
           R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceInChans="0" audioDeviceOutChans="0"/>)",
-          { "system", "system" }, true },
+          { "system", "system" }, true, false },
         { "inputs off, outputs by default",
           R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceInChans="0"/>)",
-          { "system", "system" }, false },
+          { "system", "system" }, false, false },
         { "outputs off, no input device",
           R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="" audioDeviceOutChans=""/>)",
-          { "", "system" }, true },
+          { "", "system" }, true, false },
         { "one output channel on",
           R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="" audioDeviceOutChans="10"/>)",
-          { "", "system" }, false },
+          { "", "system" }, false, false },
     };
 
     for (auto& c : cases)
@@ -147,6 +185,7 @@ TEST (StandaloneDevice, ReadsTheSavedSetupAsTheDeviceManagerDoes)
         EXPECT_EQ (names.input, c.names.input) << c.what;
         EXPECT_EQ (names.output, c.names.output) << c.what;
         EXPECT_EQ (setupChoosesNoAudio (*setup), c.noAudio) << c.what;
+        EXPECT_EQ (setupChoosesJackWithoutClients (*setup), c.jackWithoutClients) << c.what;
     }
 }
 
