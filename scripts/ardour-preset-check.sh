@@ -2,7 +2,9 @@
 # Saves and loads a user preset of Quenlis in headless Ardour 7 (ardour7-lua, Dummy backend), the
 # way Ardour's preset menu does, in its VST3 and its LV2 build: A/B set to B, the preset "x"
 # saved, A/B set back to A, the preset loaded. For each build it prints
-#   loaded=yes value_restored=yes   the load returned and A/B reads B again, at once and later
+#   loaded=yes value_restored=yes   the load returned and A/B is B again: as Ardour reads it at once
+#                                   and 0.5 s later (VST3), in the plug-in's state (LV2, whose A/B
+#                                   control Ardour does not update)
 #   loaded=hung                     the load never returned (the session is killed after a while)
 # A check by hand with a real host, never part of the tests.
 #   scripts/ardour-preset-check.sh [build folder]        (default: build)
@@ -75,10 +77,32 @@ local loaded = plugin:load_preset (plugin:preset_by_label ("x"))
 local atOnce = value ()
 ARDOUR.LuaAPI.usleep (500000)
 local later = value ()
-print (string.format ("loaded=%s value_restored=%s (A/B at once %s, 0.5 s later %s)",
-                      loaded and "yes" or "no", (atOnce == 1 and later == 1) and "yes" or "no", atOnce, later))
+print (string.format ("loaded=%s control_at_once=%s control_later=%s", loaded and "yes" or "no", atOnce, later))
+-- What the plug-in itself holds after the load.
+plugin:save_preset ("after")
 close_session ()
 LUA
+
+# "yes" when the LV2 preset file's plug-in state holds B: the state is the framework's base64 of
+# the session, where a true flag is the value marker 2 after its name.
+lv2_listen_b()
+{
+    python3 - "$1" <<'PY'
+import re, sys
+try:
+    text = open(sys.argv[1]).read()
+except OSError:
+    sys.exit(print("no (no state saved after the load)"))
+size, encoded = re.search(r'StateString> "([^"]*)"', text).group(1).split(".", 1)
+table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+bits = 0
+for i, c in enumerate(encoded):
+    bits |= table.index(c) << (6 * i)
+data = bits.to_bytes((len(encoded) * 6 + 7) // 8, "little")[:int(size)]
+at = data.find(b"listenB\0")
+print("yes" if at >= 0 and data[at + 8:at + 11] == b"\x01\x01\x02" else "no")
+PY
+}
 
 for kind in vst3 lv2; do
     mkdir -p "$work/$kind"
@@ -86,8 +110,17 @@ for kind in vst3 lv2; do
     QUENLIS_KIND=$kind QUENLIS_DIR=$work/$kind LV2_PATH=$artefacts/LV2 \
         timeout -k 5 90 ardour7-lua "$work/preset.lua" > "$work/$kind.log" 2>&1
     set -e
-    if grep -q '^loaded=' "$work/$kind.log"; then
-        grep -E '^loaded=' "$work/$kind.log" | sed "s/^/$kind: /"
+    if line=$(grep -E '^loaded=' "$work/$kind.log"); then
+        if [ $kind = vst3 ]; then
+            # What Ardour reads: its control follows the VST3 parameter.
+            case $line in *control_at_once=1.0\ control_later=1.0*) restored=yes ;; *) restored=no ;; esac
+            echo "$kind: ${line%% *} value_restored=$restored (A/B read by Ardour: ${line#* })"
+        else
+            # Ardour's control for an LV2 property keeps no boolean the plug-in sends (docs/hosts.md):
+            # the plug-in's own state, saved after the load, says what it holds.
+            restored=$(lv2_listen_b "$HOME/.lv2/Quenlis_after.lv2/after.ttl")
+            echo "$kind: ${line%% *} value_restored=$restored (A/B in the plug-in's state after the load; Ardour's control: ${line#* })"
+        fi
     elif grep -q '^loading' "$work/$kind.log"; then
         echo "$kind: loaded=hung"
     else
