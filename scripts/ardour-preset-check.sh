@@ -22,7 +22,8 @@ xvfb=
 trap '[ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; }; rm -rf "$work"' EXIT
 export HOME=$work/home
 mkdir -p "$HOME/.vst3"
-cp -r "$artefacts/VST3/Quenlis.vst3" "$HOME/.vst3/"
+# The copy keeps the build's times: Ardour takes the scanner's cache only when it is newer than the bundle.
+cp -a "$artefacts/VST3/Quenlis.vst3" "$HOME/.vst3/"
 ardour_silence_script
 
 # One X server for the scanner and the sessions: the plug-in's windowing code wants a display.
