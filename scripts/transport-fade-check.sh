@@ -302,9 +302,8 @@ EOF
 }
 
 # VST3: a session is saved with the plug-in, the state that chooses B is written into the session
-# file, and the session is opened again. (Ardour 7.3 hangs when it loads a VST3 preset into this
-# plug-in: the framework's controller answers the new state with restartComponent, which waits for
-# the lock Ardour holds while loading the preset. Opening a session takes no such lock.)
+# file, and the session is opened again. (Loading a VST3 preset hung Ardour 7.3 before the framework
+# patch 0015-vst3-deferred-param-restart; opening a session never did.)
 ardour_vst3()
 {
     local dir=$ardour_work/vst3-take

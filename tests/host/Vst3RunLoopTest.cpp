@@ -87,34 +87,6 @@ private:
     std::vector<Registration> registrations;
 };
 
-/** What the plug-in asks of the host: the restarts it requests. */
-class ComponentHandler final : public Vst::IComponentHandler
-{
-public:
-    tresult PLUGIN_API queryInterface (const TUID requested, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual (requested, Vst::IComponentHandler::iid) || FUnknownPrivate::iidEqual (requested, FUnknown::iid))
-            return (*obj = this, kResultOk);
-
-        return (*obj = nullptr, kNoInterface);
-    }
-
-    uint32 PLUGIN_API addRef() override    { return 1; }
-    uint32 PLUGIN_API release() override   { return 1; }
-
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override                      { return kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override   { return kResultOk; }
-    tresult PLUGIN_API endEdit (Vst::ParamID) override                        { return kResultOk; }
-
-    tresult PLUGIN_API restartComponent (int32 flags) override
-    {
-        restarts |= flags;
-        return kResultOk;
-    }
-
-    int32 restarts = 0;
-};
-
 /** The few Xlib calls the test makes, loaded as the framework loads them: a window for each view
     to sit in, as a host's window holds it. */
 struct XParents
@@ -199,7 +171,7 @@ protected:
 TEST_F (Vst3SharedRunLoop, ClosingOneViewKeepsTheOtherViewsMessagesRunning)
 {
     HostRunLoop host;
-    ComponentHandler firstHandler, secondHandler;
+    quenlis::test::LockingComponentHandler firstHandler, secondHandler;
 
     {
         quenlis::test::Vst3Instance first (*module->factory, &firstHandler);
@@ -230,6 +202,32 @@ TEST_F (Vst3SharedRunLoop, ClosingOneViewKeepsTheOtherViewsMessagesRunning)
 
         EXPECT_NE (firstHandler.restarts & Vst::kLatencyChanged, 0) << "the plug-in's messages no longer run";
         processor->release();
+    }
+
+    EXPECT_EQ (host.numRegistrations(), 0u);
+}
+
+// A preset loaded with the window open, as Ardour 7 loads one: the host's thread is then the
+// plug-in's message thread too, and the host holds a lock around the load that its
+// restartComponent takes again. The values answer at once; the restart comes from the host's
+// run loop after the load.
+TEST_F (Vst3SharedRunLoop, APresetLoadedWithTheWindowOpenIsReadAfterTheLoad)
+{
+    HostRunLoop host;
+    quenlis::test::LockingComponentHandler handler;
+
+    {
+        quenlis::test::Vst3Instance instance (*module->factory, &handler);
+        ASSERT_TRUE (instance.open (host, x.make()));
+
+        const auto seen = quenlis::test::loadPresetAsArdourDoes (instance, handler, [&] { host.runOnce (10); });
+        ASSERT_TRUE (seen.found) << "no A/B parameter";
+        EXPECT_TRUE (seen.loaded);
+        EXPECT_EQ (seen.reentered, 0) << "restartComponent inside the load: Ardour waits for itself there";
+        EXPECT_EQ (seen.valueAtOnce, 1.0);
+        EXPECT_TRUE (seen.restartArrived) << "the host was never asked to read the restored values";
+        EXPECT_EQ (seen.valueAfter, 1.0);
+        EXPECT_EQ (seen.timedOut, 0);
     }
 
     EXPECT_EQ (host.numRegistrations(), 0u);

@@ -9,9 +9,14 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace quenlis::test
 {
@@ -172,5 +177,163 @@ struct Vst3Instance
     Steinberg::Vst::IConnectionPoint* controllerPoint = nullptr;
     Steinberg::IPlugView* view = nullptr;
 };
+
+/** The id of the controller's parameter with this title, or kNoParamId. */
+inline Steinberg::Vst::ParamID findParameter (Steinberg::Vst::IEditController& controller, const char* title)
+{
+    for (Steinberg::int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info {};
+        controller.getParameterInfo (i, info);
+
+        size_t c = 0;
+
+        while (title[c] != 0 && info.title[c] == (Steinberg::Vst::TChar) title[c])
+            ++c;
+
+        if (title[c] == 0 && info.title[c] == 0)
+            return info.id;
+    }
+
+    return Steinberg::Vst::kNoParamId;
+}
+
+/** A host's component handler that answers restarts as Ardour 7 does: one that asks it to read
+    the parameter values or the latency again takes the lock the host holds while it loads a
+    state. Asked for on the thread that loads, inside the load, that restart would wait for ever:
+    here it is counted instead. On another thread it waits for the load to end, and counts a
+    timeout if it never does. Called on any thread. */
+class LockingComponentHandler final : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID requested, void** obj) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual (requested, Steinberg::Vst::IComponentHandler::iid)
+            || Steinberg::FUnknownPrivate::iidEqual (requested, Steinberg::FUnknown::iid))
+            return (*obj = this, Steinberg::kResultOk);
+
+        return (*obj = nullptr, Steinberg::kNoInterface);
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override    { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override   { return 1; }
+
+    Steinberg::tresult PLUGIN_API beginEdit (Steinberg::Vst::ParamID) override                                { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API performEdit (Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override  { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API endEdit (Steinberg::Vst::ParamID) override                                  { return Steinberg::kResultOk; }
+
+    Steinberg::tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override
+    {
+        if ((flags & (Steinberg::Vst::kParamValuesChanged | Steinberg::Vst::kLatencyChanged)) != 0)
+        {
+            if (loadingThread.load() == std::this_thread::get_id())
+            {
+                ++reentered;
+                return Steinberg::kResultOk;
+            }
+
+            std::unique_lock<std::timed_mutex> held (loadLock, std::defer_lock);
+
+            if (! held.try_lock_for (std::chrono::seconds (5)))
+            {
+                ++timedOut;
+                return Steinberg::kResultFalse;
+            }
+        }
+
+        restarts.fetch_or (flags);
+        return Steinberg::kResultOk;
+    }
+
+    /** Held while the host loads a state, as Ardour holds its lock around a preset's load. */
+    class Loading
+    {
+    public:
+        explicit Loading (LockingComponentHandler& handlerIn) : handler (handlerIn)
+        {
+            handler.loadLock.lock();
+            handler.loadingThread = std::this_thread::get_id();
+        }
+
+        ~Loading()
+        {
+            handler.loadingThread = std::thread::id();
+            handler.loadLock.unlock();
+        }
+
+        Loading (const Loading&) = delete;
+        Loading& operator= (const Loading&) = delete;
+
+    private:
+        LockingComponentHandler& handler;
+    };
+
+    /** Runs pumpOnce until a restart with these flags has arrived, for at most timeoutMs. */
+    bool waitForRestart (Steinberg::int32 flags, int timeoutMs, const std::function<void()>& pumpOnce)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        while ((restarts.load() & flags) != flags && std::chrono::steady_clock::now() < end)
+            pumpOnce();
+
+        return (restarts.load() & flags) == flags;
+    }
+
+    std::atomic<Steinberg::int32> restarts { 0 };
+    std::atomic<int> reentered { 0 }, timedOut { 0 };
+
+private:
+    std::timed_mutex loadLock;
+    std::atomic<std::thread::id> loadingThread {};
+};
+
+/** What a host sees of a state loaded as Ardour 7 loads a preset: A/B set to B, the state saved,
+    A/B set back to A, then the state given to the component and the controller while the host
+    holds the lock its restartComponent takes. pumpOnce runs the host's loop once. */
+struct PresetLoadSeen
+{
+    bool found = false, loaded = false;
+    double valueAtOnce = -1.0, valueAfter = -1.0;
+    bool restartArrived = false;
+    int reentered = 0, timedOut = 0;
+};
+
+inline PresetLoadSeen loadPresetAsArdourDoes (Vst3Instance& instance, LockingComponentHandler& handler,
+                                              const std::function<void()>& pumpOnce)
+{
+    using namespace Steinberg;
+    PresetLoadSeen seen;
+    const auto listenB = findParameter (*instance.controller, "A/B");
+
+    if (listenB == Vst::kNoParamId)
+        return seen;
+
+    seen.found = true;
+    MemoryStream preset;
+    instance.controller->setParamNormalized (listenB, 1.0);
+    instance.component->getState (&preset);
+    instance.controller->setParamNormalized (listenB, 0.0);
+
+    // Whatever the changes above asked of the host has arrived before the load.
+    for (int i = 0; i < 5; ++i)
+        pumpOnce();
+
+    handler.restarts = 0;
+
+    {
+        LockingComponentHandler::Loading loading (handler);
+        preset.seek (0, IBStream::kIBSeekSet, nullptr);
+        const auto component = instance.component->setState (&preset);
+        preset.seek (0, IBStream::kIBSeekSet, nullptr);
+        seen.loaded = component == kResultOk && instance.controller->setComponentState (&preset) == kResultOk;
+        seen.valueAtOnce = instance.controller->getParamNormalized (listenB);
+    }
+
+    seen.restartArrived = handler.waitForRestart (Vst::kParamValuesChanged, 3000, pumpOnce);
+    seen.valueAfter = instance.controller->getParamNormalized (listenB);
+    seen.reentered = handler.reentered;
+    seen.timedOut = handler.timedOut;
+    return seen;
+}
 
 } // namespace quenlis::test
