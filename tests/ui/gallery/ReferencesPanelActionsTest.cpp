@@ -457,18 +457,21 @@ TEST_F (PanelActions, FailedEditsAreToldInTheStatusLineUntilAnEditSucceeds)
     panel->showNewFolderDialog();
     ASSERT_TRUE (answer ("Rock", "Create"));
     EXPECT_EQ (panel->status, "Couldn't create the folder \"Rock\".");
+}
 
-    // A delete from a folder that can't be written names the reference and says why.
-    {
-        const FolderLock lock (libraryRoot().getChildFile ("Pop"));
+// A delete from a folder that can't be written names the reference and says why. Where the
+// folder can't be locked (a superuser without the capability to make it immutable, as in many
+// containers) the test says it was skipped and why.
+TEST_F (PanelActions, ADeleteFromAFolderThatCantBeWrittenIsToldInTheStatusLine)
+{
+    const FolderLock lock (libraryRoot().getChildFile ("Pop"));
 
-        if (lock.isLocked())
-        {
-            choose ("a", withId (ReferenceMenus::remove));
-            EXPECT_EQ (panel->status, "Couldn't delete \"Alpha\": the folder \"Pop\" can't be written.");
-            EXPECT_TRUE (entry ("a").file.existsAsFile());
-        }
-    }
+    if (! lock.isLocked())
+        GTEST_SKIP() << lock.whyUnlocked();
+
+    choose ("b", withId (ReferenceMenus::remove));
+    EXPECT_EQ (panel->status, "Couldn't delete \"Beta\": the folder \"Pop\" can't be written.");
+    EXPECT_TRUE (entry ("b").file.existsAsFile());
 }
 
 //==============================================================================
