@@ -15,10 +15,10 @@ struct TextSigns
     /** The text with every hyphen-minus written as the minus sign. */
     static juce::String withMinusSigns (const juce::String& text)   { return text.replace ("-", minus); }
 
-    /** A value with that many decimals (0: the framework's shortest form), the minus sign before
-        a negative one. The sign goes by the number as shown: a value that reads zero at that
-        precision is zero, so no text ever reads "−0.0". Infinities and NaN as the framework
-        writes them, with the minus sign. */
+    /** A value with that many decimals (one or more), the minus sign before a negative one.
+        The sign goes by the number as shown: a value that reads zero at that precision is zero,
+        so no text ever reads "−0.0". Infinities and NaN as the framework writes them, with the
+        minus sign. */
     static juce::String number (double value, int decimals);
 
     /** As number, with "+" before every value that is not negative (zero too: "+0.0"), for the
