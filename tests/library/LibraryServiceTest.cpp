@@ -708,6 +708,38 @@ protected:
         EXPECT_NE (found, nullptr) << id;
         return found != nullptr ? *found : none;
     }
+
+    /** Runs an edit the library must refuse, on a fresh library: it fails with its error, no
+        file changes and nothing is announced. Returns why it could not be run (a folder lock
+        that did not take), else empty. */
+    juce::String expectRefused (const Edit& edit)
+    {
+        resetLibrary();
+
+        if (edit.setUp)
+            edit.setUp (libraryRoot());
+
+        if (lock != nullptr && ! lock->isLocked())
+        {
+            const auto why = lock->whyUnlocked();
+            lock.reset();
+            return why;
+        }
+
+        service->rescanLibrary();
+        pumpMessages (0);
+        changes.count = 0;
+        const auto scan = service->getLibrary().scanText;
+
+        juce::String error;
+        EXPECT_FALSE (edit.run (*service, error));
+        EXPECT_EQ (error, edit.error);
+        EXPECT_EQ (service->getLibrary().scanText, scan) << "no file changed";
+        EXPECT_EQ (entry ("1").file, libraryRoot().getChildFile ("Song.qncurve"));
+        pumpMessages (20);
+        EXPECT_EQ (changes.count, 0);
+        return {};
+    }
 };
 
 TEST_F (LibraryEditTest, EachEditSavesAndAnnouncesOnce)
@@ -809,6 +841,23 @@ TEST_F (LibraryEditTest, AFailedEditLeavesTheLibraryAndTellsWhy)
           },
           [] (LibraryService& s, juce::String& e) { return s.deleteReference ("1", &e); },
           {}, "Couldn't delete \"Song\": the Trash can't be created." },
+        { "delete of an unknown id", {}, [] (LibraryService& s, juce::String& e) { return s.deleteReference ("x", &e);  }, {} },
+    };
+
+    start();
+
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        EXPECT_EQ (expectRefused (edit), "");
+    }
+}
+
+// Locked folders: where a lock does not take (a superuser without the capability to make a
+// folder immutable, as in many containers) the test says it was skipped and why.
+TEST_F (LibraryEditTest, ADeleteFromAFolderThatCantBeWrittenLeavesTheLibraryAndTellsWhy)
+{
+    const Edit edits[] {
         { "delete from a library folder that can't be written",
           [this] (const juce::File& root) { lock = std::make_unique<test::FolderLock> (root); },
           [] (LibraryService& s, juce::String& e) { return s.deleteReference ("1", &e); },
@@ -826,7 +875,6 @@ TEST_F (LibraryEditTest, AFailedEditLeavesTheLibraryAndTellsWhy)
           },
           [] (LibraryService& s, juce::String& e) { return s.deleteReference ("1", &e); },
           {}, "Couldn't delete \"Song\": the Trash can't be written." },
-        { "delete of an unknown id", {}, [] (LibraryService& s, juce::String& e) { return s.deleteReference ("x", &e);  }, {} },
     };
 
     start();
@@ -834,30 +882,9 @@ TEST_F (LibraryEditTest, AFailedEditLeavesTheLibraryAndTellsWhy)
     for (const auto& edit : edits)
     {
         SCOPED_TRACE (edit.name);
-        resetLibrary();
 
-        if (edit.setUp)
-            edit.setUp (libraryRoot());
-
-        if (lock != nullptr && ! lock->isLocked())
-        {
-            RecordProperty ("skipped", edit.name);      // a file system without the immutable flag
-            lock.reset();
-            continue;
-        }
-
-        service->rescanLibrary();
-        pumpMessages (0);
-        changes.count = 0;
-        const auto scan = service->getLibrary().scanText;
-
-        juce::String error;
-        EXPECT_FALSE (edit.run (*service, error));
-        EXPECT_EQ (error, edit.error);
-        EXPECT_EQ (service->getLibrary().scanText, scan) << "no file changed";
-        EXPECT_EQ (entry ("1").file, libraryRoot().getChildFile ("Song.qncurve"));
-        pumpMessages (20);
-        EXPECT_EQ (changes.count, 0);
+        if (const auto why = expectRefused (edit); why.isNotEmpty())
+            GTEST_SKIP() << edit.name << ": " << why;
     }
 }
 

@@ -137,7 +137,7 @@ void ReferenceCommands::showRenameDialog (const juce::String& id)
         return;
 
     const auto name = entry->name;
-    auto* dialog = makeNameDialog (owner, "Rename", {}, name, {}, "Rename", name);
+    auto* dialog = makeNameDialog (owner, "Rename", {}, name, {}, "Rename", name, ReferenceLabels::nameProblem);
     juce::Component::SafePointer<juce::Component> window (dialog);
 
     showModalOver (dialog, &owner, [weak = juce::WeakReference<ReferenceCommands> (this), window, id, name] (int result)

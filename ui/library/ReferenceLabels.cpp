@@ -69,9 +69,14 @@ juce::String ReferenceLabels::initials (const juce::String& name)
     return result.isEmpty() ? juce::String ("?") : result;
 }
 
+juce::String ReferenceLabels::nameProblem (const juce::String& name)
+{
+    return name.trim().isEmpty() ? "A reference needs a name." : juce::String();
+}
+
 juce::String ReferenceLabels::details (double integratedLufs, double durationSeconds)
 {
-    juce::String text = std::isfinite (integratedLufs) ? juce::String (integratedLufs, 1) + " LUFS" : juce::String ("-");
+    juce::String text = std::isfinite (integratedLufs) ? TextSigns::number (integratedLufs, 1) + " LUFS" : juce::String ("-");
     const auto seconds = std::isfinite (durationSeconds) ? std::max (0.0, std::round (durationSeconds)) : 0.0;
     const auto whole = (juce::int64) seconds;
     text << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << juce::String (whole / 60) << ":"

@@ -7,7 +7,8 @@
 namespace quenlis
 {
 
-/** The texts and colours the references list draws for its rows. Pure; any thread. */
+/** The texts and colours the references list draws for its rows, and what its rename dialog
+    says. Pure; any thread. */
 struct ReferenceLabels
 {
     /** "#RRGGBB" (either case) as an opaque colour; any other text gives Theme::lilac. */
@@ -23,6 +24,10 @@ struct ReferenceLabels
     /** "−14.2 LUFS · 3:07": loudness (or "−" when unknown) and the duration in m:ss, with the
         typographic minus. */
     static juce::String details (double integratedLufs, double durationSeconds);
+
+    /** Why a name typed for a reference is refused, or empty when it is taken: the library trims
+        names and takes no blank one. */
+    static juce::String nameProblem (const juce::String& name);
 
     /** "Analyzing… 42%". */
     static juce::String progress (double fraction);

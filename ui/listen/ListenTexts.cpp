@@ -59,8 +59,7 @@ bool showsGainReadout (const ListenState& listen, bool matchLevel)
 
 juce::String gainReadoutText (float gainDb)
 {
-    const auto text = "B " + juce::String (gainDb >= 0.0f ? "+" : "") + juce::String (gainDb, 1) + " dB";
-    return TextSigns::withMinusSigns (text);
+    return "B " + TextSigns::signedNumber (gainDb, 1) + " dB";
 }
 
 bool listenDisplayChanged (const ListenState& a, const ListenState& b,

@@ -119,7 +119,7 @@ juce::String targetValueCharacters()
 
 juce::String targetValueText (double value)
 {
-    return TextSigns::withMinusSigns (juce::String (value, 1));
+    return TextSigns::number (value, 1);
 }
 
 double parseTargetValue (const juce::String& text)

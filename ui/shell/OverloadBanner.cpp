@@ -23,6 +23,13 @@ namespace
         return { (float) banner.getX() - shadowSpread, (float) banner.getY() + shadowDrop,
                  (float) banner.getWidth() + 2.0f * shadowSpread, shadowHeight };
     }
+
+    /** A number as the message holds it: with hyphens, which displayText turns into minus signs
+        once the banner's width has been measured on the message. */
+    juce::String withHyphens (const juce::String& number)
+    {
+        return number.replace (TextSigns::minus, "-");
+    }
 }
 
 juce::String OverloadBanner::message (const ProtectionStatus& status)
@@ -32,10 +39,10 @@ juce::String OverloadBanner::message (const ProtectionStatus& status)
     if (! std::isfinite (status.peak))
         level = "NaN/Inf";
     else
-        level = (status.peak >= 1.0f ? "+" : "") + juce::String (amplitudeToDb (status.peak), 1) + " dBFS";
+        level = withHyphens (TextSigns::signedNumber (amplitudeToDb (status.peak), 1)) + " dBFS";   // "+" from full scale up
 
     return "Output muted: level hit " + level
-         + " (limit " + juce::String (status.limitDb, 1) + " dBFS) at "
+         + " (limit " + withHyphens (TextSigns::number (status.limitDb, 1)) + " dBFS) at "
          + juce::Time (status.tripTimeMs).formatted ("%H:%M:%S")
          + ". Analysis is still running. Press Reset to unmute.";
 }

@@ -48,7 +48,7 @@ juce::String protectionTripText (const ProtectionStatus& status)
     if (! std::isfinite (peak))
         level = "NaN/Inf";
     else
-        level = (peak >= 1.0f ? "+" : "") + juce::String (amplitudeToDb (peak), 1) + " dB";
+        level = TextSigns::signedNumber (amplitudeToDb (peak), 1) + " dB";     // "+" from full scale up
 
     return level + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 "))
          + juce::Time (status.tripTimeMs).formatted ("%H:%M:%S");

@@ -282,6 +282,7 @@ struct RenameCase
     bool closes;
     const char* nameAfter;
     bool activates;             // the active reference takes the new name
+    const char* problem = "";   // the line under the field while the dialog stays open
 };
 
 TEST_F (PanelActions, RenameDialogResults)
@@ -291,7 +292,8 @@ TEST_F (PanelActions, RenameDialogResults)
         { "b", "Beta Two", "Rename", true, "Beta Two", false },             // another one
         { "a", "alpha prime", "Rename", true, "alpha prime", true },        // letter case alone is a new name
         { "a", "  alpha prime ", "Rename", false, "alpha prime", false },   // the same name: Rename stays off
-        { "a", "   ", "Rename", false, "alpha prime", false },
+        { "a", "   ", "Rename", false, "alpha prime", false, "A reference needs a name." },
+        { "a", "", "Rename", false, "alpha prime", false, "A reference needs a name." },
         { "a", "Changed", "Cancel", true, "alpha prime", false },
     };
 
@@ -302,11 +304,16 @@ TEST_F (PanelActions, RenameDialogResults)
         panel->renameEntry (indexOf (c.row));
         ASSERT_NE (openDialog(), nullptr);
         EXPECT_EQ (openDialog()->getName(), "Rename");
+        juce::Component::SafePointer<juce::AlertWindow> dialog (openDialog());
 
         EXPECT_EQ (answer (c.typed, c.button), c.closes);
 
         if (! c.closes)
         {
+            auto* line = dynamic_cast<juce::Label*> (dialog->findChildWithID (dialogProblemLabelName));
+            ASSERT_NE (line, nullptr);
+            EXPECT_EQ (line->getText(), c.problem);
+            EXPECT_FALSE (button (*dialog, "Rename")->isEnabled());
             ASSERT_TRUE (answer ({}, "Cancel"));
         }
 
@@ -317,6 +324,24 @@ TEST_F (PanelActions, RenameDialogResults)
                                           : std::vector<std::pair<juce::String, juce::String>> {};
         EXPECT_EQ (model.activations, expected);
     }
+
+    // A reference whose curve file names it with nothing but spaces: the dialog says so as it
+    // opens, before anything is typed.
+    test::writeCurve (libraryRoot().getChildFile ("Nameless.qncurve"), "e", "  ");
+    service->rescanLibrary();
+    test::pumpMessages (0);
+    panel->renameEntry (indexOf ("e"));
+    ASSERT_NE (openDialog(), nullptr);
+    {
+        auto* line = dynamic_cast<juce::Label*> (openDialog()->findChildWithID (dialogProblemLabelName));
+        ASSERT_NE (line, nullptr);
+        EXPECT_EQ (line->getText(), "A reference needs a name.");
+        EXPECT_TRUE (line->isVisible());
+        EXPECT_GE (line->getY(), openDialog()->getTextEditor ("name")->getBottom());     // under the field
+        EXPECT_FALSE (button (*openDialog(), "Rename")->isEnabled());
+    }
+    ASSERT_TRUE (answer ("Named", "Rename"));
+    EXPECT_EQ (entry ("e").name, "Named");
 
     // A name another top-level reference has: the library makes it unique, and the active
     // reference takes the name as the library lists it.
@@ -432,18 +457,21 @@ TEST_F (PanelActions, FailedEditsAreToldInTheStatusLineUntilAnEditSucceeds)
     panel->showNewFolderDialog();
     ASSERT_TRUE (answer ("Rock", "Create"));
     EXPECT_EQ (panel->status, "Couldn't create the folder \"Rock\".");
+}
 
-    // A delete from a folder that can't be written names the reference and says why.
-    {
-        const FolderLock lock (libraryRoot().getChildFile ("Pop"));
+// A delete from a folder that can't be written names the reference and says why. Where the
+// folder can't be locked (a superuser without the capability to make it immutable, as in many
+// containers) the test says it was skipped and why.
+TEST_F (PanelActions, ADeleteFromAFolderThatCantBeWrittenIsToldInTheStatusLine)
+{
+    const FolderLock lock (libraryRoot().getChildFile ("Pop"));
 
-        if (lock.isLocked())
-        {
-            choose ("a", withId (ReferenceMenus::remove));
-            EXPECT_EQ (panel->status, "Couldn't delete \"Alpha\": the folder \"Pop\" can't be written.");
-            EXPECT_TRUE (entry ("a").file.existsAsFile());
-        }
-    }
+    if (! lock.isLocked())
+        GTEST_SKIP() << lock.whyUnlocked();
+
+    choose ("b", withId (ReferenceMenus::remove));
+    EXPECT_EQ (panel->status, "Couldn't delete \"Beta\": the folder \"Pop\" can't be written.");
+    EXPECT_TRUE (entry ("b").file.existsAsFile());
 }
 
 //==============================================================================

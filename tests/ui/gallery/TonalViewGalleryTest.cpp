@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quenlis
@@ -135,6 +136,39 @@ TEST_P (TonalGallery, SpectrumAndBands)
     image = render();
     save (image, "tonal-bands");
     EXPECT_EQ (view->getBandSoloAreas().size(), 4u);
+}
+
+// The app's first frames with a silent input: nothing was measured, so nothing is shaded
+// against the reference; the picture is the one without the delta area.
+TEST_P (TonalGallery, SpectrumBeforeAnySignal)
+{
+    SpectrumFrame silent;
+
+    for (auto& block : silent.curves)
+        for (auto& row : block)
+            std::fill (std::begin (row), std::end (row), -150.0f);     // the analyser's "no data"
+
+    silent.silent = 1;
+    silent.frameCount = 40;
+    view->setCaption ({});
+    view->setSpectrumFrame (silent);
+
+    for (int i = 0; i < 200; ++i)
+        view->tick();
+
+    const auto image = render();
+    save (image, "tonal-spectrum-silent");
+
+    model.view.showDeltaArea = false;
+    view->resized();
+    const auto withoutDelta = render();
+    int differing = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            differing += image.getPixelAt (x, y) != withoutDelta.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0) << "no delta shading without a measured mix";
 }
 
 // Bands mode with the lows far above the reference: the marker and its figure sit at the top

@@ -7,12 +7,11 @@
 
 #include "library/LibraryTestSupport.h"
 #include "support/AudioTestFiles.h"
+#include "support/FolderLock.h"
 
 #include <atomic>
 #include <functional>
 #include <map>
-
-#include <unistd.h>
 
 namespace quenlis
 {
@@ -484,11 +483,12 @@ TEST_F (NewReferenceSheetTest, DuplicateFileGetsItsLineAndCanStillBeAdded)
 TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenHoldsTheCommitBackUntilItCan)
 {
     const auto music = home.getChildFile ("Music");
+    std::unique_ptr<test::FolderLock> lock;
     const std::pair<const char*, std::function<bool()>> blocks[] {
         // Works for every user: a file where the folder would have to be made.
         { "file in the way", [&] { return music.deleteRecursively() && music.replaceWithText ("not a folder"); } },
-        // Permission bits do not stop the superuser.
-        { "read-only folder", [&] { return geteuid() != 0 && libraryRoot().setReadOnly (true, false); } },
+        // Immutable for the superuser, whom permission bits do not stop.
+        { "locked folder", [&] { lock = std::make_unique<test::FolderLock> (libraryRoot()); return lock->isLocked(); } },
     };
 
     for (const auto& [name, block] : blocks)
@@ -498,7 +498,7 @@ TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenHoldsTheCommitBa
         service->rescanLibrary();
 
         if (! block())
-            continue;
+            GTEST_SKIP() << name << ": " << (lock != nullptr ? lock->whyUnlocked() : juce::String ("it could not be set up"));
 
         added.clear();
         release = true;
@@ -525,7 +525,7 @@ TEST_F (NewReferenceSheetTest, ALibraryFolderThatCannotBeWrittenHoldsTheCommitBa
 
         // Mended while the sheet is open: it finds out by itself, and the same choices go through.
         const auto heightBefore = sheet->cardBounds.getHeight();
-        libraryRoot().setReadOnly (false, false);
+        lock.reset();
         music.deleteRecursively();
         ASSERT_TRUE (libraryRoot().createDirectory()) << name;
         ASSERT_TRUE (pumpUntil ([&] { return sheet->addButton.isEnabled(); })) << name;

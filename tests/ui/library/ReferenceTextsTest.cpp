@@ -49,6 +49,7 @@ TEST (ReferenceLabelsTest, DetailsAndProgress)
                utf8 ("\xe2\x88\x92 \xc2\xb7 3:08"));
     EXPECT_EQ (ReferenceLabels::details (std::nan (""), 59.5), utf8 ("\xe2\x88\x92 \xc2\xb7 1:00"));
     EXPECT_EQ (ReferenceLabels::details (3.0, 0.0), utf8 ("3.0 LUFS \xc2\xb7 0:00"));
+    EXPECT_EQ (ReferenceLabels::details (-0.04, 0.0), utf8 ("0.0 LUFS \xc2\xb7 0:00"));     // reads zero: no minus
 
     EXPECT_EQ (ReferenceLabels::progress (0.999), utf8 ("Analyzing\xe2\x80\xa6 100%"));
     EXPECT_EQ (ReferenceLabels::progress (0.0), utf8 ("Analyzing\xe2\x80\xa6 0%"));

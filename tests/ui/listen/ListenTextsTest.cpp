@@ -59,6 +59,7 @@ TEST (ListenTextsTest, GainReadoutUsesOneDecimalAndATrueMinus)
 {
     EXPECT_EQ (gainReadoutText (-3.04f), utf8 ("B \xe2\x88\x92" "3.0 dB"));
     EXPECT_EQ (gainReadoutText (0.0f), "B +0.0 dB");
+    EXPECT_EQ (gainReadoutText (-0.03f), "B +0.0 dB");        // reads zero: no minus
     EXPECT_EQ (gainReadoutText (2.26f), "B +2.3 dB");
 
     auto listen = ready (true, true);

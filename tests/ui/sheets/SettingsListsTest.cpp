@@ -96,6 +96,7 @@ TEST (SettingsLists, TargetValueTexts)
     EXPECT_EQ (targetValueText (-14.0), minusSign + "14.0");
     EXPECT_EQ (targetValueText (-1.0), minusSign + "1.0");
     EXPECT_EQ (targetValueText (0.0), "0.0");
+    EXPECT_EQ (targetValueText (-0.04), "0.0");
     EXPECT_TRUE (targetValueCharacters().containsChar ((juce::juce_wchar) 0x2212));
 
     struct Case { juce::String text; double value; };

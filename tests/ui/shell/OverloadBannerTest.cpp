@@ -29,6 +29,7 @@ TEST (OverloadBanner, MessageNamesLevelLimitAndTime)
 
     EXPECT_TRUE (OverloadBanner::message (tripped (0.5f, 0.0f)).startsWith ("Output muted: level hit -6.0 dBFS (limit 0.0 dBFS)"));
     EXPECT_TRUE (OverloadBanner::message (tripped (2.0f, 0.0f)).startsWith ("Output muted: level hit +6.0 dBFS"));
+    EXPECT_TRUE (OverloadBanner::message (tripped (0.99999f, -0.04f)).startsWith ("Output muted: level hit +0.0 dBFS (limit 0.0 dBFS)"));
 }
 
 TEST (OverloadBanner, UnusablePeaksReadAsSuch)

@@ -42,8 +42,9 @@ TEST (ProtectionTripText, LevelAndLocalTime)
     const struct { float peak; const char* expected; } cases[] {
         { 1.047f, "+0.4 dB \xc2\xb7 14:03:27" },
         { 1.0f, "+0.0 dB \xc2\xb7 14:03:27" },          // at the limit of full scale: signed
-        { 0.5f, "-6.0 dB \xc2\xb7 14:03:27" },
-        { 0.0f, "-inf dB \xc2\xb7 14:03:27" },
+        { 0.99999f, "+0.0 dB \xc2\xb7 14:03:27" },      // reads full scale: no minus
+        { 0.5f, "\xe2\x88\x92" "6.0 dB \xc2\xb7 14:03:27" },
+        { 0.0f, "\xe2\x88\x92" "inf dB \xc2\xb7 14:03:27" },
         { std::numeric_limits<float>::quiet_NaN(), "NaN/Inf \xc2\xb7 14:03:27" },
         { inf, "NaN/Inf \xc2\xb7 14:03:27" },
         { -inf, "NaN/Inf \xc2\xb7 14:03:27" },

@@ -125,11 +125,14 @@ juce::String oneDecimal (double value)
     // The crest is formatted at every frame: written as a classic-locale stream writes it, but
     // without one. The framework cuts very long texts short; those are left to it.
     if (std::abs (value) >= 1.0e15)
-        return juce::String (value, 1);
+        return TextSigns::number (value, 1);
 
     std::array<char, 24> digits;
-    const auto end = std::to_chars (digits.data(), digits.data() + digits.size(), value, std::chars_format::fixed, 1).ptr;
-    return juce::String::fromUTF8 (digits.data(), (int) (end - digits.data()));
+    const auto end = std::to_chars (digits.data(), digits.data() + digits.size(), std::abs (value), std::chars_format::fixed, 1).ptr;
+    const auto magnitude = juce::String::fromUTF8 (digits.data(), (int) (end - digits.data()));
+
+    // A value that reads zero is zero: never "−0.0".
+    return value < 0.0 && magnitude != "0.0" ? TextSigns::minus + magnitude : magnitude;
 }
 
 MeterSnapshot readoutSnapshot (const MeterSnapshot& snapshot) noexcept

@@ -94,7 +94,8 @@ struct LoudnessCards
     static float valueY (juce::Rectangle<float> card, bool hasReferenceText) noexcept;
 };
 
-/** A number with one decimal, as plain text ("–" and "+inf" for values that are not finite). */
+/** A number with one decimal, as plain text with the minus sign before a negative value that does
+    not read zero ("–" and "+inf" for values that are not finite). */
 juce::String oneDecimal (double value);
 
 /** The snapshot as the numeric readouts show it: a reading derived from levels becomes NaN (it

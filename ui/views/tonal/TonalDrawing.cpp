@@ -112,16 +112,25 @@ BinSpan audibleSpan (const float* rawCurveDb) noexcept
     return span;
 }
 
+namespace
+{
+    /** Whether a mix level was measured, as the readouts tell it: at or above the meters' floor. */
+    bool measured (float mixDb) noexcept
+    {
+        return mixDb >= meterFloorDb;
+    }
+}
+
 void deltaAboveEdge (const float* referenceHigh, const float* mix, float* out) noexcept
 {
     for (int i = 0; i < numBins; ++i)
-        out[i] = std::max (referenceHigh[i], mix[i]);
+        out[i] = measured (mix[i]) ? std::max (referenceHigh[i], mix[i]) : referenceHigh[i];
 }
 
 void deltaBelowEdge (const float* referenceLow, const float* mix, float* out) noexcept
 {
     for (int i = 0; i < numBins; ++i)
-        out[i] = std::min (referenceLow[i], mix[i]);
+        out[i] = measured (mix[i]) ? std::min (referenceLow[i], mix[i]) : referenceLow[i];
 }
 
 std::vector<float> levelGridlines (float shownLow, float shownHigh)
@@ -161,7 +170,7 @@ std::optional<TonalReadout> TonalReadout::at (const PlotMapping& mapping, juce::
                                                                      : position.x + boxOffset;
     r.box = { x, plot.getY() + boxTop, boxWidth, boxHeight };
 
-    if (mixDisplay != nullptr && mixDisplay[r.bin] >= meterFloorDb)
+    if (mixDisplay != nullptr && measured (mixDisplay[r.bin]))
     {
         const float d = mixDisplay[r.bin] - referenceMedianDisplay[r.bin];
         r.deltaText = delta + " " + signedDbText (d) + " dB";
@@ -304,6 +313,9 @@ FrameFootprint FrameFootprint::of (const Key& key, const PlotMapping& mapping, c
         f.x[(size_t) i] = mapping.xForFrequency (bandCentreHz (i));
         float top = mapping.plot.getBottom(), bottom = mapping.plot.getY();
 
+        if (mix != nullptr)
+            f.mixY[(size_t) i] = mapping.yForLevel (mix[i]);
+
         for (const float* curve : { mix, mixLow, mixHigh })
         {
             if (curve == nullptr)
@@ -316,6 +328,11 @@ FrameFootprint FrameFootprint::of (const Key& key, const PlotMapping& mapping, c
             if (! std::isfinite (y))        // ... and makes the footprint unusable
                 f.valid = false;
         }
+
+        // An unmeasured bin has no delta shading and a measured one has it up to the reference's
+        // edges, wherever they are: a bin that changes between the two may change its column.
+        if (key.delta && mix != nullptr && ! measured (mix[i]))
+            top = mapping.plot.getY();
 
         f.top[(size_t) i] = top;
         f.bottom[(size_t) i] = bottom;
@@ -347,7 +364,7 @@ std::vector<juce::Rectangle<int>> changedFrameStrips (const FrameFootprint& befo
     {
         const auto b = (size_t) i;
 
-        if (before.top[b] == after.top[b] && before.bottom[b] == after.bottom[b])
+        if (before.top[b] == after.top[b] && before.bottom[b] == after.bottom[b] && before.mixY[b] == after.mixY[b])
             continue;
 
         const int from = std::max (0, i - reachBins), to = std::min (numBins - 1, i + reachBins);
@@ -425,7 +442,7 @@ bool bandHasMixLevel (bool hasFrame, const std::vector<float>& mixBandLevels, co
 {
     return hasFrame && band >= 0 && (size_t) band < mixBandLevels.size()
         && (size_t) (band + 1) * 3 <= bandStatistics.size()
-        && mixBandLevels[(size_t) band] >= meterFloorDb;
+        && measured (mixBandLevels[(size_t) band]);
 }
 
 void drawSoloButton (juce::Graphics& g, bool soloed, bool hovered, juce::Rectangle<float> area)

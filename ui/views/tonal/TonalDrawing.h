@@ -52,7 +52,8 @@ struct BinSpan
 BinSpan audibleSpan (const float* rawCurveDb) noexcept;
 
 /** The delta shading's outer edges: max(reference high, mix) and min(reference low, mix) per bin,
-    so that each shape has no height where the mix stays inside the reference band. */
+    so that each shape has no height where the mix stays inside the reference band, nor where
+    nothing was measured: a mix bin below meterFloorDb (or NaN) leaves the reference edge as it is. */
 void deltaAboveEdge (const float* referenceHigh, const float* mix, float* out) noexcept;
 void deltaBelowEdge (const float* referenceLow, const float* mix, float* out) noexcept;
 
@@ -207,9 +208,11 @@ struct FrameFootprint
     Key key;
     std::array<float, ReferenceCurve::numBands> x {};      // each bin's x (px)
     std::array<float, ReferenceCurve::numBands> top {}, bottom {};  // highest and lowest y of its curves (px)
+    std::array<float, ReferenceCurve::numBands> mixY {};            // the mix curve's y, which may move inside its range (px)
 
     /** The footprint of a frame's display curves; mixLow and mixHigh are null when the mix range
-        is not drawn, mix is null without a frame. */
+        is not drawn, mix is null without a frame. With the delta shading, a bin whose mix was not
+        measured reaches up to the plot's top. */
     static FrameFootprint of (const Key& key, const PlotMapping& mapping, const float* mix, const float* mixLow,
                               const float* mixHigh);
 };

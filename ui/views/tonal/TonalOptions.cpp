@@ -106,7 +106,7 @@ juce::String freezeButtonTooltip (bool frozen)
 
 juce::String signedDbText (double db)
 {
-    return (db >= 0.0 ? "+" : "") + juce::String (db, 1).replace ("-", TextSigns::minus);
+    return TextSigns::signedNumber (db, 1);
 }
 
 juce::String tonalTooltip (const TonalTooltipState& state, juce::Point<float> position)

@@ -1,4 +1,5 @@
 #include "engine/LoudnessMeter.h"
+#include "ui/base/TextSigns.h"
 #include "ui/base/Theme.h"
 #include "ui/views/meters/MetersDrawing.h"
 #include "MeterTestScales.h"
@@ -230,11 +231,15 @@ TEST (MetersDrawingTest, LayerKeyTreatsNaNCalibrationsAsEqual)
 
 } // namespace
 
-TEST (MetersDrawingTest, OneDecimalWritesWhatTheFrameworksNumberTextWrites)
+// Without a stream, the same text as every other number the window shows.
+TEST (MetersDrawingTest, OneDecimalWritesWhatTheWindowsNumberTextWrites)
 {
     for (const double value : { 0.0, -0.0, 0.05, -0.05, 0.25, 0.35, 9.95, -9.95, 12.345, -0.04, 999999999999999.9, 1.0e15, -3.0e300 })
-        EXPECT_EQ (oneDecimal (value), juce::String (value, 1)) << value;
+        EXPECT_EQ (oneDecimal (value), TextSigns::number (value, 1)) << value;
 
     for (double value = -200.0; value <= 200.0; value += 0.0371)
-        ASSERT_EQ (oneDecimal (value), juce::String (value, 1)) << value;
+        ASSERT_EQ (oneDecimal (value), TextSigns::number (value, 1)) << value;
+
+    EXPECT_EQ (oneDecimal (-0.04), "0.0");
+    EXPECT_EQ (oneDecimal (-2.0), TextSigns::minus + "2.0");
 }

@@ -1,11 +1,13 @@
 #include "ui/base/Theme.h"
 #include "ui/views/tonal/TonalDrawing.h"
 #include "ui/views/tonal/TonalLayout.h"
+#include "engine/Decibels.h"
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace quenlis;
@@ -91,6 +93,38 @@ TEST (TonalDrawing, DeltaShadingHasNoHeightInsideTheBand)
     const auto band = makeBandPath (mapping, low.data(), high.data()).getBounds();
     EXPECT_NEAR (band.getY(), mapping.yForLevel (-20.0f), 0.01f);
     EXPECT_NEAR (band.getBottom(), mapping.yForLevel (-40.0f), 0.01f);
+}
+
+// Only a measured mix is shaded against the reference: a bin below the meters' floor (the
+// analyser's "no data", a silent input, a frame before any signal) has no delta either way.
+TEST (TonalDrawing, DeltaShadingOnlyWhereTheMixWasMeasured)
+{
+    const auto inf = std::numeric_limits<float>::infinity();
+    const struct { float low, high, mix, above, below; } cases[] {
+        { -40.0f, -20.0f, -50.0f, -20.0f, -50.0f },         // measured below the band
+        { -40.0f, -20.0f, -10.0f, -10.0f, -40.0f },         // measured above it
+        { -40.0f, -20.0f, meterFloorDb, -20.0f, meterFloorDb },     // the floor itself is measured
+        { -40.0f, -20.0f, meterFloorDb - 0.5f, -20.0f, -40.0f },
+        { -40.0f, -20.0f, -150.0f, -20.0f, -40.0f },        // the analyser's "no data"
+        { -40.0f, -20.0f, -inf, -20.0f, -40.0f },
+        { -40.0f, -20.0f, std::numeric_limits<float>::quiet_NaN(), -20.0f, -40.0f },
+        { -130.0f, -110.0f, -105.0f, -110.0f, -130.0f },    // a band below the floor, a mix too
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.mix);
+        BandCurve low, high, mix, above, below;
+        low.fill (c.low);
+        high.fill (c.high);
+        mix.fill (c.mix);
+        deltaAboveEdge (high.data(), mix.data(), above.data());
+        deltaBelowEdge (low.data(), mix.data(), below.data());
+        EXPECT_EQ (above[0], c.above);
+        EXPECT_EQ (below[0], c.below);
+        EXPECT_EQ (above[239], c.above);
+        EXPECT_EQ (below[239], c.below);
+    }
 }
 
 TEST (TonalDrawing, LevelGridFollowsTheShownSpan)
@@ -204,6 +238,9 @@ TEST (TonalDrawing, ChipRangeTextShortensStepByStep)
     EXPECT_EQ (chipRangeText (-3.0f, 4.5f, (float) full.length() - 1.0f, measure), minusSign + "3.0 to +4.5");
     EXPECT_EQ (chipRangeText (-3.0f, 4.5f, 5.0f, measure),
                minusSign + "3.0" + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")) + "+4.5");
+
+    // A reference that hardly moves in a band: both ends read zero, neither with a minus.
+    EXPECT_EQ (chipRangeText (-0.04f, 0.03f, 100.0f, measure), "range +0.0 to +0.0");
 }
 
 TEST (TonalDrawing, BandsRowsAndGridlines)

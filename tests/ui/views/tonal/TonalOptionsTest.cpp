@@ -105,6 +105,7 @@ TEST (TonalTexts, SignedDecibels)
     EXPECT_EQ (signedDbText (1.26), "+1.3");
     EXPECT_EQ (signedDbText (-2.0), minusSign + "2.0");
     EXPECT_EQ (signedDbText (0.0), "+0.0");
+    EXPECT_EQ (signedDbText (-0.04), "+0.0");       // reads zero: no minus
     EXPECT_EQ (signedDbText (-12.04), minusSign + "12.0");
 }
 

@@ -4,6 +4,7 @@
 #include "ui/base/IconButton.h"
 #include "ui/base/SegmentedControl.h"
 #include "ui/views/tonal/TonalView.h"
+#include "engine/Decibels.h"
 #include "engine/LiveSpectrumState.h"
 
 #include <gtest/gtest.h>
@@ -322,8 +323,14 @@ TEST_F (TonalViewTest, ANewFramePaintsOnlyWhereItsCurvesMoved)
     auto first = ragged (12.0f);    // after the range settled: the frames below are compared with it
     view->setSpectrumFrame (first);
 
-    for (const bool mouseOver : { false, true })
+    // The middle of the curve moves a little, without and with the mouse over the plot; the
+    // mix alone moves inside its range; then a stretch of the mix goes far below the reference
+    // band, below the floor (where its delta shading goes) and back.
+    for (const int step : { 0, 1, 2, 3, 4, 5 })
     {
+        SCOPED_TRACE (step);
+        const bool mouseOver = step > 0;
+
         if (mouseOver)
             view->mouseMove (test::mouseAt (*view, { 300.0f, 200.0f }));
 
@@ -332,11 +339,32 @@ TEST_F (TonalViewTest, ANewFramePaintsOnlyWhereItsCurvesMoved)
         paint (onScreen, nullptr);
         const auto before = view->getShownFootprint();
 
-        // The next frame moves only the middle of the curve, by a little.
         auto next = first;
-        for (int b = 100; b < 130; ++b)
-            for (int block = 0; block < 3; ++block)
-                next.curves[block][0][b] += 1.5f;
+
+        if (step < 2)
+        {
+            for (int b = 100; b < 130; ++b)
+                for (int block = 0; block < 3; ++block)
+                    next.curves[block][0][b] += 1.5f;
+        }
+        else if (step == 2)
+        {
+            for (int b = 60; b < 70; ++b)
+                next.curves[SpectrumFrame::currentBlock][0][b] -= 1.0f;
+        }
+        else
+        {
+            // Wider than the smoothing, so that its middle stays below the floor as shown; the
+            // mix range goes along, so that only the shading reaches up to the reference band.
+            const float level = step == 4 ? -150.0f : -70.0f;
+
+            for (int b = 110; b < 220; ++b)
+            {
+                next.curves[SpectrumFrame::currentBlock][0][b] = level;
+                next.curves[SpectrumFrame::lowBlock][0][b] = level - 4.0f;
+                next.curves[SpectrumFrame::highBlock][0][b] = level + 3.0f;
+            }
+        }
 
         view->setSpectrumFrame (next);
         const auto strips = changedFrameStrips (before, view->getShownFootprint(), view->getWidth());
@@ -347,7 +375,15 @@ TEST_F (TonalViewTest, ANewFramePaintsOnlyWhereItsCurvesMoved)
             area += (juce::int64) r.getWidth() * r.getHeight();
 
         const auto plot = view->getLayout().plotArea.getSmallestIntegerContainer();
-        EXPECT_LT (area * 5, (juce::int64) plot.getWidth() * plot.getHeight()) << "a small move repaints a small part";
+
+        if (step < 3)
+            EXPECT_LT (area * 5, (juce::int64) plot.getWidth() * plot.getHeight()) << "a small move repaints a small part";
+
+        if (step == 4)
+        {
+            const PlotMapping mapping { view->getLayout().plotArea, view->getRange().shownLow, view->getRange().shownHigh };
+            ASSERT_GT (view->getShownFootprint().mixY[165], mapping.yForLevel (meterFloorDb)) << "shown below the floor";
+        }
 
         auto expected = blank();
         paint (expected, nullptr);
