@@ -3,10 +3,13 @@
 # and brings it back twice, as Ardour's bypass button does, and counts the clicks: in headless
 # Ardour 7 (ardour7-lua, Dummy backend, 48 kHz, 256-frame buffers) with the LV2 and the VST3
 # build on a track, silence at the input, the state with B chosen (check-reference.sh), a Lua DSP
-# script after the plug-in recording. The processor's deactivate () and activate () are the bypass
-# button's: Ardour passes them to the plug-in's bypass control (the LV2 lv2:enabled port, the
-# VST3 bypass parameter) and leaves the transition to the plug-in. The transport rolls from the
-# start, the plug-in is bypassed and brought back twice, and the transport stops.
+# script after the plug-in recording. The transport rolls from the start, the plug-in is bypassed
+# and brought back twice, and the transport stops.
+# The bypass is the plug-in insert's enable (false) and enable (true), what Ardour's bypass button
+# calls: for a plug-in with a bypass control of its own (the LV2 lv2:enabled port, the VST3 bypass
+# parameter) Ardour sets that control, keeps running the plug-in and leaves the transition to it.
+# (The processor's deactivate () instead stops running the plug-in, and Ardour's own pass-through
+# cuts at once: no plug-in can fade there.)
 # A check by hand with a real host, never part of the tests. Run after scripts/build.sh release.
 #   scripts/bypass-fade-check.sh [build folder]        (default: build)
 # QUENLIS_BYPASS_HOSTS picks the hosts ("ardour-lv2 ardour-vst3", the default);
@@ -16,8 +19,9 @@
 # Each edge is where B starts or stops sounding (silence is the mix, bypassed or not): the roll,
 # each bypass, each return and the stop. Per edge it prints the largest sample-to-sample step
 # (either channel) over 25 ms on B's side of it and 2 ms on the other, which holds any fade of the
-# plug-in's (10 ms at the transport, 15 ms at A/B), and B's position there. A step more than twice
-# the sine's own (0.0131, measured where B plays at full level) is a click. Last line per host:
+# plug-in's (10 ms at the transport, 15 ms at A/B), and B's position there, which shows whether
+# the reference ran on while bypassed. A step more than twice the sine's own (0.0131, measured
+# where B plays at full level) is a click. Last line per host:
 #   bypass-fade-check HOST: own_step=S edges=N largest=S clicks=N
 # The script fails when a host clicked or the edges were not the six expected.
 set -euo pipefail
@@ -87,12 +91,13 @@ for s, e in segments:
 
 clicks = 0
 for number, (kind, at, big) in enumerate(edges, 1):
-    where = at if kind == "in" else at - 1
-    position = (left[where] - 0.1) / 0.4 * total
+    # B's position at the edge, read where B plays at full level (the level match is 0 dB here).
+    where = at + fade if kind == "in" else at - fade
+    position = (left[where] - 0.1) / 0.4 * total - (where - at)
     click = own > 0 and big > 2 * own
     clicks += click
     print(f"{host} edge {number} B {'starts' if kind == 'in' else 'stops'} at {at / rate:.4f} s: "
-          f"step={big:.4f}{' click' if click else ''} position_s~{position / rate:.3f}")
+          f"step={big:.4f}{' click' if click else ''} B_position_s={position / rate:.3f}")
 
 print(f"bypass-fade-check {host}: own_step={own:.4f} edges={len(edges)} "
       f"largest={max((b for *_, b in edges), default=0.0):.4f} clicks={clicks}")
@@ -112,9 +117,9 @@ ARDOUR.LuaAPI.usleep (500000)
 Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep (2000000)
 for _ = 1, 2 do
-	p:deactivate ()
+	p:to_insert ():enable (false)
 	ARDOUR.LuaAPI.usleep (1000000)
-	p:activate ()
+	p:to_insert ():enable (true)
 	ARDOUR.LuaAPI.usleep (1500000)
 end
 Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
