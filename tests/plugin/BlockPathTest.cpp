@@ -858,41 +858,50 @@ TEST_F (WithReference, BFadesWhenTheHostBypassesAndReturns)
 {
     writePositionAndSine();
     addReference ("1", -20.0, -6.0);
-    auto& p = create (48000.0, 256);
-    FixedPlayHead head;
-    p.setPlayHead (&head);
-    activate ("1");
-    ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
-    p.setListenB (true);
-    ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
-
     const auto silent = [] (int, std::int64_t) { return 0.0f; };
-    std::vector<size_t> edges;
 
-    for (const bool bypass : { false, true, false, true, false })
+    for (const bool lookahead : { true, false })
     {
-        bypassed = bypass;
-        edges.push_back (left.size());
-        for (int block = 0; block < 40; ++block)
+        SCOPED_TRACE (lookahead ? "lookahead" : "no lookahead");
+        writeSettings ([=] (Settings& st) { st.protectionLookahead = lookahead; });
+        auto& p = create (48000.0, 256);
+        FixedPlayHead head;
+        p.setPlayHead (&head);
+        activate ("1");
+        ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+        p.setListenB (true);
+        ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+
+        left.clear(); right.clear(); inputFrames = 0;
+        std::vector<size_t> edges;
+
+        for (const bool bypass : { false, true, false, true, false })
         {
-            waitUntil ([&] { return p.getPlayer().readableFrames() >= 256 || p.getPlayer().hasOffer(); });
-            run (256, 256, silent);
+            bypassed = bypass;
+            edges.push_back (left.size());
+            for (int block = 0; block < 40; ++block)
+            {
+                waitUntil ([&] { return p.getPlayer().readableFrames() >= 256 || p.getPlayer().hasOffer(); });
+                run (256, 256, silent);
+            }
         }
+
+        const auto latency = (size_t) p.getLatencySamples();
+        EXPECT_EQ (latency > 0, lookahead);
+        const auto fade = (size_t) std::lround (ABMix::crossfadeSeconds * fileRate);
+        for (size_t e = 1; e < edges.size(); ++e)
+            EXPECT_LE (largestStep (edges[e] + latency, edges[e] + latency + fade), 2.0f * sineStep()) << "edge " << e;
+
+        for (const auto e : { edges[1], edges[3], left.size() })
+            EXPECT_GT (left[e - 1], 0.1f) << "B heard before sample " << e;
+
+        for (auto i = edges[1] + latency + fade; i < edges[2] + latency; ++i)
+            ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << "the mix while bypassed, sample " << i;
+
+        // The position coded in the left channel moved on with the host during the bypass.
+        const auto moved = (left[edges[3] - 1] - left[edges[1] - 1]) / 0.4f * (float) (fileRate * trackSeconds);
+        EXPECT_NEAR (moved, (float) (edges[3] - edges[1]), 2.0f);
+        p.setPlayHead (nullptr);
+        processor.reset();
     }
-
-    const auto latency = (size_t) p.getLatencySamples();
-    const auto fade = (size_t) std::lround (ABMix::crossfadeSeconds * fileRate);
-    for (size_t e = 1; e < edges.size(); ++e)
-        EXPECT_LE (largestStep (edges[e] + latency, edges[e] + latency + fade), 2.0f * sineStep()) << "edge " << e;
-
-    for (const auto e : { edges[1], edges[3], left.size() })
-        EXPECT_GT (left[e - 1], 0.1f) << "B heard before sample " << e;
-
-    for (auto i = edges[1] + latency + fade; i < edges[2] + latency; ++i)
-        ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << "the mix while bypassed, sample " << i;
-
-    // The position coded in the left channel moved on with the host during the bypass.
-    const auto moved = (left[edges[3] - 1] - left[edges[1] - 1]) / 0.4f * (float) (fileRate * trackSeconds);
-    EXPECT_NEAR (moved, (float) (edges[3] - edges[1]), 2.0f);
-    p.setPlayHead (nullptr);
 }
