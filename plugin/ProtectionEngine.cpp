@@ -215,6 +215,38 @@ void ProtectionEngine::process (float* left, float* right, int n, bool monoHere,
         state = kept;
 }
 
+void ProtectionEngine::passBypassed (float* left, float* right, int n) noexcept
+{
+    if (lookaheadOn == 0 || lookaheadSamples <= 0 || n <= 0)
+        return;
+
+    constexpr int taps = TruePeakDetector::numTaps;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = left[i], y = right[i];
+        left[i] = delayLeft[(size_t) writeIndex];
+        right[i] = delayRight[(size_t) writeIndex];
+        delayLeft[(size_t) writeIndex] = x;
+        delayRight[(size_t) writeIndex] = y;
+
+        if (++writeIndex >= lookaheadSamples)
+            writeIndex = 0;
+
+        // As truePeak() keeps them, so the detectors catch up from here when guarding resumes.
+        recentLeft[recentIndex] = x;
+        recentRight[recentIndex] = y;
+        recentIndex = (recentIndex + 1) & (taps - 1);
+
+        if (! (std::abs (x) <= safeLevel && std::abs (y) <= safeLevel))
+            samplesSinceLoud = 0;
+        else if (samplesSinceLoud < taps)
+            ++samplesSinceLoud;
+    }
+
+    detectorsCurrent = false;
+}
+
 void ProtectionEngine::processLookahead (float* left, float* right, int n, bool monoHere) noexcept
 {
     constexpr float infinity = std::numeric_limits<float>::infinity();

@@ -61,6 +61,11 @@ public:
         state stays as it was for when real-time playback resumes. */
     void process (float* left, float* right, int n, bool monoHere, bool guarding = true) noexcept;
 
+    /** Bypassed processing: n samples only pass the lookahead's delay, which the guarded path
+        shares, so the delayed signal runs on unbroken into a bypass and out of it. The detectors
+        keep the history of what went in; nothing is guarded, faded or counted. */
+    void passBypassed (float* left, float* right, int n) noexcept;
+
     double sampleRate = 48000.0;
     double blockHostTime = -1.0;                        // seconds of the block's first sample
     double lookaheadMs = 2.0;

@@ -170,10 +170,6 @@ void QuenlisProcessor::prepareToPlay (double newSampleRate, int)
     protectionEngine.prepare (rate, lookaheadOn.load() != 0, lookaheadMs.load());
     updateProtection();
     setLatencySamples (protectionEngine.lookaheadSamples);
-
-    bypassDelay.setSize (2, ProtectionEngine::capacityFor (rate));
-    bypassDelay.clear();
-    bypassDelayIndex = 0;
     publishProtection();
 
     player.prepare (rate);
@@ -191,12 +187,7 @@ void QuenlisProcessor::updateProtection() noexcept
 {
     auto& engine = protectionEngine;
 
-    if (engine.applyLookahead (lookaheadOn.load() != 0, lookaheadMs.load()))
-    {
-        bypassDelay.clear();
-        bypassDelayIndex = 0;
-    }
-
+    engine.applyLookahead (lookaheadOn.load() != 0, lookaheadMs.load());
     engine.applyArming (protectionArmed.load());
     engine.setLimitDb (limitDb.load());
 
@@ -350,27 +341,45 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         buffer.clear (ch, 0, n);
 }
 
+// The host's bypass passes the mix through the same delay as the block path, so the host's
+// latency compensation holds and the mix runs on unbroken at both edges. B heard when the bypass
+// begins fades into the mix first, as an A/B switch would, and fades back in on return.
 void QuenlisProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    const int d = std::min (protectionEngine.lookaheadSamples, bypassDelay.getNumSamples());
-
-    if (buffer.getNumChannels() < 2 || d <= 0)
-        return;
-
-    if (bypassDelayIndex >= d)
-        bypassDelayIndex = 0;
-
-    float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
-    float* delays[2] = { bypassDelay.getWritePointer (0), bypassDelay.getWritePointer (1) };
+    const juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
 
-    for (int i = 0; i < n; ++i)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            std::swap (channels[ch][i], delays[ch][bypassDelayIndex]);
+    if (buffer.getNumChannels() < 2 || n <= 0)
+        return;
 
-        if (++bypassDelayIndex >= d)
-            bypassDelayIndex = 0;
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
+    fadeOutReferenceWhileBypassed (left, right, n);
+    protectionEngine.passBypassed (left, right, n);
+}
+
+// The reference runs on with the host's transport as while A is heard (and parks the same way),
+// so B returns where the host has got to.
+void QuenlisProcessor::fadeOutReferenceWhileBypassed (float* left, float* right, int n) noexcept
+{
+    bool transportStopped = false;
+
+    if (auto* head = followsHostTransport ? getPlayHead() : nullptr)
+        if (const auto position = head->getPosition())
+            transportStopped = ! position->getIsPlaying();
+
+    abMix.bSelected = false;
+    const bool wanted = abMix.position != 0.0f;
+    const float targetGain = std::pow (10.0f, levelMatchGainDb.load() / 20.0f);
+    float* referenceLeft = referenceBuffer.getWritePointer (0);
+    float* referenceRight = referenceBuffer.getWritePointer (1);
+
+    for (int offset = 0; offset < n;)
+    {
+        const int m = std::min (n - offset, referenceScratchFrames);
+        player.renderSubBlock (referenceLeft, referenceRight, m, wanted, transportStopped);
+        abMix.process (left + offset, right + offset, referenceLeft, referenceRight, m, targetGain);
+        offset += m;
     }
 }
 

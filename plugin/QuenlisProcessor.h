@@ -123,6 +123,7 @@ private:
     void publishProtection() noexcept;
     void levelMatch (int n, bool transportStopped) noexcept;
     void addClampedSamples (int count) noexcept;
+    void fadeOutReferenceWhileBypassed (float* left, float* right, int n) noexcept;
 
     std::shared_ptr<LibraryService> libraryService;
 
@@ -157,8 +158,6 @@ private:
     std::atomic<double> sampleRate { defaultSampleRate };
     std::atomic<int> clampedSamples { 0 };
 
-    juce::AudioBuffer<float> bypassDelay;
-
     juce::AudioParameterBool* listenBParameter = nullptr;
 
     ReferencePlayer player;
@@ -181,8 +180,6 @@ private:
     std::atomic<bool> levelMatchLimited { false };
     std::atomic<bool> hostPlaying { false };
     std::atomic<bool> matchLevel { true };
-
-    int bypassDelayIndex = 0;
 
     // Last: it compares states built from the members above until it is gone.
     HostStateNotifier stateNotifier;

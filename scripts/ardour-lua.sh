@@ -1,10 +1,13 @@
 # Sourced by the scripts that drive headless Ardour 7 (ardour7-lua) by hand: transport-check.sh,
-# transport-fade-check.sh and ardour-export-check.sh.
+# transport-fade-check.sh, bypass-fade-check.sh and ardour-export-check.sh.
 #
+#   ardour_xvfb_run COMMAND...      runs COMMAND under xvfb-run on the first free X display from
+#                                   $QUENLIS_CHECK_DISPLAY's number on (":91"), by default from :99
 #   ardour_engine_lua               prints the Lua that starts the Dummy backend at 48 kHz with
-#                                   512-frame buffers; `dir` holds the folder $QUENLIS_DIR names
-#   ardour_session_lua PROCESSOR    prints the Lua that starts the Dummy backend at 48 kHz with
-#                                   512-frame buffers and creates the session "check" in the folder
+#                                   $ardour_buffer-frame buffers (512 unless the script sets it);
+#                                   `dir` holds the folder $QUENLIS_DIR names
+#   ardour_session_lua PROCESSOR    prints the Lua that starts the Dummy backend as above and
+#                                   creates the session "check" in the folder
 #                                   $QUENLIS_DIR names, with one stereo track, `track`, whose first
 #                                   processor is the Lua DSP script named PROCESSOR; `dir` holds
 #                                   that folder for the lines that follow.
@@ -13,6 +16,31 @@
 #   ardour_check_plugin_lua         prints the Lua that puts Quenlis's LV2 build after the
 #                                   track's first processor and loads its preset "transport check"
 #                                   (check-reference.sh writes it); `plugin` holds the plug-in
+#                                   and `p` its processor
+#   ardour_vst3_session_lua         prints the Lua that saves the session "check" as
+#                                   ardour_session_lua makes it with "Quenlis Check Silence" first,
+#                                   Quenlis's VST3 build second and "Quenlis Check Recorder" third
+#   ardour_put_vst3_state FILE PRESET
+#                                   writes the state in the VST3 preset file PRESET into the VST3
+#                                   plug-in's place in the saved session FILE. (Builds before the
+#                                   framework patch 0015-vst3-deferred-param-restart hung Ardour 7.3
+#                                   when it loaded a VST3 preset; opening a session never did, so
+#                                   the checks take this road for every build.)
+#   ardour_recorder_script CAPACITY writes the Lua DSP script "Quenlis Check Recorder", which keeps
+#                                   up to CAPACITY frames of what passes it in its shared memory:
+#                                   [0] frames kept, [1] recording (set by the session script),
+#                                   then the left channel, then the right
+#   ardour_recording_lua CAPACITY   prints the Lua that, with `shm` the recorder's memory and
+#                                   `head` its first floats, stops recording, writes what was kept
+#                                   to `dir`/take.f32 (raw stereo float frames) and closes the
+#                                   session
+
+ardour_xvfb_run()
+{
+    local from=()
+    [ -z "${QUENLIS_CHECK_DISPLAY:-}" ] || from=(-n "${QUENLIS_CHECK_DISPLAY#:}")
+    xvfb-run -a "${from[@]}" "$@"
+}
 
 ardour_engine_lua()
 {
@@ -20,7 +48,7 @@ ardour_engine_lua()
 local dir = os.getenv ("QUENLIS_DIR")
 ARDOUR.config ():set_hide_dummy_backend (false)
 AudioEngine:set_backend ("None (Dummy)", "", "")
-AudioEngine:set_sample_rate (48000); AudioEngine:set_buffer_size (512)
+AudioEngine:set_sample_rate (48000); AudioEngine:set_buffer_size (${ardour_buffer:-512})
 AudioEngine:start (false)
 LUA
 }
@@ -60,4 +88,80 @@ local preset = plugin:preset_by_label ("transport check")
 assert (preset, "the check's preset was not found")
 assert (plugin:load_preset (preset), "the check's preset did not load")
 LUA
+}
+
+ardour_recorder_script()
+{
+    mkdir -p "$HOME/.config/ardour7/scripts"
+    cat > "$HOME/.config/ardour7/scripts/_quenlis_recorder.lua" <<LUA
+ardour { ["type"] = "dsp", name = "Quenlis Check Recorder", category = "Utility", license = "MIT",
+         author = "Quenlis", description = [[Keeps what passes, sample by sample]] }
+local capacity = $1
+function dsp_ioconfig () return { { audio_in = 2, audio_out = 2 } } end
+function dsp_init (rate) self:shmem ():allocate (2 + 2 * capacity); self:shmem ():clear () end
+function dsp_run (ins, outs, n_samples)
+	for c = 1, #ins do
+		if ins[c] ~= outs[c] then ARDOUR.DSP.copy_vector (outs[c], ins[c], n_samples) end
+	end
+	local shm = self:shmem ()
+	local head = shm:to_float (0):array ()
+	if head[2] == 0 then return end
+	local at = math.floor (head[1])
+	local n = math.min (n_samples, capacity - at)
+	if n <= 0 then return end
+	ARDOUR.DSP.copy_vector (shm:to_float (2 + at), ins[1], n)
+	ARDOUR.DSP.copy_vector (shm:to_float (2 + capacity + at), ins[2], n)
+	head[1] = at + n
+end
+LUA
+}
+
+ardour_recording_lua()
+{
+    cat <<LUA
+head[2] = 0
+ARDOUR.LuaAPI.usleep (100000)
+
+local kept = math.floor (head[1])
+local l = shm:to_float (2):array ()
+local r = shm:to_float (2 + $1):array ()
+local file = io.open (dir .. "/take.f32", "wb")
+local parts = {}
+for i = 1, kept do
+	parts[#parts + 1] = string.pack ("<ff", l[i], r[i])
+	if #parts == 4096 then file:write (table.concat (parts)); parts = {} end
+end
+file:write (table.concat (parts))
+file:close ()
+print (string.format ("recorded %d frames", kept))
+close_session ()
+LUA
+}
+
+ardour_vst3_session_lua()
+{
+    ardour_session_lua "Quenlis Check Silence"
+    cat <<'LUA'
+ARDOUR.LuaAPI.list_plugins ()
+local p = ARDOUR.LuaAPI.new_plugin (Session, "ABCDEF019182FAEB42726C77516E6C73", ARDOUR.PluginType.VST3, "")
+assert (not p:isnil (), "Quenlis VST3 not found")
+track:add_processor_by_index (p, 1, nil, true)
+track:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Recorder"), 2, nil, true)
+Session:save_state ("", false, false, false, false, false)
+close_session ()
+LUA
+}
+
+ardour_put_vst3_state()
+{
+    python3 - "$1" "$2" <<'EOF'
+import base64, re, sys
+path, preset = sys.argv[1:]
+text = open(path).read()
+chunk = base64.b64encode(open(preset, "rb").read()).decode()
+text, count = re.subn(r'(<Processor [^>]*type="vst3"[^>]*>.*?<chunk>)[^<]*(</chunk>)', lambda m: m.group(1) + chunk + m.group(2), text, flags=re.S)
+if count != 1:
+    sys.exit(f"{path}: {count} VST3 states found")
+open(path, "w").write(text)
+EOF
 }

@@ -1,5 +1,5 @@
 # Sourced by the scripts that play a reference through the plug-in with B chosen in real hosts by
-# hand (transport-check.sh, transport-fade-check.sh).
+# hand (transport-check.sh, transport-fade-check.sh, bypass-fade-check.sh).
 #
 #   check_reference DIR URI AUDIO SECONDS
 #       writes a curve file naming AUDIO (a 48 kHz file SECONDS long) into $HOME/Music/Quenlis and
@@ -9,6 +9,11 @@
 #       DIR/jalv-state                        a state folder for jalv -l
 #       DIR/transport-check.vstpreset         a VST3 preset file (the form Ardour keeps a VST3
 #                                             plug-in's state in within its session file)
+#
+#   check_reference_audio PATH SECONDS
+#       writes that reference's audio: SECONDS at 48 kHz, 32-bit float, whose left channel codes
+#       the position (0.1 + 0.4·n/N) and whose right is a 200 Hz sine at 0.5, so a recording of B
+#       shows where it was cut, faded, stopped and resumed
 
 check_reference()
 {
@@ -71,5 +76,22 @@ header = 4 + 4 + len(class_id) + 8
 vstpreset = (b"VST3" + struct.pack("<i", 1) + class_id + struct.pack("<q", header + len(session)) + session
              + b"List" + struct.pack("<i", 1) + b"Comp" + struct.pack("<qq", header, len(session)))
 open(f"{work}/transport-check.vstpreset", "wb").write(vstpreset)
+EOF
+}
+
+check_reference_audio()
+{
+    python3 - "$1" "$2" <<'EOF'
+import math, struct, sys
+path, seconds = sys.argv[1], int(sys.argv[2])
+rate = 48000
+n = seconds * rate
+frames = bytearray()
+for i in range(n):
+    frames += struct.pack("<ff", 0.1 + 0.4 * i / n, 0.5 * math.sin(2 * math.pi * 200 * i / rate))
+fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
+body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"fact" + struct.pack("<II", 4, n) \
+       + b"data" + struct.pack("<I", len(frames)) + bytes(frames)
+open(path, "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 EOF
 }

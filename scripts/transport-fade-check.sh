@@ -38,24 +38,6 @@ record_seconds=13
 ardour_work=$(mktemp -d)
 trap 'jalv_host_stop; rm -rf "$ardour_work"' EXIT
 
-# The reference: 30 s at 48 kHz, 32-bit float.
-reference()
-{
-    python3 - "$1" "$seconds" <<'EOF'
-import math, struct, sys
-path, seconds = sys.argv[1], int(sys.argv[2])
-rate = 48000
-n = seconds * rate
-frames = bytearray()
-for i in range(n):
-    frames += struct.pack("<ff", 0.1 + 0.4 * i / n, 0.5 * math.sin(2 * math.pi * 200 * i / rate))
-fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
-body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"fact" + struct.pack("<II", 4, n) \
-       + b"data" + struct.pack("<I", len(frames)) + bytes(frames)
-open(path, "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
-EOF
-}
-
 # The edges in a recording (a WAV file, or raw little-endian float frames named *.f32). CYCLE,
 # when given, is the host's period, whole cycles of which the recorder may miss (jack_rec does now
 # and then on a busy machine): a roll that jumps by whole cycles exactly at a cycle boundary of the
@@ -217,40 +199,13 @@ measure()
 }
 
 # --- Ardour, headless --------------------------------------------------------------------------
-# The recorder keeps frames in its shared memory: [0] frames kept, [1] recording (set by the
-# session script), then the left channel, then the right.
 capacity=$(( record_seconds * 48000 ))
-recorder_script()
-{
-    cat > "$HOME/.config/ardour7/scripts/_quenlis_recorder.lua" <<EOF
-ardour { ["type"] = "dsp", name = "Quenlis Check Recorder", category = "Utility", license = "MIT",
-         author = "Quenlis", description = [[Keeps what passes, sample by sample]] }
-local capacity = $capacity
-function dsp_ioconfig () return { { audio_in = 2, audio_out = 2 } } end
-function dsp_init (rate) self:shmem ():allocate (2 + 2 * capacity); self:shmem ():clear () end
-function dsp_run (ins, outs, n_samples)
-	for c = 1, #ins do
-		if ins[c] ~= outs[c] then ARDOUR.DSP.copy_vector (outs[c], ins[c], n_samples) end
-	end
-	local shm = self:shmem ()
-	local head = shm:to_float (0):array ()
-	if head[2] == 0 then return end
-	local at = math.floor (head[1])
-	local n = math.min (n_samples, capacity - at)
-	if n <= 0 then return end
-	ARDOUR.DSP.copy_vector (shm:to_float (2 + at), ins[1], n)
-	ARDOUR.DSP.copy_vector (shm:to_float (2 + capacity + at), ins[2], n)
-	head[1] = at + n
-end
-EOF
-}
 
 # With `shm`, the recorder's memory: let the plug-in open the reference, then record: stopped,
 # rolling from the start, stopped, rolling again, stopped; and write what was kept to take.f32.
 sequence_lua()
 {
     cat <<EOF
-local capacity = $capacity
 local head = shm:to_float (0):array ()
 ARDOUR.LuaAPI.usleep (3000000)
 head[2] = 1
@@ -263,29 +218,14 @@ Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep (3000000)
 Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep (1500000)
-head[2] = 0
-ARDOUR.LuaAPI.usleep (100000)
-
-local kept = math.floor (head[1])
-local l = shm:to_float (2):array ()
-local r = shm:to_float (2 + capacity):array ()
-local file = io.open (dir .. "/take.f32", "wb")
-local parts = {}
-for i = 1, kept do
-	parts[#parts + 1] = string.pack ("<ff", l[i], r[i])
-	if #parts == 4096 then file:write (table.concat (parts)); parts = {} end
-end
-file:write (table.concat (parts))
-file:close ()
-print (string.format ("recorded %d frames", kept))
-close_session ()
 EOF
+    ardour_recording_lua "$capacity"
 }
 
 ardour_run()
 {
     QUENLIS_DIR=$1 LV2_PATH=$artefacts/LV2:$ardour_work/lv2 \
-        timeout 180 xvfb-run -a ardour7-lua "$2" > "$2.log" 2>&1 || true
+        ardour_xvfb_run timeout 180 ardour7-lua "$2" > "$2.log" 2>&1 || true
 }
 
 # LV2: the preset that chooses B is loaded into the plug-in in the session.
@@ -302,33 +242,15 @@ EOF
 }
 
 # VST3: a session is saved with the plug-in, the state that chooses B is written into the session
-# file, and the session is opened again. (Loading a VST3 preset hung Ardour 7.3 before the framework
-# patch 0015-vst3-deferred-param-restart; opening a session never did.)
+# file, and the session is opened again (ardour-lua.sh says why).
 ardour_vst3()
 {
     local dir=$ardour_work/vst3-take
     mkdir -p "$dir"
-    { ardour_session_lua "Quenlis Check Silence"; cat <<'EOF'; } > "$dir/save.lua"
-ARDOUR.LuaAPI.list_plugins ()
-local p = ARDOUR.LuaAPI.new_plugin (Session, "ABCDEF019182FAEB42726C77516E6C73", ARDOUR.PluginType.VST3, "")
-assert (not p:isnil (), "Quenlis VST3 not found")
-track:add_processor_by_index (p, 1, nil, true)
-track:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Recorder"), 2, nil, true)
-Session:save_state ("", false, false, false, false, false)
-close_session ()
-EOF
+    ardour_vst3_session_lua > "$dir/save.lua"
     ardour_run "$dir" "$dir/save.lua"
     [ -f "$dir/session/check.ardour" ] || { cat "$dir/save.lua.log" >&2; echo "ardour-vst3: no session saved" >&2; exit 1; }
-    python3 - "$dir/session/check.ardour" "$ardour_work/transport-check.vstpreset" <<'EOF'
-import base64, re, sys
-path, preset = sys.argv[1:]
-text = open(path).read()
-chunk = base64.b64encode(open(preset, "rb").read()).decode()
-text, count = re.subn(r'(<Processor [^>]*type="vst3"[^>]*>.*?<chunk>)[^<]*(</chunk>)', lambda m: m.group(1) + chunk + m.group(2), text, flags=re.S)
-if count != 1:
-    sys.exit(f"{path}: {count} VST3 states found")
-open(path, "w").write(text)
-EOF
+    ardour_put_vst3_state "$dir/session/check.ardour" "$ardour_work/transport-check.vstpreset"
     { ardour_engine_lua; cat <<'EOF'; sequence_lua; } > "$dir/take.lua"
 load_session (dir .. "/session", "check")
 local route = Session:route_by_name ("mix")
@@ -352,8 +274,8 @@ case " $hosts " in *" ardour-"*)
         export HOME=$ardour_work/home
         mkdir -p "$HOME/.vst3" "$HOME/.config/ardour7/scripts"
         ardour_silence_script
-        recorder_script
-        reference "$ardour_work/reference.wav"
+        ardour_recorder_script "$capacity"
+        check_reference_audio "$ardour_work/reference.wav" "$seconds"
         check_reference "$ardour_work" "$uri" "$ardour_work/reference.wav" "$seconds"
         cp -r "$artefacts/VST3/Quenlis.vst3" "$HOME/.vst3/"
         case " $hosts " in *" ardour-vst3 "*)
@@ -361,7 +283,7 @@ case " $hosts " in *" ardour-"*)
             # ardour-export-check.sh.
             { ardour_session_lua "Quenlis Check Silence"; echo "ARDOUR.LuaAPI.list_plugins (); close_session ()"; } > "$ardour_work/list.lua"
             ardour_run "$ardour_work/list" "$ardour_work/list.lua"
-            LD_LIBRARY_PATH=/usr/lib/ardour7 xvfb-run -a /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Quenlis.vst3" \
+            LD_LIBRARY_PATH=/usr/lib/ardour7 ardour_xvfb_run /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Quenlis.vst3" \
                 > "$ardour_work/scan.log" 2>&1 || { cat "$ardour_work/scan.log" >&2; exit 1; }
             ardour_take vst3
         esac
@@ -373,7 +295,7 @@ esac
 case " $hosts " in *" jalv "*)
     bundles=$artefacts/LV2
     jalv_host_start transport-fade-check jack_rec jack_transport
-    reference "$work/reference.wav"
+    check_reference_audio "$work/reference.wav" "$seconds"
     check_reference "$work" "$uri" "$work/reference.wav" "$seconds"
     open_host -l "$work/jalv-state"
     outputs=()

@@ -62,6 +62,39 @@ TEST_F (BlockPath, BypassDelaysByTheLatencyToo)
         ASSERT_EQ (left[(size_t) i], i >= 48 ? testSignal (0, i - 48) : 0.0f) << i;
 }
 
+// Bypassed processing and the block path share one delay: with the lookahead on, the mix goes
+// into and out of a bypass sample for sample, at any block size and wherever the edge falls.
+TEST_F (BlockPath, BypassEdgesKeepTheMixSampleForSample)
+{
+    const int latency = create (48000.0, 512).getLatencySamples();
+    ASSERT_GT (latency, 0);
+
+    struct Stretch { int frames, blockSize; bool bypassed; };
+
+    for (const auto& s : { Stretch { 1000, 512, false }, { 700, 37, true }, { 333, 1, false }, { 48, 48, true },
+                           { 2000, 512, false }, { 130, 64, true }, { 900, 100, false }, { 20, 7, true }, { 600, 256, false } })
+    {
+        bypassed = s.bypassed;
+        run (s.frames, s.blockSize, testSignal);
+    }
+
+    int mismatches = 0;
+    std::int64_t first = -1;
+
+    for (std::int64_t i = 0; i < (std::int64_t) left.size(); ++i)
+    {
+        const auto source = i - latency;
+        const bool same = left[(size_t) i] == (source >= 0 ? testSignal (0, source) : 0.0f)
+                       && right[(size_t) i] == (source >= 0 ? testSignal (1, source) : 0.0f);
+        mismatches += same ? 0 : 1;
+
+        if (! same && first < 0)
+            first = i;
+    }
+
+    EXPECT_EQ (mismatches, 0) << "first at sample " << first;
+}
+
 TEST_F (BlockPath, ZeroSampleBlockConsumesAPendingMeterResetAndReturns)
 {
     auto& p = create();
@@ -331,6 +364,34 @@ struct WithReference : BlockPath
     }
 
     static float sine (int, std::int64_t n)  { return 0.2f * (float) std::sin (0.07 * (double) n); }
+
+    /** The reference the host checks play: its left channel codes the position, its right is a
+        200 Hz sine at 0.5, so each cut, fade and skip of B shows. */
+    void writePositionAndSine()
+    {
+        const auto frames = (std::int64_t) (fileRate * trackSeconds);
+        ASSERT_TRUE (writeWav (audio, fileRate, frames, 2, [=] (int c, std::int64_t n)
+        {
+            return c == 0 ? 0.1f + 0.4f * (float) n / (float) frames
+                          : 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * (double) n / fileRate);
+        }));
+    }
+
+    /** The largest step of that reference's sine between neighbouring samples. */
+    static float sineStep()  { return 0.5f * (float) (juce::MathConstants<double>::twoPi * 200.0 / fileRate); }
+
+    /** The largest step between neighbouring output samples of either channel from 2 ms before
+        from to 2 ms after to. */
+    float largestStep (size_t from, size_t to) const
+    {
+        const auto within = (size_t) std::lround (0.002 * fileRate);
+        float largest = 0.0f;
+
+        for (auto i = from - within; i < to + within && i + 1 < left.size(); ++i)
+            largest = std::max ({ largest, std::abs (left[i + 1] - left[i]), std::abs (right[i + 1] - right[i]) });
+
+        return largest;
+    }
 
     /** The mix's settled short-term loudness, measured apart from the processor. */
     static double settledShortTerm (double rate, double seconds)
@@ -617,26 +678,31 @@ TEST (ProtectionEngineKernel, TheDetectorsSeeTheQuietStretchBeforeAnOverload)
 
         ASSERT_GE (expectedTrip, start);
 
-        for (const int blockSize : { 64, 512 })
+        // Bypassed until just before the overload, the detectors take over what passed the bypass.
+        for (const int bypassedUntil : { 0, start - 5 })
         {
-            ProtectionEngine engine;
-            engine.prepare (48000.0, true, 1.0);
-            engine.setLimitDb (0.0f);
-            engine.applyArming (true);
-            auto l = left, r = right;
-            int at = 0;
-
-            for (; at < (int) l.size() && engine.state != ProtectionEngine::tripped; at += blockSize)
+            for (const int blockSize : { 64, 512 })
             {
-                engine.blockHostTime = at / 48000.0;
-                engine.process (l.data() + at, r.data() + at, blockSize, false);
-            }
+                ProtectionEngine engine;
+                engine.prepare (48000.0, true, 1.0);
+                engine.setLimitDb (0.0f);
+                engine.applyArming (true);
+                auto l = left, r = right;
+                int at = bypassedUntil;
+                engine.passBypassed (l.data(), r.data(), bypassedUntil);
 
-            // Once tripped, the peak keeps rising to the end of that block.
-            const float expectedPeak = *std::max_element (peaks.begin() + expectedTrip, peaks.begin() + at);
-            ASSERT_EQ (engine.state, ProtectionEngine::tripped) << start;
-            EXPECT_EQ (std::lround (engine.tripHostTime * 48000.0), expectedTrip) << start << " in blocks of " << blockSize;
-            EXPECT_EQ (engine.tripPeak, expectedPeak) << start << " in blocks of " << blockSize;
+                for (; at < (int) l.size() && engine.state != ProtectionEngine::tripped; at += blockSize)
+                {
+                    engine.blockHostTime = at / 48000.0;
+                    engine.process (l.data() + at, r.data() + at, std::min (blockSize, (int) l.size() - at), false);
+                }
+
+                // Once tripped, the peak keeps rising to the end of that block.
+                const float expectedPeak = *std::max_element (peaks.begin() + expectedTrip, peaks.begin() + std::min (at, (int) l.size()));
+                ASSERT_EQ (engine.state, ProtectionEngine::tripped) << start;
+                EXPECT_EQ (std::lround (engine.tripHostTime * 48000.0), expectedTrip) << start << " in blocks of " << blockSize << " after " << bypassedUntil;
+                EXPECT_EQ (engine.tripPeak, expectedPeak) << start << " in blocks of " << blockSize << " after " << bypassedUntil;
+            }
         }
     }
 }
@@ -747,13 +813,7 @@ TEST_F (WithReference, RestartWhileTheHostIsStoppedShowsTheStartAtOnceAndPlaysFr
 // neighbouring samples is much larger than the sine's own; the transport standing is silence.
 TEST_F (WithReference, BFadesAtTheHostsStopAndStart)
 {
-    const auto frames = (std::int64_t) (fileRate * trackSeconds);
-    ASSERT_TRUE (writeWav (audio, fileRate, frames, 2, [=] (int c, std::int64_t n)
-    {
-        return c == 0 ? 0.1f + 0.4f * (float) n / (float) frames
-                      : 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * (double) n / fileRate);
-    }));
-    const float ownStep = 0.5f * (float) (juce::MathConstants<double>::twoPi * 200.0 / fileRate);
+    writePositionAndSine();
     addReference ("1", -20.0, -6.0);
     auto& p = create (48000.0, 256);
     FixedPlayHead head;
@@ -781,17 +841,67 @@ TEST_F (WithReference, BFadesAtTheHostsStopAndStart)
 
     // The output lags by the lookahead's latency.
     const auto latency = (size_t) p.getLatencySamples();
-    const auto within = (size_t) std::lround (0.002 * fileRate);
     for (size_t e = 0; e < edges.size(); ++e)
-    {
-        float largest = 0.0f;
-        for (auto i = edges[e] + latency - within; i < edges[e] + latency + within; ++i)
-            largest = std::max ({ largest, std::abs (left[i + 1] - left[i]), std::abs (right[i + 1] - right[i]) });
-        EXPECT_LE (largest, 2.0f * ownStep) << "edge " << e;
-    }
+        EXPECT_LE (largestStep (edges[e] + latency, edges[e] + latency), 2.0f * sineStep()) << "edge " << e;
 
     EXPECT_GT (std::abs (right[edges[1] - 1]) + std::abs (left[edges[1] - 1]), 0.1f) << "B was heard before the stop";
     for (auto i = edges[1] + 480 + latency; i < edges[2] + latency; ++i)
         ASSERT_EQ (right[i], 0.0f) << "silent while stopped, sample " << i;
     p.setPlayHead (nullptr);
+}
+
+// The same reference heard while the host bypasses the plug-in and brings it back, as the LV2
+// "enabled" port and the VST3 bypass parameter do: B fades into the bypassed mix (silence) and
+// back with no step much larger than the sine's own, bypassed the output is the mix itself, and
+// the reference runs on meanwhile, so B returns where the host has got to.
+TEST_F (WithReference, BFadesWhenTheHostBypassesAndReturns)
+{
+    writePositionAndSine();
+    addReference ("1", -20.0, -6.0);
+    const auto silent = [] (int, std::int64_t) { return 0.0f; };
+
+    for (const bool lookahead : { true, false })
+    {
+        SCOPED_TRACE (lookahead ? "lookahead" : "no lookahead");
+        writeSettings ([=] (Settings& st) { st.protectionLookahead = lookahead; });
+        auto& p = create (48000.0, 256);
+        FixedPlayHead head;
+        p.setPlayHead (&head);
+        activate ("1");
+        ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+        p.setListenB (true);
+        ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+
+        left.clear(); right.clear(); inputFrames = 0;
+        std::vector<size_t> edges;
+
+        for (const bool bypass : { false, true, false, true, false })
+        {
+            bypassed = bypass;
+            edges.push_back (left.size());
+            for (int block = 0; block < 40; ++block)
+            {
+                waitUntil ([&] { return p.getPlayer().readableFrames() >= 256 || p.getPlayer().hasOffer(); });
+                run (256, 256, silent);
+            }
+        }
+
+        const auto latency = (size_t) p.getLatencySamples();
+        EXPECT_EQ (latency > 0, lookahead);
+        const auto fade = (size_t) std::lround (ABMix::crossfadeSeconds * fileRate);
+        for (size_t e = 1; e < edges.size(); ++e)
+            EXPECT_LE (largestStep (edges[e] + latency, edges[e] + latency + fade), 2.0f * sineStep()) << "edge " << e;
+
+        for (const auto e : { edges[1], edges[3], left.size() })
+            EXPECT_GT (left[e - 1], 0.1f) << "B heard before sample " << e;
+
+        for (auto i = edges[1] + latency + fade; i < edges[2] + latency; ++i)
+            ASSERT_TRUE (left[i] == 0.0f && right[i] == 0.0f) << "the mix while bypassed, sample " << i;
+
+        // The position coded in the left channel moved on with the host during the bypass.
+        const auto moved = (left[edges[3] - 1] - left[edges[1] - 1]) / 0.4f * (float) (fileRate * trackSeconds);
+        EXPECT_NEAR (moved, (float) (edges[3] - edges[1]), 2.0f);
+        p.setPlayHead (nullptr);
+        processor.reset();
+    }
 }

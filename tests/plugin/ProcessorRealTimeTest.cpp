@@ -95,6 +95,8 @@ TEST_F (ProcessorRealTime, BlockPathAllocatesNothingWhateverHappens)
         p.setSoloBand (round);                              // band solo and its crossfade
         p.setMono (round % 2 == 0);
         allocations += blocks (10);
+        allocations += blocks (3, true);                    // bypassed while B is heard: B fades
+        allocations += blocks (3);
         p.setListenB (false);
         allocations += blocks (10);
         allocations += blocks (1, false, 4.0f);             // overload trips the guard
