@@ -18,6 +18,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -32,7 +33,8 @@ inline constexpr const char* makeActiveToggleText = "Make it the active referenc
     sheets, the guided tour and the overload banner. Every panel reaches the processor through
     the main view's TourModel. A 30 Hz timer pulls meters, frames, the protection status and
     job progress into the panels and keeps the compared reference (whole track or one region)
-    in step.
+    in step. When the host has restored a state (a preset from its menu) the same timer reads the
+    whole state again into every panel.
 
     Built and deleted by the editor window; message thread only.
 */
@@ -96,6 +98,9 @@ public:
 private:
     CachedLayer<juce::Rectangle<int>> backdrop;     // the window's gradient, keyed by the bounds
 
+    std::uint32_t restoresShown = 0;                // the model's restore count the panels show
+
+    void showRestoredState();
     void naturalSizeChanged();
     void openSettings();
     void openAbout();
