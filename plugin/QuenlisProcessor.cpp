@@ -53,8 +53,8 @@ QuenlisProcessor::QuenlisProcessor()
     listenController = std::make_unique<ListenController> (
         *libraryService, player,
         [this] { return getReferenceId(); },
-        [this] { return getView(); },
-        [this] (const ViewState& v) { applyView (v); });
+        [this] { return getView (listenViewReadAfterRestores); },
+        [this] (const ViewState& v) { applyViewEdit (v, listenViewReadAfterRestores); });
 
     const auto& settings = libraryService->getSettings();
     protectionArmed.store (settings.protectionArmedByDefault);

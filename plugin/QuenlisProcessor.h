@@ -156,6 +156,7 @@ private:
     ViewState view;
     juce::NamedValueSet extraProperties;
     std::atomic<std::uint32_t> restoreCount { 0 };      // grows under viewLock, with the restored view
+    std::uint32_t listenViewReadAfterRestores = 0;      // message thread: with the listen controller's last View
 
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> resetMetersRequested { false };

@@ -193,6 +193,14 @@ void MainView::showRestoredState()
     metersView.repaint();
     listenBarView.refresh();
     syncReferenceView();
+
+    // A running tour points at the panels shown now.
+    if (tourOverlay.isRunning())
+    {
+        const auto step = tourOverlay.getStepIndex();
+        tourOverlay.start (tourSteps());
+        tourOverlay.showStep (step);
+    }
 }
 
 void MainView::naturalSizeChanged()

@@ -136,6 +136,7 @@ TEST_F (MainViewFixture, ARestoreDuringTheExampleTourShowsItsViewAndItsReference
 
     auto& v = build();
     v.startTour (true);
+    const auto stepsBefore = v.tourOverlay.getSteps().size();
 
     // The host restores a state with another tilt, panels and reference.
     model.view.tilt = 3.0;
@@ -148,6 +149,7 @@ TEST_F (MainViewFixture, ARestoreDuringTheExampleTourShowsItsViewAndItsReference
     EXPECT_FALSE (v.metersView.isVisible());
     EXPECT_TRUE (v.tourModel.isDemo());
     EXPECT_EQ (v.metersView.reference, tourExampleReference());
+    EXPECT_EQ (v.tourOverlay.getSteps().size(), stepsBefore - 1);     // none for the hidden meters
     ASSERT_NE (v.activeCurve, nullptr);
     EXPECT_EQ (v.activeCurve->id, "ref-1");
 
