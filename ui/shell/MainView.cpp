@@ -21,6 +21,7 @@ namespace
 MainView::MainView (EditorModel& editorModel)
     : tourModel (editorModel),
       model (tourModel),
+      restoresShown (model.getRestoreCount()),
       toolbar (model),
       referencesPanel (model),
       tonalView (model),
@@ -80,7 +81,6 @@ MainView::MainView (EditorModel& editorModel)
             onScaleSettingChanged();
     };
 
-    restoresShown = model.getRestoreCount();
     referencesPanel.refresh();
     setSize (preferredWidth (model), preferredHeight (model));
     startTimerHz (mainViewRefreshHz);

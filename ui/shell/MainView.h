@@ -75,6 +75,7 @@ public:
 
     TourModel tourModel;
     EditorModel& model;
+    std::uint32_t restoresShown;        // the restores the panels show: read before they read the View
 
     Toolbar toolbar;
     ReferencesPanel referencesPanel;
@@ -97,8 +98,6 @@ public:
 
 private:
     CachedLayer<juce::Rectangle<int>> backdrop;     // the window's gradient, keyed by the bounds
-
-    std::uint32_t restoresShown = 0;                // the model's restore count the panels show
 
     void showRestoredState();
     void naturalSizeChanged();
