@@ -53,8 +53,8 @@ QuenlisProcessor::QuenlisProcessor()
     listenController = std::make_unique<ListenController> (
         *libraryService, player,
         [this] { return getReferenceId(); },
-        [this] { return getView(); },
-        [this] (const ViewState& v) { applyView (v); });
+        [this] { return getView (listenViewReadAfterRestores); },
+        [this] (const ViewState& v) { applyViewEdit (v, listenViewReadAfterRestores); });
 
     const auto& settings = libraryService->getSettings();
     protectionArmed.store (settings.protectionArmedByDefault);
@@ -483,6 +483,31 @@ void QuenlisProcessor::storeView (const ViewState& v)
         view = v;
     }
 
+    publishView();
+}
+
+bool QuenlisProcessor::applyViewEdit (const ViewState& v, std::uint32_t restoresRead)
+{
+    {
+        const juce::SpinLock::ScopedLockType lock (viewLock);
+
+        if (restoreCount.load() != restoresRead)
+            return false;
+
+        view = v;
+    }
+
+    publishView();
+    stateNotifier.stateMayHaveChanged();
+    return true;
+}
+
+// Hands what the audio and analysis threads follow of the View to them. It reads the View
+// stored last: a restore on a host thread and an edit on the message thread may both be
+// publishing, and the one that publishes last must not leave the other's values in place.
+void QuenlisProcessor::publishView()
+{
+    const auto v = getView();
     spectrumWorker.responseMode.store (v.response);
 
     const bool open = editorOpen.load();
@@ -502,6 +527,13 @@ void QuenlisProcessor::storeView (const ViewState& v)
 ViewState QuenlisProcessor::getView() const
 {
     const juce::SpinLock::ScopedLockType lock (viewLock);
+    return view;
+}
+
+ViewState QuenlisProcessor::getView (std::uint32_t& restoresRead) const
+{
+    const juce::SpinLock::ScopedLockType lock (viewLock);
+    restoresRead = restoreCount.load();
     return view;
 }
 
@@ -605,11 +637,16 @@ void QuenlisProcessor::restore (const SessionState& restored)
     listenController->setPendingPosition (restored.listenPosition);
 
     {
+        // The count grows with the view, under its lock, after everything else is in place: a
+        // window that sees it grow reads the whole restored state, and an edit of the view it
+        // showed before is refused from then on.
         const juce::SpinLock::ScopedLockType lock (viewLock);
         extraProperties = restored.extraProperties;
+        view = restored.view;
+        restoreCount.fetch_add (1);
     }
 
-    storeView (restored.view);
+    publishView();
 }
 
 } // namespace quenlis

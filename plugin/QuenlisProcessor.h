@@ -16,6 +16,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -79,6 +80,18 @@ public:
     bool isEditorOpen() const noexcept                  { return editorOpen.load(); }
     void applyView (const ViewState& v);
     ViewState getView() const;
+
+    /** The View with the number of restores it follows, read together. */
+    ViewState getView (std::uint32_t& restoresRead) const;
+
+    /** Stores an edit of the View read after restoresRead restores, unless the host has
+        restored a state since: then the edit, made on what the window showed before, would put
+        the old view back over the restored one, and nothing is stored (false). */
+    bool applyViewEdit (const ViewState& v, std::uint32_t restoresRead);
+
+    /** How many states the host has restored (any thread); an open window shows the whole
+        state again when it grows. */
+    std::uint32_t getRestoreCount() const noexcept      { return restoreCount.load(); }
     void setProtectionArmed (bool armed);
     void resetProtection() noexcept                     { rearmRequested.store (true); }
     void setMono (bool m);
@@ -115,6 +128,7 @@ protected:
 
 private:
     void storeView (const ViewState& v);
+    void publishView();
     void restore (const SessionState& restored);
     SessionState takeSession() const;
     juce::MemoryBlock stateTheHostFollows() const;
@@ -142,6 +156,8 @@ private:
     mutable juce::SpinLock viewLock;
     ViewState view;
     juce::NamedValueSet extraProperties;
+    std::atomic<std::uint32_t> restoreCount { 0 };      // grows under viewLock, with the restored view
+    std::uint32_t listenViewReadAfterRestores = 0;      // message thread: with the listen controller's last View
 
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> resetMetersRequested { false };

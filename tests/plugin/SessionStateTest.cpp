@@ -2,6 +2,9 @@
 
 #include "plugin/SessionState.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace quenlis;
 using namespace quenlis::test;
 
@@ -312,6 +315,66 @@ TEST_F (ProcessorSession, RoundTripsBetweenInstancesAndBadBlobsChangeNothing)
     second.setStateInformation (state.getData(), -5);
     second.getStateInformation (restored);
     EXPECT_EQ (restored, state);
+}
+
+// The window edits the View it read last; read before a restore, the edit would put the old view
+// back over the restored one. The processor refuses it, also while a host thread keeps restoring.
+TEST_F (ProcessorSession, AnEditOfAViewReadBeforeARestoreIsRefused)
+{
+    auto& p = create();
+
+    const auto stateWith = [] (double tilt, bool bands)
+    {
+        QuenlisProcessor other;
+        auto v = other.getView();
+        v.tilt = tilt;
+        v.bandsView = bands;
+        other.applyView (v);
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        return state;
+    };
+
+    const auto first = stateWith (0.0, true), second = stateWith (3.0, false);
+    const auto restore = [&p] (const juce::MemoryBlock& state) { p.setStateInformation (state.getData(), (int) state.getSize()); };
+
+    std::uint32_t restores = 0;
+    auto edited = p.getView (restores);
+    edited.response = 3;
+    restore (first);
+    EXPECT_EQ (p.getRestoreCount(), restores + 1);
+    EXPECT_FALSE (p.applyViewEdit (edited, restores));
+    EXPECT_EQ (p.getView().tilt, 0.0);
+    EXPECT_EQ (p.getView().response, 1);
+
+    // A blob that restores nothing counts nothing.
+    p.setStateInformation ("x", 1);
+    EXPECT_EQ (p.getRestoreCount(), restores + 1);
+
+    // A host thread restores the two states in turn, the second last, while edits of the
+    // response come from here: none may bring the first state's tilt and mode back after it.
+    constexpr int hostRestores = 100;
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        for (int i = 1; i <= hostRestores; ++i)
+            restore (i % 2 == 0 ? second : first);
+
+        done.store (true);
+    });
+
+    while (! done.load())
+    {
+        std::uint32_t read = 0;
+        auto v = p.getView (read);
+        v.response = (v.response + 1) % 4;
+        p.applyViewEdit (v, read);
+    }
+
+    host.join();
+    EXPECT_EQ (p.getRestoreCount(), restores + 1 + hostRestores);
+    EXPECT_EQ (p.getView().tilt, 3.0);
+    EXPECT_FALSE (p.getView().bandsView);
 }
 
 // The host hears the restored choice after every restore, also when it did not change here:

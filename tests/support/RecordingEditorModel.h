@@ -5,6 +5,7 @@
 #include <library/LibraryService.h>
 #include <ui/base/EditorModel.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@ struct RecordingEditorModel : EditorModel
     void resetMeters() override                                 { ++meterResets; }
     View getView() override                                     { return view; }
     void setView (const View& v) override                       { view = v; ++viewsStored; }
+    std::uint32_t getRestoreCount() override                    { return restoreCount; }
     const Settings& getSettings() override                      { return getLibraryService().getSettings(); }
 
     LibraryService& getLibraryService() override
@@ -61,6 +63,7 @@ struct RecordingEditorModel : EditorModel
     ListenState listen;
     bool mono = false;
     int soloBand = -1;
+    std::uint32_t restoreCount = 0;
     MeterSnapshot meters {};
     bool metersReadable = false;
     const ScopeFrame* scopeFrame = nullptr;     // handed out once

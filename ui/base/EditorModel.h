@@ -8,6 +8,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -46,7 +47,14 @@ public:
     virtual bool isMono() = 0;
     virtual void resetMeters() = 0;
     virtual View getView() = 0;
+
+    /** Stores an edit of the View. An edit of a View read before the host restored a state is
+        dropped: it would put the old view back over the restored one. */
     virtual void setView (const View& view) = 0;
+
+    /** How many states the host has restored into the processor; when it grows, the main view
+        reads the whole state again (View, reference, mono) into every panel. */
+    virtual std::uint32_t getRestoreCount()                                 { return 0; }
 
     /** The process's settings, for views that only read them. */
     virtual const Settings& getSettings() = 0;

@@ -107,6 +107,7 @@ bool TourModel::isMono()                                                { return
 void TourModel::resetMeters()                                           { inner.resetMeters(); }
 EditorModel::View TourModel::getView()                                  { return inner.getView(); }
 void TourModel::setView (const View& view)                              { inner.setView (view); }
+std::uint32_t TourModel::getRestoreCount()                              { return inner.getRestoreCount(); }
 const Settings& TourModel::getSettings()                                { return inner.getSettings(); }
 LibraryService& TourModel::getLibraryService()                          { return inner.getLibraryService(); }
 juce::String TourModel::getReferenceId()                                { return inner.getReferenceId(); }

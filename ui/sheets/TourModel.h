@@ -44,6 +44,7 @@ public:
     void resetMeters() override;
     View getView() override;
     void setView (const View& view) override;
+    std::uint32_t getRestoreCount() override;
     const Settings& getSettings() override;
     LibraryService& getLibraryService() override;
     juce::String getReferenceId() override;

@@ -21,6 +21,7 @@ namespace
 MainView::MainView (EditorModel& editorModel)
     : tourModel (editorModel),
       model (tourModel),
+      restoresShown (model.getRestoreCount()),
       toolbar (model),
       referencesPanel (model),
       tonalView (model),
@@ -177,6 +178,31 @@ void MainView::syncReferenceView()
 }
 
 //==============================================================================
+// A restore may have changed anything the panels show: the panels and the window's size, every
+// display choice, the active reference and the compared region. Mono, protection, A/B and the
+// listen position the tick reads anyway. While the tour's example shows, the restored
+// reference waits for its end, as one chosen in the panel does.
+void MainView::showRestoredState()
+{
+    restoresShown = model.getRestoreCount();
+
+    naturalSizeChanged();           // the panels shown and the toolbar's toggles
+    referencesPanel.refresh();      // the active reference, the column's folders
+    tonalView.viewChanged();
+    metersView.resized();
+    metersView.repaint();
+    listenBarView.refresh();
+    syncReferenceView();
+
+    // A running tour points at the panels shown now.
+    if (tourOverlay.isRunning())
+    {
+        const auto step = tourOverlay.getStepIndex();
+        tourOverlay.start (tourSteps());
+        tourOverlay.showStep (step);
+    }
+}
+
 void MainView::naturalSizeChanged()
 {
     setSize (preferredWidth (model), preferredHeight (model));
@@ -296,6 +322,9 @@ void MainView::tourFinished()
 //==============================================================================
 void MainView::timerCallback()
 {
+    if (model.getRestoreCount() != restoresShown)
+        showRestoredState();
+
     maybeStartTour();
 
     metersView.pollIfStale();

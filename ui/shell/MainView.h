@@ -18,6 +18,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -32,7 +33,8 @@ inline constexpr const char* makeActiveToggleText = "Make it the active referenc
     sheets, the guided tour and the overload banner. Every panel reaches the processor through
     the main view's TourModel. A 30 Hz timer pulls meters, frames, the protection status and
     job progress into the panels and keeps the compared reference (whole track or one region)
-    in step.
+    in step. When the host has restored a state (a preset from its menu) the same timer reads the
+    whole state again into every panel.
 
     Built and deleted by the editor window; message thread only.
 */
@@ -73,6 +75,7 @@ public:
 
     TourModel tourModel;
     EditorModel& model;
+    std::uint32_t restoresShown;        // the restores the panels show: read before they read the View
 
     Toolbar toolbar;
     ReferencesPanel referencesPanel;
@@ -96,6 +99,7 @@ public:
 private:
     CachedLayer<juce::Rectangle<int>> backdrop;     // the window's gradient, keyed by the bounds
 
+    void showRestoredState();
     void naturalSizeChanged();
     void openSettings();
     void openAbout();

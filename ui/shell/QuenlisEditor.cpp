@@ -336,7 +336,8 @@ void QuenlisEditor::resetProtection()                                      { pro
 void QuenlisEditor::setMono (bool mono)                                    { processor.setMono (mono); }
 bool QuenlisEditor::isMono()                                               { return processor.isMono(); }
 void QuenlisEditor::resetMeters()                                          { processor.resetMeters(); }
-EditorModel::View QuenlisEditor::getView()                                 { return processor.getView(); }
+EditorModel::View QuenlisEditor::getView()                                 { return processor.getView (viewReadAfterRestores); }
+std::uint32_t QuenlisEditor::getRestoreCount()                             { return processor.getRestoreCount(); }
 const Settings& QuenlisEditor::getSettings()                                { return processor.getLibraryService().getSettings(); }
 LibraryService& QuenlisEditor::getLibraryService()                         { return processor.getLibraryService(); }
 juce::String QuenlisEditor::getReferenceId()                               { return processor.getReferenceId(); }
@@ -353,14 +354,18 @@ void QuenlisEditor::relinkSource (const juce::File& audioFile)             { pro
 int QuenlisEditor::getSoloBand()                                           { return processor.getSoloBand(); }
 void QuenlisEditor::setSoloBand (int band)                                 { processor.setSoloBand (band); }
 
+// The views edit the View they last read (each reads it again just before an edit). Read before a
+// restore, the edit is dropped, and the main view shows the restored state at its next tick.
 void QuenlisEditor::setView (const View& view)
 {
     auto& service = processor.getLibraryService();
+    const auto before = processor.getView();
 
-    if (displayDefaultsDiffer (processor.getView(), view))
+    if (! processor.applyViewEdit (view, viewReadAfterRestores))
+        return;
+
+    if (displayDefaultsDiffer (before, view))
         service.setDisplayDefaults (displayDefaultsFrom (service.getSettings().displayDefaults, view));
-
-    processor.applyView (view);
 }
 
 juce::String QuenlisEditor::getHostDescription()

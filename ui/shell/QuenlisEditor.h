@@ -76,6 +76,7 @@ public:
     void resetMeters() override;
     View getView() override;
     void setView (const View& view) override;
+    std::uint32_t getRestoreCount() override;
     const Settings& getSettings() override;
     LibraryService& getLibraryService() override;
     juce::String getReferenceId() override;
@@ -111,6 +112,7 @@ private:
     bool resizingByCorner = false;
     bool fillingHostArea = false;
     int hostProposalsAnswered = 0;
+    std::uint32_t viewReadAfterRestores = 0;    // with the View getView handed out last
     HostWindow hostWindow;
 
     class Constrainer;

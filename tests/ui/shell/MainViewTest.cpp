@@ -128,6 +128,35 @@ TEST_F (MainViewFixture, TourExampleHoldsUntilTheTourEnds)
     EXPECT_TRUE (v.referencesPanel.glow);       // the library is still empty
 }
 
+TEST_F (MainViewFixture, ARestoreDuringTheExampleTourShowsItsViewAndItsReferenceAfterward)
+{
+    test::writeCurve (libraryRoot().getChildFile ("Kick Drum.qncurve"), "ref-1", "Kick Drum");
+    service->rescanLibrary();
+    test::pumpMessages (0);
+
+    auto& v = build();
+    v.startTour (true);
+    const auto stepsBefore = v.tourOverlay.getSteps().size();
+
+    // The host restores a state with another tilt, panels and reference.
+    model.view.tilt = 3.0;
+    model.view.showMeters = false;
+    model.referenceId = "ref-1";
+    ++model.restoreCount;
+    v.timerCallback();
+
+    EXPECT_EQ (v.tonalView.getViewState().tilt, 3.0);
+    EXPECT_FALSE (v.metersView.isVisible());
+    EXPECT_TRUE (v.tourModel.isDemo());
+    EXPECT_EQ (v.metersView.reference, tourExampleReference());
+    EXPECT_EQ (v.tourOverlay.getSteps().size(), stepsBefore - 1);     // none for the hidden meters
+    ASSERT_NE (v.activeCurve, nullptr);
+    EXPECT_EQ (v.activeCurve->id, "ref-1");
+
+    v.tourOverlay.finish();
+    EXPECT_EQ (v.metersView.reference, v.activeCurve);
+}
+
 TEST_F (MainViewFixture, TourOverLiveDataNeitherShowsTheExampleNorGlows)
 {
     auto& v = build();

@@ -2,6 +2,7 @@
 
 #include <library/LibraryService.h>
 #include <formats/EditorFactory.h>
+#include <plugin/SessionState.h>
 #include <ui/shell/HostDescription.h>
 #include <ui/shell/MainView.h>
 #include <ui/shell/QuenlisEditor.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <tuple>
 
 namespace quenlis
@@ -244,6 +246,119 @@ TEST_F (EditorWindow, DisplayDefaultsKeepUnknownKeys)
     const auto& defaults = service().getSettings().displayDefaults;
     EXPECT_EQ (defaults["laterKey"].toString(), "kept");
     EXPECT_EQ ((bool) defaults["vuView"], view.vuView);
+}
+
+/** A state as a host keeps it: the processor's own, then every display choice, the reference,
+    mono, protection and A/B changed, as a preset saved at other settings holds them. */
+SessionState otherState (const ViewState& current)
+{
+    SessionState s;
+    s.view = current;
+    s.view.tilt = 3.0;
+    s.view.bandsView = true;
+    s.view.response = 3;
+    s.view.channel = 1;
+    s.view.crossovers = { 200.0, 2000.0 };
+    s.view.vuView = true;
+    s.view.showMeters = false;
+    s.view.listenBar = false;
+    s.view.referencesCollapsed = true;
+    s.view.matchLevel = false;
+    s.mono = true;
+    s.protectionArmed = false;
+    s.listenB = true;
+    s.referenceId = "ref-1";
+    s.referenceName = "Kick Drum";
+    return s;
+}
+
+/** The View as saved, as text: every field compared at once, and shown when they differ. */
+juce::String viewText (const ViewState& v)
+{
+    SessionState s;
+    s.view = v;
+    juce::MemoryBlock block;
+    writeSession (s, block);
+    return juce::ValueTree::readFromData (block.getData(), block.getSize()).toXmlString();
+}
+
+/** Restores a state the way a host's preset menu does: on a thread of the host's. */
+void restoreOnHostThread (QuenlisProcessor& p, const SessionState& state)
+{
+    juce::MemoryBlock block;
+    writeSession (state, block);
+    std::thread ([&] { p.setStateInformation (block.getData(), (int) block.getSize()); }).join();
+}
+
+TEST_F (EditorWindow, AStateRestoredWhileOpenShowsAtOnceAndADisplayChangeKeepsTheRest)
+{
+    test::writeCurve (libraryRoot().getChildFile ("Kick Drum.qncurve"), "ref-1", "Kick Drum");
+    auto& e = open();
+    service().rescanLibrary();
+    test::pumpMessages (0);
+
+    auto& v = e.getMainView();
+    const auto saved = otherState (processor->getView());
+    ASSERT_NE (processor->getView().tilt, saved.view.tilt);
+
+    restoreOnHostThread (*processor, saved);
+
+    // The next tick shows all of it.
+    ASSERT_TRUE (test::pumpUntil ([&] { return v.tonalView.getViewState().tilt == 3.0; }, 2000));
+    const auto& tonal = v.tonalView.getViewState();
+    EXPECT_TRUE (tonal.bandsView);
+    EXPECT_EQ (tonal.response, 3);
+    EXPECT_EQ (tonal.channel, 1);
+    EXPECT_EQ (tonal.crossovers, saved.view.crossovers);
+    EXPECT_TRUE (v.metersView.getViewState().vuView);
+    EXPECT_FALSE (v.metersView.isVisible() || v.listenBarView.isVisible());
+    EXPECT_FALSE (v.toolbar.metersToggle.getToggleState() || v.toolbar.listenBarToggle.getToggleState());
+    EXPECT_TRUE (v.toolbar.abSwitch.isVisible());
+    EXPECT_EQ (v.referencesPanel.getWidth(), 52);
+    EXPECT_EQ (v.getWidth(), MainView::preferredWidth (e));
+    EXPECT_EQ (e.getWidth(), MainView::preferredWidth (e));
+    ASSERT_NE (v.activeCurve, nullptr);
+    EXPECT_EQ (v.activeCurve->id, "ref-1");
+    EXPECT_EQ (v.metersView.reference, v.activeCurve);
+    EXPECT_TRUE (v.toolbar.mono);
+    EXPECT_EQ (v.toolbar.pill.status.state, ProtectionStatus::off);
+    EXPECT_TRUE (processor->getListenBParameter().get());
+
+    // One display choice changed as a click does: the rest stays as restored.
+    auto& toggle = v.toolbar.listenBarToggle;
+    toggle.setToggleState (! toggle.getToggleState(), juce::sendNotificationSync);
+
+    auto expected = saved.view;
+    expected.listenBar = true;
+    EXPECT_EQ (viewText (processor->getView()), viewText (expected));
+    EXPECT_TRUE (v.listenBarView.isVisible());
+    EXPECT_TRUE (processor->isMono());
+    EXPECT_EQ (processor->getReferenceId(), "ref-1");
+}
+
+TEST_F (EditorWindow, AnEditOfTheViewShownBeforeARestoreIsDropped)
+{
+    auto& e = open();
+    const auto defaultsBefore = juce::JSON::toString (service().getSettings().displayDefaults);
+    const auto saved = otherState (processor->getView());
+
+    // A view read its View, then the host restored a state before the edit arrived.
+    auto edited = e.getView();
+    restoreOnHostThread (*processor, saved);
+    edited.response = 0;
+    e.setView (edited);
+
+    EXPECT_EQ (viewText (processor->getView()), viewText (saved.view));
+    EXPECT_EQ (juce::JSON::toString (service().getSettings().displayDefaults), defaultsBefore);
+
+    // An edit of the restored View is taken.
+    edited = e.getView();
+    edited.response = 0;
+    e.setView (edited);
+
+    auto expected = saved.view;
+    expected.response = 0;
+    EXPECT_EQ (viewText (processor->getView()), viewText (expected));
 }
 
 TEST_F (EditorWindow, HostDescriptionNamesTheFormat)

@@ -114,6 +114,13 @@ void TonalView::commitState (const EditorModel::View& next)
     repaint();
 }
 
+void TonalView::viewChanged()
+{
+    syncControls();
+    rebuildBinMap();
+    repaint();
+}
+
 void TonalView::rebuildBinMap()
 {
     const int bands = bandCountFor (view.crossovers);

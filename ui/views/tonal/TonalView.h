@@ -49,6 +49,9 @@ public:
     /** The 30 Hz work while visible: the solo band and the vertical range. */
     void tick();
 
+    /** Reads the View again (the host restored a state) into the controls and the drawing. */
+    void viewChanged();
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
