@@ -176,6 +176,10 @@ void QuenlisProcessor::prepareToPlay (double newSampleRate, int)
     bypassDelayIndex = 0;
     publishProtection();
 
+    mixHistory.setSize (2, ProtectionEngine::capacityFor (rate));
+    mixHistory.clear();
+    mixHistoryIndex = 0;
+
     player.prepare (rate);
     abMix.prepare (rate);
 
@@ -282,29 +286,46 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     levelMatch (n, transportStopped);
 
-    bool wanted;
+    // An export holds the mix whatever A/B is chosen: nobody hears B while the host renders
+    // offline. The player holds its place meanwhile, and B fades in again from there once the
+    // host plays in real time, as after any switch to B.
+    const bool rendering = isNonRealtime();
+    const bool renderStarts = rendering && ! renderingOffline.load (std::memory_order_relaxed);
+    renderingOffline.store (rendering, std::memory_order_relaxed);
 
-    if (listenBParameter->get() && player.getState() == ReferencePlayer::ready)
+    if (rendering)
     {
-        wanted = true;
-        abMix.bSelected = player.isLive();
+        abMix.bSelected = false;
+        abMix.position = 0.0f;
     }
     else
     {
-        abMix.bSelected = false;
-        wanted = abMix.position != 0.0f;
-    }
+        bool wanted;
 
-    const float targetGain = std::pow (10.0f, levelMatchGainDb.load() / 20.0f);
-    float* referenceLeft = referenceBuffer.getWritePointer (0);
-    float* referenceRight = referenceBuffer.getWritePointer (1);
+        if (listenBParameter->get() && player.getState() == ReferencePlayer::ready)
+        {
+            wanted = true;
+            abMix.bSelected = player.isLive();
+        }
+        else
+        {
+            abMix.bSelected = false;
+            wanted = abMix.position != 0.0f;
+        }
 
-    for (int offset = 0; offset < n;)
-    {
-        const int m = std::min (n - offset, referenceScratchFrames);
-        player.renderSubBlock (referenceLeft, referenceRight, m, wanted, transportStopped);
-        abMix.process (left + offset, right + offset, referenceLeft, referenceRight, m, targetGain);
-        offset += m;
+        const float targetGain = std::pow (10.0f, levelMatchGainDb.load() / 20.0f);
+        float* referenceLeft = referenceBuffer.getWritePointer (0);
+        float* referenceRight = referenceBuffer.getWritePointer (1);
+
+        keepMix (left, right, n);
+
+        for (int offset = 0; offset < n;)
+        {
+            const int m = std::min (n - offset, referenceScratchFrames);
+            player.renderSubBlock (referenceLeft, referenceRight, m, wanted, transportStopped);
+            abMix.process (left + offset, right + offset, referenceLeft, referenceRight, m, targetGain);
+            offset += m;
+        }
     }
 
     updateProtection();
@@ -327,6 +348,16 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     bandSoloFilter.process (left, right, n);   // only counts the samples while idle
 
+    if (rendering)
+    {
+        // The lookahead still holds the last output heard in real time, which may be B: a
+        // render starts from the mix as it was then.
+        if (renderStarts && soloIdle)
+            refillLookaheadWithMix();
+
+        keepMix (left, right, n);
+    }
+
     // An offline render has nobody at the controls to re-arm a tripped guard: it gets the mix
     // as it is, and the meters above still show any over.
     const bool guarding = ! isNonRealtime();
@@ -348,6 +379,57 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     for (int ch = getTotalNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
         buffer.clear (ch, 0, n);
+}
+
+void QuenlisProcessor::keepMix (const float* left, const float* right, int n) noexcept
+{
+    const int size = mixHistory.getNumSamples();
+
+    if (size <= 0)
+        return;
+
+    const float* from[2] = { left, right };
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* history = mixHistory.getWritePointer (ch);
+        const int skip = std::max (0, n - size);     // only the last size samples count
+
+        for (int i = skip, at = (mixHistoryIndex + skip) % size; i < n; ++i)
+        {
+            history[at] = from[ch][i];
+
+            if (++at >= size)
+                at = 0;
+        }
+    }
+
+    mixHistoryIndex = (int) ((mixHistoryIndex + (std::int64_t) n) % size);
+}
+
+void QuenlisProcessor::refillLookaheadWithMix() noexcept
+{
+    const int d = protectionEngine.lookaheadOn != 0 ? protectionEngine.lookaheadSamples : 0;
+    const int size = mixHistory.getNumSamples();
+
+    if (d <= 0 || d > size || d > referenceBuffer.getNumSamples())
+        return;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* history = mixHistory.getReadPointer (ch);
+        float* oldestFirst = referenceBuffer.getWritePointer (ch);
+
+        for (int k = 0, at = (mixHistoryIndex - d + size) % size; k < d; ++k)
+        {
+            oldestFirst[k] = history[at];
+
+            if (++at >= size)
+                at = 0;
+        }
+    }
+
+    protectionEngine.refillDelay (referenceBuffer.getReadPointer (0), referenceBuffer.getReadPointer (1), d);
 }
 
 void QuenlisProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -402,6 +484,7 @@ ListenState QuenlisProcessor::listenState() const
     s.position = player.getPosition();
     s.ended = player.isEnded();
     s.referenceLoudness = listenController->referenceIntegrated.load();
+    s.renderingOffline = renderingOffline.load();
     return s;
 }
 
