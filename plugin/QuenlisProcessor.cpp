@@ -287,36 +287,37 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     levelMatch (n, transportStopped);
 
     // An export holds the mix whatever A/B is chosen: nobody hears B while the host renders
-    // offline. The player holds its place meanwhile, and B fades in again from there once the
-    // host plays in real time, as after any switch to B.
+    // offline. The player is not read meanwhile, so B's place holds, and B fades in again from
+    // there once the host plays in real time, as after any switch to B.
     const bool rendering = isNonRealtime();
     const bool renderStarts = rendering && ! renderingOffline.load (std::memory_order_relaxed);
     renderingOffline.store (rendering, std::memory_order_relaxed);
+
+    bool wanted;
 
     if (rendering)
     {
         abMix.bSelected = false;
         abMix.position = 0.0f;
+        wanted = false;
+    }
+    else if (listenBParameter->get() && player.getState() == ReferencePlayer::ready)
+    {
+        wanted = true;
+        abMix.bSelected = player.isLive();
     }
     else
     {
-        bool wanted;
+        abMix.bSelected = false;
+        wanted = abMix.position != 0.0f;
+    }
 
-        if (listenBParameter->get() && player.getState() == ReferencePlayer::ready)
-        {
-            wanted = true;
-            abMix.bSelected = player.isLive();
-        }
-        else
-        {
-            abMix.bSelected = false;
-            wanted = abMix.position != 0.0f;
-        }
+    const float targetGain = std::pow (10.0f, levelMatchGainDb.load() / 20.0f);
+    float* referenceLeft = referenceBuffer.getWritePointer (0);
+    float* referenceRight = referenceBuffer.getWritePointer (1);
 
-        const float targetGain = std::pow (10.0f, levelMatchGainDb.load() / 20.0f);
-        float* referenceLeft = referenceBuffer.getWritePointer (0);
-        float* referenceRight = referenceBuffer.getWritePointer (1);
-
+    if (! rendering)
+    {
         keepMix (left, right, n);
 
         for (int offset = 0; offset < n;)
