@@ -33,6 +33,7 @@ struct ListenState
     float gainDb = 0.0f;
     bool gainLimited = false;
     float referenceLoudness = std::numeric_limits<float>::quiet_NaN();  // LUFS
+    bool renderingOffline = false;  // the host renders offline: the output is the mix, B waits
 };
 
 } // namespace quenlis

@@ -87,6 +87,22 @@ void ProtectionEngine::clearDelay() noexcept
     holdSamples = fadeLength = fadePosition = 0;
 }
 
+void ProtectionEngine::refillDelay (const float* left, const float* right, int count) noexcept
+{
+    if (lookaheadOn == 0 || count != lookaheadSamples || count <= 0 || count > (int) delayLeft.size())
+        return;
+
+    // The sample at writeIndex leaves next.
+    for (int k = 0, at = writeIndex; k < count; ++k)
+    {
+        delayLeft[(size_t) at] = left[k];
+        delayRight[(size_t) at] = right[k];
+
+        if (++at >= lookaheadSamples)
+            at = 0;
+    }
+}
+
 void ProtectionEngine::clearDetectors() noexcept
 {
     detectorLeft.prepare();

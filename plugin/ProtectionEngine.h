@@ -56,6 +56,10 @@ public:
     /** A tripped guard arms again, its gain rising from 0 once the delay has refilled. */
     void rearm() noexcept;
 
+    /** Makes the lookahead's delay hold count samples (oldest first) in place of what it holds;
+        nothing happens unless count is the current delay. */
+    void refillDelay (const float* left, const float* right, int count) noexcept;
+
     /** Guards n samples in place; monoHere sums the channels on the way out. Without guarding
         (an offline render) the samples only pass the delay: nothing trips or mutes, and the
         state stays as it was for when real-time playback resumes. */

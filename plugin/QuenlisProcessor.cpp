@@ -172,6 +172,10 @@ void QuenlisProcessor::prepareToPlay (double newSampleRate, int)
     setLatencySamples (protectionEngine.lookaheadSamples);
     publishProtection();
 
+    mixHistory.setSize (2, ProtectionEngine::capacityFor (rate));
+    mixHistory.clear();
+    mixHistoryIndex = 0;
+
     player.prepare (rate);
     abMix.prepare (rate);
 
@@ -273,9 +277,21 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     levelMatch (n, transportStopped);
 
+    // An export holds the mix whatever A/B is chosen: nobody hears B while the host renders
+    // offline. The player is not read meanwhile, so B's place holds, and B fades in again from
+    // there once the host plays in real time, as after any switch to B.
+    const bool rendering = isNonRealtime();
+    const bool renderStarts = noteRendering (rendering);
+
     bool wanted;
 
-    if (listenBParameter->get() && player.getState() == ReferencePlayer::ready)
+    if (rendering)
+    {
+        abMix.bSelected = false;
+        abMix.position = 0.0f;
+        wanted = false;
+    }
+    else if (listenBParameter->get() && player.getState() == ReferencePlayer::ready)
     {
         wanted = true;
         abMix.bSelected = player.isLive();
@@ -290,12 +306,17 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     float* referenceLeft = referenceBuffer.getWritePointer (0);
     float* referenceRight = referenceBuffer.getWritePointer (1);
 
-    for (int offset = 0; offset < n;)
+    if (! rendering)
     {
-        const int m = std::min (n - offset, referenceScratchFrames);
-        player.renderSubBlock (referenceLeft, referenceRight, m, wanted, transportStopped);
-        abMix.process (left + offset, right + offset, referenceLeft, referenceRight, m, targetGain);
-        offset += m;
+        keepMix (left, right, n);
+
+        for (int offset = 0; offset < n;)
+        {
+            const int m = std::min (n - offset, referenceScratchFrames);
+            player.renderSubBlock (referenceLeft, referenceRight, m, wanted, transportStopped);
+            abMix.process (left + offset, right + offset, referenceLeft, referenceRight, m, targetGain);
+            offset += m;
+        }
     }
 
     updateProtection();
@@ -317,6 +338,16 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     }
 
     bandSoloFilter.process (left, right, n);   // only counts the samples while idle
+
+    if (rendering)
+    {
+        // The lookahead still holds the last output heard in real time, which may be B: a
+        // render starts from the mix as it was then.
+        if (renderStarts && soloIdle)
+            refillLookaheadWithMix();
+
+        keepMix (left, right, n);
+    }
 
     // An offline render has nobody at the controls to re-arm a tripped guard: it gets the mix
     // as it is, and the meters above still show any over.
@@ -341,6 +372,57 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         buffer.clear (ch, 0, n);
 }
 
+void QuenlisProcessor::keepMix (const float* left, const float* right, int n) noexcept
+{
+    const int size = mixHistory.getNumSamples();
+
+    if (size <= 0)
+        return;
+
+    const float* from[2] = { left, right };
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float* history = mixHistory.getWritePointer (ch);
+        const int skip = std::max (0, n - size);     // only the last size samples count
+
+        for (int i = skip, at = (mixHistoryIndex + skip) % size; i < n; ++i)
+        {
+            history[at] = from[ch][i];
+
+            if (++at >= size)
+                at = 0;
+        }
+    }
+
+    mixHistoryIndex = (int) ((mixHistoryIndex + (std::int64_t) n) % size);
+}
+
+void QuenlisProcessor::refillLookaheadWithMix() noexcept
+{
+    const int d = protectionEngine.lookaheadOn != 0 ? protectionEngine.lookaheadSamples : 0;
+    const int size = mixHistory.getNumSamples();
+
+    if (d <= 0 || d > size || d > referenceBuffer.getNumSamples())
+        return;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* history = mixHistory.getReadPointer (ch);
+        float* oldestFirst = referenceBuffer.getWritePointer (ch);
+
+        for (int k = 0, at = (mixHistoryIndex - d + size) % size; k < d; ++k)
+        {
+            oldestFirst[k] = history[at];
+
+            if (++at >= size)
+                at = 0;
+        }
+    }
+
+    protectionEngine.refillDelay (referenceBuffer.getReadPointer (0), referenceBuffer.getReadPointer (1), d);
+}
+
 // The host's bypass passes the mix through the same delay as the block path, so the host's
 // latency compensation holds and the mix runs on unbroken at both edges. B heard when the bypass
 // begins fades into the mix first, as an A/B switch would, and fades back in on return.
@@ -354,8 +436,32 @@ void QuenlisProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
 
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
-    fadeOutReferenceWhileBypassed (left, right, n);
+    const bool rendering = isNonRealtime();
+
+    // A render that starts here begins with the mix in the delay too, as in the block path.
+    if (noteRendering (rendering))
+        refillLookaheadWithMix();
+
+    keepMix (left, right, n);
+
+    if (rendering)
+    {
+        abMix.bSelected = false;
+        abMix.position = 0.0f;
+    }
+    else
+    {
+        fadeOutReferenceWhileBypassed (left, right, n);
+    }
+
     protectionEngine.passBypassed (left, right, n);
+}
+
+bool QuenlisProcessor::noteRendering (bool rendering) noexcept
+{
+    const bool starts = rendering && ! renderingOffline.load (std::memory_order_relaxed);
+    renderingOffline.store (rendering, std::memory_order_relaxed);
+    return starts;
 }
 
 // The reference runs on with the host's transport as while A is heard (and parks the same way),
@@ -411,6 +517,7 @@ ListenState QuenlisProcessor::listenState() const
     s.position = player.getPosition();
     s.ended = player.isEnded();
     s.referenceLoudness = listenController->referenceIntegrated.load();
+    s.renderingOffline = renderingOffline.load();
     return s;
 }
 

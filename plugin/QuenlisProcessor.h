@@ -113,6 +113,7 @@ public:
     float getLevelMatchGainDb() const noexcept          { return levelMatchGainDb.load(); }
     bool isLevelMatchLimited() const noexcept           { return levelMatchLimited.load(); }
     bool isHostPlaying() const noexcept                 { return hostPlaying.load(); }
+    bool isRenderingOffline() const noexcept            { return renderingOffline.load(); }
     int getClampedSamples() const noexcept              { return clampedSamples.load(); }
 
     /** The band split the audio thread reads; for tests. */
@@ -138,6 +139,9 @@ private:
     void levelMatch (int n, bool transportStopped) noexcept;
     void addClampedSamples (int count) noexcept;
     void fadeOutReferenceWhileBypassed (float* left, float* right, int n) noexcept;
+    void keepMix (const float* left, const float* right, int n) noexcept;
+    void refillLookaheadWithMix() noexcept;
+    bool noteRendering (bool rendering) noexcept;      // true when an offline render starts
 
     std::shared_ptr<LibraryService> libraryService;
 
@@ -196,6 +200,12 @@ private:
     std::atomic<bool> levelMatchLimited { false };
     std::atomic<bool> hostPlaying { false };
     std::atomic<bool> matchLevel { true };
+    std::atomic<bool> renderingOffline { false };
+
+    // Audio thread: the mix's last samples before the A/B switch, for a render that starts
+    // while B was heard.
+    juce::AudioBuffer<float> mixHistory;
+    int mixHistoryIndex = 0;
 
     // Last: it compares states built from the members above until it is gone.
     HostStateNotifier stateNotifier;

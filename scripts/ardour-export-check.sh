@@ -1,22 +1,45 @@
 #!/usr/bin/env bash
 # Renders a mix with one over through Quenlis in headless Ardour 7 (ardour7-lua, Dummy backend):
-# a session export without the plug-in, then with its LV2 and its VST3 build, and compares each
-# with the plain export. The plug-in must pass the over and everything after it untouched,
-# delayed by its latency. A check by hand with a real host, never part of the tests.
+# a session export without the plug-in, then with its LV2 and its VST3 build, first with A
+# chosen, then with B chosen and a reference playing (a 1 kHz sine at 0.5, heard for a second in
+# real time before the export), and compares each with the plain export. The plug-in must pass
+# the over and everything after it untouched, delayed by its latency, whatever A/B is chosen.
+# A check by hand with a real host, never part of the tests.
 #   scripts/ardour-export-check.sh [build folder]        (default: build)
+# QUENLIS_CHECK_DISPLAY (":11") chooses the X display Ardour runs on (by default a free one).
+# Last lines: ardour-export-check lv2|vst3: mix_exported=yes|no   (the export with B chosen)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/ardour-lua.sh
+. scripts/check-reference.sh
 
 build=$(realpath "${1:-build}")
 artefacts=$build/Quenlis_artefacts/Release
 [ -d "$artefacts/LV2/Quenlis.lv2" ] && [ -d "$artefacts/VST3/Quenlis.vst3" ] || { echo "build the plug-in first" >&2; exit 1; }
+uri=$(sed -n 's/^<\(https:[^>]*quenlis\)>$/\1/p' "$artefacts/LV2/Quenlis.lv2/manifest.ttl" | head -n 1)
+[ -n "$uri" ] || { echo "no plug-in URI in the LV2 bundle's manifest" >&2; exit 1; }
+
+xvfb()
+{
+    if [ -n "${QUENLIS_CHECK_DISPLAY:-}" ]; then
+        # The display is free again only once the last run's server has gone.
+        local n=${QUENLIS_CHECK_DISPLAY#:} i
+        for i in $(seq 50); do [ -e "/tmp/.X$n-lock" ] || break; sleep 0.2; done
+        xvfb-run -n "$n" "$@"
+    else
+        xvfb-run -a "$@"
+    fi
+}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME=$work/home
 mkdir -p "$HOME/.config/ardour7/scripts" "$HOME/.config/ardour7/export" "$HOME/.vst3"
 cp -r "$artefacts/VST3/Quenlis.vst3" "$HOME/.vst3/"
+
+# The reference B plays: 10 s of a 1 kHz sine at 0.5, and the states that choose it with B.
+sox -q -n -r 48000 -c 2 -b 24 "$work/reference.wav" synth 10 sine 1000 gain -6.02
+check_reference "$work/states" "$uri" "$work/reference.wav" 10
 
 # The mix: a quiet sine that follows the transport, with one over (+5.6 dBFS left, +10.9 right) at 0.5 s.
 cat > "$HOME/.config/ardour7/scripts/_quenlis_mix.lua" <<'EOF'
@@ -47,15 +70,17 @@ cat > "$HOME/.config/ardour7/export/quenlis-check.preset" <<'EOF'
 </ExportPreset>
 EOF
 
-{ ardour_session_lua "Quenlis Check Mix"; cat <<'EOF'; } > "$work/export.lua"
+# The export, after B (when chosen) has been heard for a second in real time.
+export_lua()
+{
+    cat <<'EOF'
 local kind = os.getenv ("QUENLIS_KIND")
-if kind ~= "plain" then
-	ARDOUR.LuaAPI.list_plugins ()   -- reads the scanner's cache
-	local p = kind == "lv2" and ARDOUR.LuaAPI.new_plugin (Session, "https://brellow.audio/plugins/quenlis", ARDOUR.PluginType.LV2, "")
-	                         or ARDOUR.LuaAPI.new_plugin (Session, "ABCDEF019182FAEB42726C77516E6C73", ARDOUR.PluginType.VST3, "")
-	assert (not p:isnil (), "Quenlis " .. kind .. " not found")
-	track:add_processor_by_index (p, 1, nil, true)
-	print ("latency " .. p:signal_latency ())
+if kind:find ("-b$") then
+	ARDOUR.LuaAPI.usleep (3000000)      -- the plug-in opens the reference
+	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
+	ARDOUR.LuaAPI.usleep (1000000)
+	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
+	ARDOUR.LuaAPI.usleep (500000)
 end
 local e = Session:simple_export ()
 e:set_preset ("6d3c1e2a-5b7f-4c1d-9e2a-0f1b2c3d4e5f")
@@ -65,20 +90,81 @@ e:set_range (0, 96000)
 assert (e:run_export (), "export failed")
 close_session ()
 EOF
+}
 
-for kind in plain lv2 vst3; do
-    if [ $kind = vst3 ]; then
+# plain, lv2, vst3: a new session with the plug-in (A); lv2-b: the same with the LV2 preset
+# that chooses B loaded.
+{ ardour_session_lua "Quenlis Check Mix"; cat <<'EOF'; export_lua; } > "$work/export.lua"
+local kind = os.getenv ("QUENLIS_KIND")
+if kind ~= "plain" then
+	ARDOUR.LuaAPI.list_plugins ()   -- reads the scanner's cache
+	local p = kind:find ("^lv2") and ARDOUR.LuaAPI.new_plugin (Session, "https://brellow.audio/plugins/quenlis", ARDOUR.PluginType.LV2, "")
+	                              or ARDOUR.LuaAPI.new_plugin (Session, "ABCDEF019182FAEB42726C77516E6C73", ARDOUR.PluginType.VST3, "")
+	assert (not p:isnil (), "Quenlis " .. kind .. " not found")
+	track:add_processor_by_index (p, 1, nil, true)
+	if kind == "lv2-b" then
+		local plugin = p:to_insert ():plugin (0)
+		local preset = plugin:preset_by_label ("transport check")
+		assert (preset, "the check's preset was not found")
+		assert (plugin:load_preset (preset), "the check's preset did not load")
+	end
+	print ("latency " .. p:signal_latency ())
+end
+EOF
+
+# vst3-b: a session is saved with the plug-in, the state that chooses B is written into the
+# session file and the session opened again (Ardour 7.3 hangs loading a VST3 preset into the
+# plug-in; opening a session does not, see transport-fade-check.sh).
+{ ardour_session_lua "Quenlis Check Mix"; cat <<'EOF'; } > "$work/save.lua"
+ARDOUR.LuaAPI.list_plugins ()
+local p = ARDOUR.LuaAPI.new_plugin (Session, "ABCDEF019182FAEB42726C77516E6C73", ARDOUR.PluginType.VST3, "")
+assert (not p:isnil (), "Quenlis VST3 not found")
+track:add_processor_by_index (p, 1, nil, true)
+Session:save_state ("", false, false, false, false, false)
+close_session ()
+EOF
+{ ardour_engine_lua; cat <<'EOF'; export_lua; } > "$work/reopen.lua"
+load_session (dir .. "/session", "check")
+local route = Session:route_by_name ("mix")
+assert (not route:isnil (), "the saved track was not found")
+print ("latency " .. route:nth_plugin (1):signal_latency ())
+EOF
+
+ardour_export()
+{
+    mkdir -p "$work/$1"
+    QUENLIS_KIND=$1 QUENLIS_DIR=$work/$1 LV2_PATH=$artefacts/LV2:$work/states/lv2 \
+        xvfb timeout 180 ardour7-lua "$2" > "$work/$1.log" 2>&1 || true
+    grep -E '^(latency|Error)|assert' "$work/$1.log" | sed "s/^/$1: /" || true
+}
+
+for kind in plain lv2 vst3 lv2-b vst3-b; do
+    case $kind in
+    vst3)
         # Ardour's own scanner indexes the bundle; the sessions before have listed it as new.
-        LD_LIBRARY_PATH=/usr/lib/ardour7 xvfb-run -a /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Quenlis.vst3" \
+        LD_LIBRARY_PATH=/usr/lib/ardour7 xvfb /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Quenlis.vst3" \
             > "$work/scan.log" 2>&1 || { cat "$work/scan.log" >&2; exit 1; }
-    fi
-    mkdir -p "$work/$kind"
-    QUENLIS_KIND=$kind QUENLIS_DIR=$work/$kind LV2_PATH=$artefacts/LV2 \
-        xvfb-run -a ardour7-lua "$work/export.lua" 2>&1 | grep -E '^(latency|Error)' | sed "s/^/$kind: /" || true
+        ardour_export $kind "$work/export.lua" ;;
+    vst3-b)
+        ardour_export $kind "$work/save.lua"
+        python3 - "$work/$kind/session/check.ardour" "$work/states/transport-check.vstpreset" <<'EOF'
+import base64, re, sys
+path, preset = sys.argv[1:]
+text = open(path).read()
+chunk = base64.b64encode(open(preset, "rb").read()).decode()
+text, count = re.subn(r'(<Processor [^>]*type="vst3"[^>]*>.*?<chunk>)[^<]*(</chunk>)', lambda m: m.group(1) + chunk + m.group(2), text, flags=re.S)
+if count != 1:
+    sys.exit(f"{path}: {count} VST3 states found")
+open(path, "w").write(text)
+EOF
+        ardour_export $kind "$work/reopen.lua" ;;
+    *)
+        ardour_export $kind "$work/export.lua" ;;
+    esac
 done
 
 python3 - "$work" <<'EOF'
-import array, os, struct, sys
+import array, math, os, struct, sys
 work = sys.argv[1]
 def load(kind):
     # The data chunk of the 32-bit float WAV file, interleaved.
@@ -92,11 +178,27 @@ def load(kind):
     a = array.array('f')
     a.frombytes(data[at + 8:at + 8 + size])
     return a
-plain = load("plain")
-for kind in ("lv2", "vst3"):
-    out = load(kind)
+def compare(kind, plain):
+    try:
+        out = load(kind)
+    except (OSError, StopIteration):
+        print(f"{kind}: no export")
+        return False
     best = min(range(0, 400), key=lambda d: sum(1 for i in range(2 * d, len(out), 97) if out[i] != plain[i - 2 * d]))
     wrong = sum(1 for i in range(2 * best, len(out)) if out[i] != plain[i - 2 * best])
     zeros = sum(1 for i in range(2 * best, len(out)) if out[i] == 0.0 and plain[i - 2 * best] != 0.0)
-    print(f"{kind}: delayed by {best} samples, {wrong} samples differ from the plain export, {zeros} of them silenced")
+    # How much of the reference's 1 kHz the left channel holds over the second half: its
+    # correlation with a 1 kHz sine and cosine, as an amplitude.
+    left = out[len(out) // 2::2]
+    c = sum(x * math.cos(2 * math.pi * 1000 * i / 48000) for i, x in enumerate(left))
+    s = sum(x * math.sin(2 * math.pi * 1000 * i / 48000) for i, x in enumerate(left))
+    print(f"{kind}: delayed by {best} samples, {wrong} samples differ from the plain export, {zeros} of them silenced,"
+          f" 1 kHz at {2 * math.hypot(c, s) / max(len(left), 1):.4f}")
+    return wrong == 0 and len(out) > 0
+plain = load("plain")
+for kind in ("lv2", "vst3"):
+    compare(kind, plain)
+for kind in ("lv2", "vst3"):
+    same = compare(kind + "-b", plain)
+    print(f"ardour-export-check {kind}: mix_exported={'yes' if same else 'no'}")
 EOF

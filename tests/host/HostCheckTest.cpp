@@ -346,6 +346,93 @@ TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
     EXPECT_NE (after, state);
 }
 
+// An export with B chosen holds the mix: once B is heard, an offline render passes the input
+// through, delayed by the latency, from its first sample, and back in real time B is heard again.
+TEST_P (HostCheck, AnOfflineRenderWithBChosenHoldsTheMix)
+{
+    const auto audio = home.getChildFile ("reference.wav");
+    ASSERT_TRUE (quenlis::test::writeAudio (audio, quenlis::test::musicLike (20.0, 48000.0), 48000.0));
+    auto curve = quenlis::fixtures::makeAnalysedCurve (20.0);
+    curve.sourcePath = audio.getFullPathName();
+    curve.sampleRate = 48000.0;
+    ASSERT_TRUE (libraryRoot().createDirectory());
+    ASSERT_TRUE (quenlis::saveCurveFile (curve, libraryRoot().getChildFile ("Night Drive.qncurve")));
+
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const int latency = prepare (*plugin, 48000.0);
+    juce::int64 position = 64;                              // prepare ran 64 samples of silence
+    const auto input = [] (int ch, juce::int64 n) { return n < 64 ? 0.0f : testSample (ch, n); };
+
+    juce::ValueTree session ("QuenlisSession");
+    session.setProperty ("schemaVersion", 4, nullptr);
+    session.setProperty ("referenceId", curve.id, nullptr);
+    session.setProperty ("referenceName", curve.name, nullptr);
+    session.setProperty ("listenB", true, nullptr);
+    juce::MemoryOutputStream sessionData;
+    session.writeToStream (sessionData);
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto state = withSession (GetParam().name, saved, sessionData.getMemoryBlock());
+    ASSERT_GT (state.getSize(), 0u);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    auto* listenB = findParameter (*plugin, "A/B");
+    ASSERT_NE (listenB, nullptr);
+    listenB->setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    // Runs a block; returns how many samples differ from the input delayed by the latency.
+    const auto block = [&]
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, input (ch, position + i));
+
+        plugin->processBlock (buffer, midi);
+        int differing = 0;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                differing += std::abs (buffer.getSample (ch, i) - input (ch, position + i - latency)) > 1.0e-6f;
+
+        position += 512;
+        return differing;
+    };
+
+    // Real time, at the pace of the audio: the plug-in's threads open the reference.
+    const auto bHeard = [&] (double seconds)
+    {
+        for (int b = 0, inARow = 0; b < (int) (seconds * 48000.0 / 512); ++b)
+        {
+            inARow = block() > 256 ? inARow + 1 : 0;
+
+            if (inARow == 10)
+                return true;
+
+            quenlis::test::pumpMessages (10);
+        }
+
+        return false;
+    };
+
+    ASSERT_TRUE (bHeard (10.0)) << "B never played";
+
+    plugin->setNonRealtime (true);
+    int mismatches = 0;
+
+    for (int b = 0; b < 40; ++b)
+        mismatches += block();
+
+    EXPECT_EQ (mismatches, 0) << "the render is not the mix";
+    EXPECT_GE (listenB->getValue(), 0.5f);
+
+    plugin->setNonRealtime (false);
+    EXPECT_TRUE (bHeard (2.0)) << "B did not come back in real time";
+    plugin->releaseResources();
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostCheck,
     testing::Values (
         FormatCase { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); }, vst3Identifier },

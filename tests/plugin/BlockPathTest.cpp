@@ -905,3 +905,78 @@ TEST_F (WithReference, BFadesWhenTheHostBypassesAndReturns)
         processor.reset();
     }
 }
+
+// An export holds the mix whatever is chosen: from the first offline sample the output is the
+// input delayed by the latency (the lookahead holds no B from before), the choice of B is kept,
+// and back in real time B fades in from where it was. The reference codes its own position.
+TEST_F (WithReference, OfflineRenderHoldsTheMixAndBResumesWhereItWas)
+{
+    ASSERT_TRUE (writeIndexFile (audio, fileRate, trackSeconds));
+    addReference ("1", -20.0, -20.0);
+
+    for (const bool lookahead : { true, false })
+    {
+        SCOPED_TRACE (lookahead ? "lookahead" : "direct");
+        writeSettings ([lookahead] (Settings& s) { s.protectionLookahead = lookahead; });
+        auto& p = create (48000.0, 480);
+        auto v = p.getView();
+        v.matchLevel = false;           // B at unity gain: its samples come out exactly
+        p.applyView (v);
+        activate ("1");
+        ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+        p.setListenB (true);
+        ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+        left.clear(); right.clear(); inputFrames = 0;
+
+        const auto realTimeBlocks = [&] (int count)
+        {
+            for (int block = 0; block < count; ++block)
+            {
+                waitUntil ([&] { return p.getPlayer().readableFrames() >= 480 || p.getPlayer().hasOffer(); });
+                run (480, 480, testSignal);
+            }
+        };
+
+        realTimeBlocks (20);
+        const auto latency = (std::int64_t) p.getLatencySamples();
+        const auto renderAt = (std::int64_t) left.size();
+        const auto lastHeard = (std::int64_t) std::llround (left.back() * 4194304.0);
+        ASSERT_GT (lastHeard, 0);
+        ASSERT_EQ (left.back(), indexValue (lastHeard)) << "B is heard before the render";
+        const auto position = p.listenState().position;
+
+        p.setNonRealtime (true);
+        run (4800, 480, testSignal);
+        const auto shown = p.listenState();
+        EXPECT_TRUE (shown.renderingOffline);
+        EXPECT_TRUE (shown.bSelected);
+        EXPECT_EQ (shown.position, position);
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        const auto saved = readSession (state.getData(), state.getSize());
+        ASSERT_TRUE (saved.has_value());
+        EXPECT_TRUE (saved->listenB);
+
+        p.setNonRealtime (false);
+        const auto backAt = (std::int64_t) left.size();
+        realTimeBlocks (10);
+        EXPECT_FALSE (p.listenState().renderingOffline);
+
+        int mixMismatches = 0;
+
+        for (auto i = renderAt; i < backAt + latency; ++i)
+            mixMismatches += left[(size_t) i] != testSignal (0, i - latency) || right[(size_t) i] != testSignal (1, i - latency);
+
+        EXPECT_EQ (mixMismatches, 0);
+
+        // Back in real time: the mix first, B fading in over 15 ms, then B from where it was.
+        EXPECT_NEAR (left[(size_t) (backAt + latency)], testSignal (0, backAt), 1.0e-3f);
+        int bMismatches = 0;
+
+        for (std::int64_t k = 720; k < 4000; ++k)
+            bMismatches += left[(size_t) (backAt + latency + k)] != indexValue (lastHeard + latency + 1 + k);
+
+        EXPECT_EQ (bMismatches, 0);
+        processor.reset();
+    }
+}

@@ -14,7 +14,7 @@ namespace
 {
 
 /** Drives the block path through everything that changes its course (A/B switches, new
-    reference streams, overloads and re-arming, band solo, mono, bypass) and counts the heap
+    reference streams, offline renders, overloads and re-arming, band solo, mono, bypass) and counts the heap
     allocations made on the calling (audio) thread while it runs. */
 struct ProcessorRealTime : ProcessorFixture
 {
@@ -89,6 +89,9 @@ TEST_F (ProcessorRealTime, BlockPathAllocatesNothingWhateverHappens)
     {
         p.setListenB (true);                                // A/B switch
         allocations += blocks (30);
+        p.setNonRealtime (true);                            // an export: the mix, B waits
+        allocations += blocks (5);
+        p.setNonRealtime (false);
         p.getListenController().seek (2.0 + round);         // a new stream to claim
         ASSERT_TRUE (waitUntil ([&p] { return p.getPlayer().hasOffer(); }));
         allocations += blocks (30);

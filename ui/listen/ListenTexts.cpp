@@ -20,14 +20,18 @@ juce::String listenStatusText (const ListenState& listen, bool hasCurve, const R
     {
         case ListenStatus::ready:
         {
-            if (listen.ended)
-                return "B played to the end" + labelSeparator + "Restart plays it again";
-
             auto position = formatTime (std::max (listen.position, 0.0));
             const auto index = findRegionIndex (regions, listenRegion);
 
             if (index >= 0)
                 position << labelSeparator << regions[(size_t) index].name;
+
+            // An export holds the mix whatever is chosen; B waits where it was.
+            if (listen.renderingOffline)
+                return juce::String::fromUTF8 ("\xe2\x80\x96 B - not heard while the DAW exports") + labelSeparator + position;
+
+            if (listen.ended)
+                return "B played to the end" + labelSeparator + "Restart plays it again";
 
             if (! listen.hostPlaying)
                 return juce::String::fromUTF8 ("\xe2\x80\x96 B - waiting on DAW playback") + labelSeparator + position;
@@ -66,6 +70,7 @@ bool listenDisplayChanged (const ListenState& a, const ListenState& b,
                            const EditorModel::View& va, const EditorModel::View& vb)
 {
     return a.bSelected != b.bSelected || a.state != b.state || a.hostPlaying != b.hostPlaying
+        || a.renderingOffline != b.renderingOffline
         || a.ended != b.ended || a.gainLimited != b.gainLimited
         || std::isnan (a.gainDb) != std::isnan (b.gainDb) || std::abs (a.gainDb - b.gainDb) > gainRepaintThresholdDb
         || va.listenRegion != vb.listenRegion || va.matchLevel != vb.matchLevel

@@ -37,8 +37,13 @@ TEST (ListenTextsTest, StatusLineFollowsThePlaybackState)
     missing.state = ListenStatus::fileMissing;
     unreadable.state = ListenStatus::unreadable;
     capture.state = ListenStatus::capture;
+    ListenState rendering = ready (true, true), renderingAfterEnd = ended, renderingWithA = ready (false, false);
+    rendering.renderingOffline = renderingAfterEnd.renderingOffline = renderingWithA.renderingOffline = true;
 
     const Case cases[] {
+        { rendering, true, "2", "\xe2\x80\x96 B - not heard while the DAW exports \xc2\xb7 1:05 \xc2\xb7 Drop" },
+        { renderingAfterEnd, true, "", "\xe2\x80\x96 B - not heard while the DAW exports \xc2\xb7 1:05" },
+        { renderingWithA, true, "", "\xe2\x80\x96 B - not heard while the DAW exports \xc2\xb7 1:05" },
         { ended, true, "", "B played to the end \xc2\xb7 Restart plays it again" },
         { ready (true, true), true, "", "\xe2\x96\xb6 B playing \xc2\xb7 1:05" },
         { ready (true, false), true, "2", "\xe2\x96\xb6 B tracking \xc2\xb7 1:05 \xc2\xb7 Drop" },
@@ -97,7 +102,7 @@ TEST (ListenTextsTest, OnlyVisibleChangesRepaintTheWholeBar)
 
     for (auto change : { +[] (ListenState& s) { s.bSelected = ! s.bSelected; }, +[] (ListenState& s) { s.state = ListenStatus::loading; },
                          +[] (ListenState& s) { s.hostPlaying = ! s.hostPlaying; }, +[] (ListenState& s) { s.ended = true; },
-                         +[] (ListenState& s) { s.gainLimited = true; } })
+                         +[] (ListenState& s) { s.gainLimited = true; }, +[] (ListenState& s) { s.renderingOffline = true; } })
     {
         auto next = base;
         change (next);
