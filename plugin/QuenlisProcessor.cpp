@@ -179,6 +179,10 @@ void QuenlisProcessor::prepareToPlay (double newSampleRate, int)
     player.prepare (rate);
     abMix.prepare (rate);
 
+    // A host that stops running the plug-in (Ardour's deactivate) cuts the output itself; when it
+    // runs it again, B comes back through the crossfade rather than at full level.
+    abMix.position = 0.0f;
+
     BandSplit split = appliedBandSplit;
     bandSplitRecord.read (split);
     appliedBandSplit = split.sanitised();

@@ -906,6 +906,46 @@ TEST_F (WithReference, BFadesWhenTheHostBypassesAndReturns)
     }
 }
 
+// A host that stops running the plug-in and prepares it again (Ardour's deactivate and activate)
+// hears B come back through the A/B crossfade, not at full level from the first sample.
+TEST_F (WithReference, BFadesInWhenTheHostRunsThePluginAgain)
+{
+    writePositionAndSine();
+    addReference ("1", -20.0, -6.0);
+    const auto silent = [] (int, std::int64_t) { return 0.0f; };
+    auto& p = create (48000.0, 256);
+    FixedPlayHead head;
+    p.setPlayHead (&head);
+    activate ("1");
+    ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+    p.setListenB (true);
+
+    const auto heard = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            waitUntil ([&] { return p.getPlayer().readableFrames() >= 256 || p.getPlayer().hasOffer(); });
+            run (256, 256, silent);
+        }
+    };
+
+    ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+    heard (40);
+    ASSERT_GT (left.back(), 0.1f) << "B heard before the host stops running the plug-in";
+
+    p.releaseResources();
+    p.prepareToPlay (48000.0, 256);
+    const auto again = left.size();
+    ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer() || p.getPlayer().readableFrames() >= 256; }));
+    heard (80);
+
+    EXPECT_GT (left.back(), 0.1f) << "B heard again";
+    // From the first sample the host hears again (largestStep looks 2 ms either side).
+    const auto within = (size_t) std::lround (0.002 * fileRate);
+    EXPECT_LE (largestStep (again + within, left.size() - 1), 2.0f * sineStep());
+    p.setPlayHead (nullptr);
+}
+
 // An export holds the mix whatever is chosen: from the first offline sample the output is the
 // input delayed by the latency (the lookahead holds no B from before), the choice of B is kept,
 // and back in real time B fades in from where it was. The reference codes its own position.
