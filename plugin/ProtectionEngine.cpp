@@ -128,7 +128,7 @@ void ProtectionEngine::clearDetectors() noexcept
     detectorGain = largest;
 }
 
-float ProtectionEngine::truePeak (float x, float y) noexcept
+void ProtectionEngine::keepRecent (float x, float y) noexcept
 {
     constexpr int taps = TruePeakDetector::numTaps;
     recentLeft[recentIndex] = x;
@@ -139,6 +139,12 @@ float ProtectionEngine::truePeak (float x, float y) noexcept
         samplesSinceLoud = 0;
     else if (samplesSinceLoud < taps)
         ++samplesSinceLoud;
+}
+
+float ProtectionEngine::truePeak (float x, float y) noexcept
+{
+    constexpr int taps = TruePeakDetector::numTaps;
+    keepRecent (x, y);
 
     if (state == off || (state == armed && samplesSinceLoud >= taps))
     {
@@ -236,8 +242,6 @@ void ProtectionEngine::passBypassed (float* left, float* right, int n) noexcept
     if (lookaheadOn == 0 || lookaheadSamples <= 0 || n <= 0)
         return;
 
-    constexpr int taps = TruePeakDetector::numTaps;
-
     for (int i = 0; i < n; ++i)
     {
         const float x = left[i], y = right[i];
@@ -250,14 +254,7 @@ void ProtectionEngine::passBypassed (float* left, float* right, int n) noexcept
             writeIndex = 0;
 
         // As truePeak() keeps them, so the detectors catch up from here when guarding resumes.
-        recentLeft[recentIndex] = x;
-        recentRight[recentIndex] = y;
-        recentIndex = (recentIndex + 1) & (taps - 1);
-
-        if (! (std::abs (x) <= safeLevel && std::abs (y) <= safeLevel))
-            samplesSinceLoud = 0;
-        else if (samplesSinceLoud < taps)
-            ++samplesSinceLoud;
+        keepRecent (x, y);
     }
 
     detectorsCurrent = false;

@@ -60,6 +60,9 @@ public:
         nothing happens unless count is the current delay. */
     void refillDelay (const float* left, const float* right, int count) noexcept;
 
+    /** The host stopped running the plug-in: the delay starts empty again, the state stays. */
+    void forgetDelay() noexcept  { clearDelay(); }
+
     /** Guards n samples in place; monoHere sums the channels on the way out. Without guarding
         (an offline render) the samples only pass the delay: nothing trips or mutes, and the
         state stays as it was for when real-time playback resumes. */
@@ -106,6 +109,7 @@ private:
     void processLookahead (float* left, float* right, int n, bool monoHere) noexcept;
     int passQuietStretch (float* left, float* right, int n, bool monoHere) noexcept;
     void processDirect (float* left, float* right, int n, bool monoHere) noexcept;
+    void keepRecent (float x, float y) noexcept;        // the detectors' replayable history
     float truePeak (float x, float y) noexcept;
     void clearDetectors() noexcept;
 };

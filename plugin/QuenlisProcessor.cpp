@@ -119,6 +119,7 @@ void QuenlisProcessor::setCurrentProgram (int)                          {}
 const juce::String QuenlisProcessor::getProgramName (int)               { return "Default"; }
 void QuenlisProcessor::changeProgramName (int, const juce::String&)     {}
 void QuenlisProcessor::releaseResources()                               {}
+void QuenlisProcessor::reset()                                          { processingStopped.store (true); }
 
 bool QuenlisProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -182,6 +183,7 @@ void QuenlisProcessor::prepareToPlay (double newSampleRate, int)
     // A host that stops running the plug-in (Ardour's deactivate) cuts the output itself; when it
     // runs it again, B comes back through the crossfade rather than at full level.
     abMix.position = 0.0f;
+    processingStopped.store (false);
 
     BandSplit split = appliedBandSplit;
     bandSplitRecord.read (split);
@@ -286,6 +288,8 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // there once the host plays in real time, as after any switch to B.
     const bool rendering = isNonRealtime();
     const bool renderStarts = noteRendering (rendering);
+
+    startAfreshIfStopped();
 
     bool wanted;
 
@@ -448,17 +452,26 @@ void QuenlisProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
 
     keepMix (left, right, n);
 
+    startAfreshIfStopped();
+
     if (rendering)
-    {
-        abMix.bSelected = false;
         abMix.position = 0.0f;
-    }
-    else
-    {
-        fadeOutReferenceWhileBypassed (left, right, n);
-    }
+
+    if (! rendering)
+        fadeOutReferenceWhileBypassed (left, right, n);   // nothing to fade once at A
 
     protectionEngine.passBypassed (left, right, n);
+}
+
+// What the delay holds is from before the host stopped running the plug-in, and the host played
+// its own pass-through since: B comes back through the crossfade after the delay has run empty.
+void QuenlisProcessor::startAfreshIfStopped() noexcept
+{
+    if (processingStopped.exchange (false))
+    {
+        abMix.position = 0.0f;
+        protectionEngine.forgetDelay();
+    }
 }
 
 bool QuenlisProcessor::noteRendering (bool rendering) noexcept

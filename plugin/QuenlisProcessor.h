@@ -47,6 +47,8 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
+    /** The host stopped running the plug-in: B comes back through the crossfade. Any thread. */
+    void reset() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     double getTailLengthSeconds() const override;
@@ -142,6 +144,7 @@ private:
     void keepMix (const float* left, const float* right, int n) noexcept;
     void refillLookaheadWithMix() noexcept;
     bool noteRendering (bool rendering) noexcept;      // true when an offline render starts
+    void startAfreshIfStopped() noexcept;
 
     std::shared_ptr<LibraryService> libraryService;
 
@@ -201,6 +204,7 @@ private:
     std::atomic<bool> hostPlaying { false };
     std::atomic<bool> matchLevel { true };
     std::atomic<bool> renderingOffline { false };
+    std::atomic<bool> processingStopped { false };
 
     // Audio thread: the mix's last samples before the A/B switch, for a render that starts
     // while B was heard.

@@ -9,7 +9,7 @@
 # calls: for a plug-in with a bypass control of its own (the LV2 lv2:enabled port, the VST3 bypass
 # parameter) Ardour sets that control, keeps running the plug-in and leaves the transition to it.
 # (The processor's deactivate () instead stops running the plug-in, and Ardour's own pass-through
-# cuts at once: no plug-in can fade there.)
+# cuts at once: no plug-in can fade there. On activate () B fades in again.)
 # A check by hand with a real host, never part of the tests. Run after scripts/build.sh release.
 #   scripts/bypass-fade-check.sh [build folder]        (default: build)
 # QUENLIS_BYPASS_HOSTS picks the hosts ("ardour-lv2 ardour-vst3", the default);

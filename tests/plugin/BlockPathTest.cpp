@@ -906,44 +906,61 @@ TEST_F (WithReference, BFadesWhenTheHostBypassesAndReturns)
     }
 }
 
-// A host that stops running the plug-in and prepares it again (Ardour's deactivate and activate)
-// hears B come back through the A/B crossfade, not at full level from the first sample.
+// A host that stops running the plug-in and runs it again hears B come back through the A/B
+// crossfade, not at full level from the first sample: whether the host prepares it again (a VST3
+// host's setActive) or only says it stopped (the LV2 deactivate, a VST3 host's setProcessing).
 TEST_F (WithReference, BFadesInWhenTheHostRunsThePluginAgain)
 {
     writePositionAndSine();
     addReference ("1", -20.0, -6.0);
     const auto silent = [] (int, std::int64_t) { return 0.0f; };
-    auto& p = create (48000.0, 256);
-    FixedPlayHead head;
-    p.setPlayHead (&head);
-    activate ("1");
-    ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
-    p.setListenB (true);
 
-    const auto heard = [&] (int blocks)
+    for (const bool prepareAgain : { true, false })
     {
-        for (int block = 0; block < blocks; ++block)
+        SCOPED_TRACE (prepareAgain ? "prepared again" : "reset");
+        auto& p = create (48000.0, 256);
+        FixedPlayHead head;
+        p.setPlayHead (&head);
+        activate ("1");
+        ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+        p.setListenB (true);
+
+        const auto heard = [&] (int blocks)
         {
-            waitUntil ([&] { return p.getPlayer().readableFrames() >= 256 || p.getPlayer().hasOffer(); });
-            run (256, 256, silent);
+            for (int block = 0; block < blocks; ++block)
+            {
+                waitUntil ([&] { return p.getPlayer().readableFrames() >= 256 || p.getPlayer().hasOffer(); });
+                run (256, 256, silent);
+            }
+        };
+
+        ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+        left.clear(); right.clear(); inputFrames = 0;
+        heard (40);
+        ASSERT_GT (left.back(), 0.1f) << "B heard before the host stops running the plug-in";
+
+        p.reset();
+
+        if (prepareAgain)
+        {
+            p.releaseResources();
+            p.prepareToPlay (48000.0, 256);
         }
-    };
 
-    ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
-    heard (40);
-    ASSERT_GT (left.back(), 0.1f) << "B heard before the host stops running the plug-in";
+        // Meanwhile the host played its own pass-through of the input: 2 ms of it (silence) lead
+        // to what the plug-in plays again (largestStep looks 2 ms either side).
+        const auto within = (size_t) std::lround (0.002 * fileRate);
+        left.insert (left.end(), within + 1, 0.0f);
+        right.insert (right.end(), within + 1, 0.0f);
+        const auto again = left.size();
+        ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer() || p.getPlayer().readableFrames() >= 256; }));
+        heard (80);
 
-    p.releaseResources();
-    p.prepareToPlay (48000.0, 256);
-    const auto again = left.size();
-    ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer() || p.getPlayer().readableFrames() >= 256; }));
-    heard (80);
-
-    EXPECT_GT (left.back(), 0.1f) << "B heard again";
-    // From the first sample the host hears again (largestStep looks 2 ms either side).
-    const auto within = (size_t) std::lround (0.002 * fileRate);
-    EXPECT_LE (largestStep (again + within, left.size() - 1), 2.0f * sineStep());
-    p.setPlayHead (nullptr);
+        EXPECT_GT (left.back(), 0.1f) << "B heard again";
+        EXPECT_LE (largestStep (again, left.size() - 1), 2.0f * sineStep());
+        p.setPlayHead (nullptr);
+        processor.reset();
+    }
 }
 
 // An export holds the mix whatever is chosen: from the first offline sample the output is the
