@@ -393,6 +393,29 @@ struct WithReference : BlockPath
         return largest;
     }
 
+    /** A processor at 48 kHz in 256-frame blocks on the host transport head, with reference "1"
+        active and B chosen and offered. */
+    QuenlisProcessor& createHearingB (FixedPlayHead& head)
+    {
+        auto& p = create (48000.0, 256);
+        p.setPlayHead (&head);
+        activate ("1");
+        EXPECT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+        p.setListenB (true);
+        EXPECT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+        return p;
+    }
+
+    /** Runs blocks of 256 frames of silence, each once the player has them or offers a stream. */
+    void runSilentBlocks (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            waitUntil ([&] { return processor->getPlayer().readableFrames() >= 256 || processor->getPlayer().hasOffer(); });
+            run (256, 256, [] (int, std::int64_t) { return 0.0f; });
+        }
+    }
+
     /** The mix's settled short-term loudness, measured apart from the processor. */
     static double settledShortTerm (double rate, double seconds)
     {
@@ -815,14 +838,9 @@ TEST_F (WithReference, BFadesAtTheHostsStopAndStart)
 {
     writePositionAndSine();
     addReference ("1", -20.0, -6.0);
-    auto& p = create (48000.0, 256);
     FixedPlayHead head;
     head.playing = false;
-    p.setPlayHead (&head);
-    activate ("1");
-    ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
-    p.setListenB (true);
-    ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+    auto& p = createHearingB (head);
 
     const auto silent = [] (int, std::int64_t) { return 0.0f; };
     run (2560, 256, silent);
@@ -858,20 +876,13 @@ TEST_F (WithReference, BFadesWhenTheHostBypassesAndReturns)
 {
     writePositionAndSine();
     addReference ("1", -20.0, -6.0);
-    const auto silent = [] (int, std::int64_t) { return 0.0f; };
 
     for (const bool lookahead : { true, false })
     {
         SCOPED_TRACE (lookahead ? "lookahead" : "no lookahead");
         writeSettings ([=] (Settings& st) { st.protectionLookahead = lookahead; });
-        auto& p = create (48000.0, 256);
         FixedPlayHead head;
-        p.setPlayHead (&head);
-        activate ("1");
-        ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
-        p.setListenB (true);
-        ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
-
+        auto& p = createHearingB (head);
         left.clear(); right.clear(); inputFrames = 0;
         std::vector<size_t> edges;
 
@@ -879,11 +890,7 @@ TEST_F (WithReference, BFadesWhenTheHostBypassesAndReturns)
         {
             bypassed = bypass;
             edges.push_back (left.size());
-            for (int block = 0; block < 40; ++block)
-            {
-                waitUntil ([&] { return p.getPlayer().readableFrames() >= 256 || p.getPlayer().hasOffer(); });
-                run (256, 256, silent);
-            }
+            runSilentBlocks (40);
         }
 
         const auto latency = (size_t) p.getLatencySamples();
@@ -913,30 +920,14 @@ TEST_F (WithReference, BFadesInWhenTheHostRunsThePluginAgain)
 {
     writePositionAndSine();
     addReference ("1", -20.0, -6.0);
-    const auto silent = [] (int, std::int64_t) { return 0.0f; };
 
     for (const bool prepareAgain : { true, false })
     {
         SCOPED_TRACE (prepareAgain ? "prepared again" : "reset");
-        auto& p = create (48000.0, 256);
         FixedPlayHead head;
-        p.setPlayHead (&head);
-        activate ("1");
-        ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
-        p.setListenB (true);
-
-        const auto heard = [&] (int blocks)
-        {
-            for (int block = 0; block < blocks; ++block)
-            {
-                waitUntil ([&] { return p.getPlayer().readableFrames() >= 256 || p.getPlayer().hasOffer(); });
-                run (256, 256, silent);
-            }
-        };
-
-        ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+        auto& p = createHearingB (head);
         left.clear(); right.clear(); inputFrames = 0;
-        heard (40);
+        runSilentBlocks (40);
         ASSERT_GT (left.back(), 0.1f) << "B heard before the host stops running the plug-in";
 
         p.reset();
@@ -954,7 +945,7 @@ TEST_F (WithReference, BFadesInWhenTheHostRunsThePluginAgain)
         right.insert (right.end(), within + 1, 0.0f);
         const auto again = left.size();
         ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer() || p.getPlayer().readableFrames() >= 256; }));
-        heard (80);
+        runSilentBlocks (80);
 
         EXPECT_GT (left.back(), 0.1f) << "B heard again";
         EXPECT_LE (largestStep (again, left.size() - 1), 2.0f * sineStep());

@@ -377,7 +377,9 @@ TEST_F (TonalViewTest, ANewFramePaintsOnlyWhereItsCurvesMoved)
         const auto plot = view->getLayout().plotArea.getSmallestIntegerContainer();
 
         if (step < 3)
+        {
             EXPECT_LT (area * 5, (juce::int64) plot.getWidth() * plot.getHeight()) << "a small move repaints a small part";
+        }
 
         if (step == 4)
         {
