@@ -17,6 +17,18 @@
 namespace
 {
 
+/** Puts the reference "Night Drive" (curve) in the library, its 20 s of audio a file beside it. */
+void addMusicReference (const juce::File& home, const juce::File& library, quenlis::ReferenceCurve& curve)
+{
+    const auto audio = home.getChildFile ("reference.wav");
+    ASSERT_TRUE (quenlis::test::writeAudio (audio, quenlis::test::musicLike (20.0, 48000.0), 48000.0));
+    curve = quenlis::fixtures::makeAnalysedCurve (20.0);
+    curve.sourcePath = audio.getFullPathName();
+    curve.sampleRate = 48000.0;
+    ASSERT_TRUE (library.createDirectory());
+    ASSERT_TRUE (quenlis::saveCurveFile (curve, library.getChildFile ("Night Drive.qncurve")));
+}
+
 struct FormatCase
 {
     const char* name;
@@ -350,13 +362,8 @@ TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
 // through, delayed by the latency, from its first sample, and back in real time B is heard again.
 TEST_P (HostCheck, AnOfflineRenderWithBChosenHoldsTheMix)
 {
-    const auto audio = home.getChildFile ("reference.wav");
-    ASSERT_TRUE (quenlis::test::writeAudio (audio, quenlis::test::musicLike (20.0, 48000.0), 48000.0));
-    auto curve = quenlis::fixtures::makeAnalysedCurve (20.0);
-    curve.sourcePath = audio.getFullPathName();
-    curve.sampleRate = 48000.0;
-    ASSERT_TRUE (libraryRoot().createDirectory());
-    ASSERT_TRUE (quenlis::saveCurveFile (curve, libraryRoot().getChildFile ("Night Drive.qncurve")));
+    quenlis::ReferenceCurve curve;
+    ASSERT_NO_FATAL_FAILURE (addMusicReference (home, libraryRoot(), curve));
 
     auto plugin = load (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
@@ -500,14 +507,8 @@ protected:
 
 TEST_F (HostCheckLv2Transport, BWaitsForTheTransportAHostReportedOnce)
 {
-    // A reference whose audio is a file beside the library.
-    const auto audio = home.getChildFile ("reference.wav");
-    ASSERT_TRUE (quenlis::test::writeAudio (audio, quenlis::test::musicLike (20.0, 48000.0), 48000.0));
-    auto curve = quenlis::fixtures::makeAnalysedCurve (20.0);
-    curve.sourcePath = audio.getFullPathName();
-    curve.sampleRate = 48000.0;
-    ASSERT_TRUE (libraryRoot().createDirectory());
-    ASSERT_TRUE (quenlis::saveCurveFile (curve, libraryRoot().getChildFile ("Night Drive.qncurve")));
+    quenlis::ReferenceCurve curve;
+    ASSERT_NO_FATAL_FAILURE (addMusicReference (home, libraryRoot(), curve));
 
     juce::LV2PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;

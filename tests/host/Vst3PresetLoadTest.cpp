@@ -40,13 +40,7 @@ TEST_F (Vst3PresetLoad, ValuesAnswerAtOnceAndTheHostIsAskedToReadThemAfterTheLoa
 
     const auto seen = quenlis::test::loadPresetAsArdourDoes (instance, handler,
                                                              [] { std::this_thread::sleep_for (std::chrono::milliseconds (10)); });
-    ASSERT_TRUE (seen.found) << "no A/B parameter";
-    EXPECT_TRUE (seen.loaded);
-    EXPECT_EQ (seen.reentered, 0) << "restartComponent inside the load: Ardour waits for itself there";
-    EXPECT_EQ (seen.valueAtOnce, 1.0);
-    EXPECT_TRUE (seen.restartArrived) << "the host was never asked to read the restored values";
-    EXPECT_EQ (seen.valueAfter, 1.0);
-    EXPECT_EQ (seen.timedOut, 0);
+    quenlis::test::expectLoadedAsArdourNeeds (seen);
 }
 
 } // namespace

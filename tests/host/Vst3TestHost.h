@@ -4,6 +4,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -334,6 +335,19 @@ inline PresetLoadSeen loadPresetAsArdourDoes (Vst3Instance& instance, LockingCom
     seen.reentered = handler.reentered;
     seen.timedOut = handler.timedOut;
     return seen;
+}
+
+/** The load returned, answered the state's A/B at once and asked the host to read it afterwards,
+    never from inside the load. */
+inline void expectLoadedAsArdourNeeds (const PresetLoadSeen& seen)
+{
+    ASSERT_TRUE (seen.found) << "no A/B parameter";
+    EXPECT_TRUE (seen.loaded);
+    EXPECT_EQ (seen.reentered, 0) << "restartComponent inside the load: Ardour waits for itself there";
+    EXPECT_EQ (seen.valueAtOnce, 1.0);
+    EXPECT_TRUE (seen.restartArrived) << "the host was never asked to read the restored values";
+    EXPECT_EQ (seen.valueAfter, 1.0);
+    EXPECT_EQ (seen.timedOut, 0);
 }
 
 } // namespace quenlis::test
