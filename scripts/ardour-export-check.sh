@@ -147,16 +147,7 @@ for kind in plain lv2 vst3 lv2-b vst3-b; do
         ardour_export $kind "$work/export.lua" ;;
     vst3-b)
         ardour_export $kind "$work/save.lua"
-        python3 - "$work/$kind/session/check.ardour" "$work/states/transport-check.vstpreset" <<'EOF'
-import base64, re, sys
-path, preset = sys.argv[1:]
-text = open(path).read()
-chunk = base64.b64encode(open(preset, "rb").read()).decode()
-text, count = re.subn(r'(<Processor [^>]*type="vst3"[^>]*>.*?<chunk>)[^<]*(</chunk>)', lambda m: m.group(1) + chunk + m.group(2), text, flags=re.S)
-if count != 1:
-    sys.exit(f"{path}: {count} VST3 states found")
-open(path, "w").write(text)
-EOF
+        ardour_put_vst3_state "$work/$kind/session/check.ardour" "$work/states/transport-check.vstpreset"
         ardour_export $kind "$work/reopen.lua" ;;
     *)
         ardour_export $kind "$work/export.lua" ;;
