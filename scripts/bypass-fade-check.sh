@@ -45,38 +45,11 @@ ardour_states=$work
 #   analyse HOST FILE
 analyse()
 {
-    python3 - "$1" "$2" "$seconds" <<'EOF'
-import array, sys
-host, path, seconds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-rate = 48000
+    { check_recording_py; cat <<'EOF'; } | python3 - "$1" "$2" "$seconds"
+seconds = int(sys.argv[3])
 total = seconds * rate
 window = rate // 500            # 2 ms
 fade = rate // 40               # 25 ms
-
-a = array.array("f")
-data = open(path, "rb").read()
-a.frombytes(data[:len(data) // 8 * 8])
-left, right = list(a[0::2]), list(a[1::2])
-n = len(left)
-if n == 0:
-    sys.exit(f"{host}: nothing recorded")
-heard = [left[i] != 0.0 or right[i] != 0.0 for i in range(n)]
-
-def step(i):
-    return max(abs(left[i] - left[i - 1]), abs(right[i] - right[i - 1])) if 0 < i < n else 0.0
-def largest(lo, hi):
-    return max((step(i) for i in range(max(1, lo), min(n, hi + 1))), default=0.0)
-
-segments, i = [], 0
-while i < n:
-    if heard[i]:
-        j = i
-        while j + 1 < n and heard[j + 1]:
-            j += 1
-        segments.append((i, j))
-        i = j + 1
-    else:
-        i += 1
 
 # The sine's own step, where B plays at full level: away from any edge.
 own = max((largest(s + fade + window, e - fade - window) for s, e in segments if e - s > 4 * fade), default=0.0)

@@ -44,49 +44,10 @@ ardour_states=$ardour_work
 #   analyse HOST FILE [CYCLE]
 analyse()
 {
-    python3 - "$1" "$2" "$seconds" "${3:-0}" <<'EOF'
-import array, struct, sys
-host, path, seconds, cycle = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-rate = 48000
+    { check_recording_py; cat <<'EOF'; } | python3 - "$1" "$2" "$seconds" "${3:-0}"
+seconds, cycle = int(sys.argv[3]), int(sys.argv[4])
 total = seconds * rate
 window = rate // 500                    # 2 ms
-
-def load(path):
-    data = open(path, "rb").read()
-    if path.endswith(".f32"):
-        a = array.array("f")
-        a.frombytes(data[:len(data) // 8 * 8])
-        return list(a[0::2]), list(a[1::2])
-    at, tag, bits, chans = 12, None, None, None
-    while at + 8 <= len(data):
-        cid, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-        if cid == b"fmt ":
-            tag, chans = struct.unpack("<HH", data[at + 8:at + 12])
-            bits = struct.unpack("<H", data[at + 22:at + 24])[0]
-            if tag == 0xFFFE:
-                tag = struct.unpack("<H", data[at + 32:at + 34])[0]
-        elif cid == b"data":
-            body = data[at + 8:at + 8 + size]
-            break
-        at += 8 + size + (size & 1)
-    if tag == 3 and bits == 32:
-        a = array.array("f"); a.frombytes(body); scale = 1.0
-    elif tag == 1 and bits == 32:
-        a = array.array("i"); a.frombytes(body); scale = 1.0 / 2147483648.0
-    else:
-        sys.exit(f"{path}: unexpected format {tag}/{bits}")
-    return [v * scale for v in a[0::chans]], [v * scale for v in a[1::chans]]
-
-left, right = load(path)
-n = len(left)
-if n == 0:
-    sys.exit(f"{host}: nothing recorded")
-heard = [left[i] != 0.0 or right[i] != 0.0 for i in range(n)]
-
-def step(i):
-    return max(abs(left[i] - left[i - 1]), abs(right[i] - right[i - 1])) if 0 < i < n else 0.0
-def largest(a, b):
-    return max((step(i) for i in range(max(1, a), min(n, b + 1))), default=0.0)
 
 # At full level the left channel climbs by the same tiny amount each sample; in a fade it moves
 # by far more.
@@ -95,18 +56,6 @@ def on_climb(k):
 run = 8
 def full(i):
     return i >= run and all(on_climb(k) for k in range(i - run + 1, i + 1))
-
-segments = []
-i = 0
-while i < n:
-    if heard[i]:
-        j = i
-        while j + 1 < n and heard[j + 1]:
-            j += 1
-        segments.append((i, j))
-        i = j + 1
-    else:
-        i += 1
 
 # Per roll: where the fade-in ends (f, the first sample at full level) and the fade-out begins
 # (u, the last), and any break in between: a run of samples off the climb, where B left its
