@@ -13,9 +13,7 @@ cd "$(dirname "$0")/.."
 . scripts/ardour-lua.sh
 . scripts/check-reference.sh
 
-build=$(realpath "${1:-build}")
-artefacts=$build/Quenlis_artefacts/Release
-[ -d "$artefacts/LV2/Quenlis.lv2" ] && [ -d "$artefacts/VST3/Quenlis.vst3" ] || { echo "build the plug-in first" >&2; exit 1; }
+ardour_artefacts "${1:-build}"
 uri=$(sed -n 's/^<\(https:[^>]*quenlis\)>$/\1/p' "$artefacts/LV2/Quenlis.lv2/manifest.ttl" | head -n 1)
 [ -n "$uri" ] || { echo "no plug-in URI in the LV2 bundle's manifest" >&2; exit 1; }
 
@@ -113,22 +111,9 @@ end
 EOF
 
 # vst3-b: a session is saved with the plug-in, the state that chooses B is written into the
-# session file and the session opened again (Ardour 7.3 hangs loading a VST3 preset into the
-# plug-in; opening a session does not, see transport-fade-check.sh).
-{ ardour_session_lua "Quenlis Check Mix"; cat <<'EOF'; } > "$work/save.lua"
-ARDOUR.LuaAPI.list_plugins ()
-local p = ARDOUR.LuaAPI.new_plugin (Session, "ABCDEF019182FAEB42726C77516E6C73", ARDOUR.PluginType.VST3, "")
-assert (not p:isnil (), "Quenlis VST3 not found")
-track:add_processor_by_index (p, 1, nil, true)
-Session:save_state ("", false, false, false, false, false)
-close_session ()
-EOF
-{ ardour_engine_lua; cat <<'EOF'; export_lua; } > "$work/reopen.lua"
-load_session (dir .. "/session", "check")
-local route = Session:route_by_name ("mix")
-assert (not route:isnil (), "the saved track was not found")
-print ("latency " .. route:nth_plugin (1):signal_latency ())
-EOF
+# session file and the session opened again (ardour-lua.sh says why).
+ardour_vst3_session_lua "Quenlis Check Mix" > "$work/save.lua"
+{ ardour_reopen_lua; echo 'print ("latency " .. route:nth_plugin (1):signal_latency ())'; export_lua; } > "$work/reopen.lua"
 
 ardour_export()
 {
@@ -147,16 +132,7 @@ for kind in plain lv2 vst3 lv2-b vst3-b; do
         ardour_export $kind "$work/export.lua" ;;
     vst3-b)
         ardour_export $kind "$work/save.lua"
-        python3 - "$work/$kind/session/check.ardour" "$work/states/transport-check.vstpreset" <<'EOF'
-import base64, re, sys
-path, preset = sys.argv[1:]
-text = open(path).read()
-chunk = base64.b64encode(open(preset, "rb").read()).decode()
-text, count = re.subn(r'(<Processor [^>]*type="vst3"[^>]*>.*?<chunk>)[^<]*(</chunk>)', lambda m: m.group(1) + chunk + m.group(2), text, flags=re.S)
-if count != 1:
-    sys.exit(f"{path}: {count} VST3 states found")
-open(path, "w").write(text)
-EOF
+        ardour_put_vst3_state "$work/$kind/session/check.ardour" "$work/states/transport-check.vstpreset"
         ardour_export $kind "$work/reopen.lua" ;;
     *)
         ardour_export $kind "$work/export.lua" ;;

@@ -1,6 +1,8 @@
 # Sourced by the scripts that drive headless Ardour 7 (ardour7-lua) by hand: transport-check.sh,
-# transport-fade-check.sh, bypass-fade-check.sh and ardour-export-check.sh.
+# transport-fade-check.sh, bypass-fade-check.sh, ardour-export-check.sh and ardour-preset-check.sh.
 #
+#   ardour_artefacts BUILD          sets `artefacts` to the Release artefacts of the build folder
+#                                   BUILD, and fails when its LV2 or VST3 bundle is missing
 #   ardour_xvfb_run COMMAND...      runs COMMAND under xvfb-run on the first free X display from
 #                                   $QUENLIS_CHECK_DISPLAY's number on (":91"), by default from :99
 #   ardour_engine_lua               prints the Lua that starts the Dummy backend at 48 kHz with
@@ -17,9 +19,12 @@
 #                                   track's first processor and loads its preset "transport check"
 #                                   (check-reference.sh writes it); `plugin` holds the plug-in
 #                                   and `p` its processor
-#   ardour_vst3_session_lua         prints the Lua that saves the session "check" as
-#                                   ardour_session_lua makes it with "Quenlis Check Silence" first,
-#                                   Quenlis's VST3 build second and "Quenlis Check Recorder" third
+#   ardour_vst3_session_lua FIRST [THIRD]
+#                                   prints the Lua that saves the session "check" as
+#                                   ardour_session_lua makes it with the Lua DSP script FIRST first,
+#                                   Quenlis's VST3 build second and the Lua DSP script THIRD third
+#   ardour_reopen_lua               prints the Lua that starts the Dummy backend as above and opens
+#                                   the saved session "check" again; `route` holds its track
 #   ardour_put_vst3_state FILE PRESET
 #                                   writes the state in the VST3 preset file PRESET into the VST3
 #                                   plug-in's place in the saved session FILE. (Builds before the
@@ -34,6 +39,29 @@
 #                                   `head` its first floats, stops recording, writes what was kept
 #                                   to `dir`/take.f32 (raw stereo float frames) and closes the
 #                                   session
+#   ardour_run DIR SCRIPT           runs ardour7-lua on the Lua file SCRIPT under ardour_xvfb_run
+#                                   (180 s at most) with QUENLIS_DIR=DIR and $artefacts/LV2 and
+#                                   $ardour_states/lv2 on LV2_PATH ($ardour_states: the folder
+#                                   check_reference wrote); what it prints goes to SCRIPT.log
+#   ardour_take KIND DIR COMMAND... records in DIR what passes "Quenlis Check Recorder" after
+#                                   Quenlis's KIND build (lv2 or vst3) holding the state that chooses
+#                                   B, with "Quenlis Check Silence" in front: LV2 loads the preset
+#                                   (ardour_check_plugin_lua); VST3 has Ardour index the bundle in
+#                                   $HOME/.vst3 (a first session lists it as new, Ardour's own
+#                                   scanner then indexes it), saves a session
+#                                   (ardour_vst3_session_lua), writes $ardour_states's VST3 state
+#                                   into it (ardour_put_vst3_state) and opens it again. COMMAND prints
+#                                   the Lua that then plays and records, with `p` the plug-in's
+#                                   processor, `shm` the recorder's memory and `head` its first
+#                                   floats, and ends with ardour_recording_lua. It prints the line
+#                                   "recorded N frames" (and any error) and fails without a recording
+#                                   in DIR/take.f32. Both Lua DSP scripts must be written first.
+
+ardour_artefacts()
+{
+    artefacts=$(realpath "$1")/Quenlis_artefacts/Release
+    [ -d "$artefacts/LV2/Quenlis.lv2" ] && [ -d "$artefacts/VST3/Quenlis.vst3" ] || { echo "build the plug-in first" >&2; exit 1; }
+}
 
 ardour_xvfb_run()
 {
@@ -140,15 +168,27 @@ LUA
 
 ardour_vst3_session_lua()
 {
-    ardour_session_lua "Quenlis Check Silence"
+    ardour_session_lua "$1"
     cat <<'LUA'
 ARDOUR.LuaAPI.list_plugins ()
 local p = ARDOUR.LuaAPI.new_plugin (Session, "ABCDEF019182FAEB42726C77516E6C73", ARDOUR.PluginType.VST3, "")
 assert (not p:isnil (), "Quenlis VST3 not found")
 track:add_processor_by_index (p, 1, nil, true)
-track:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Recorder"), 2, nil, true)
+LUA
+    [ -z "${2:-}" ] || echo "track:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (Session, \"$2\"), 2, nil, true)"
+    cat <<'LUA'
 Session:save_state ("", false, false, false, false, false)
 close_session ()
+LUA
+}
+
+ardour_reopen_lua()
+{
+    ardour_engine_lua
+    cat <<'LUA'
+load_session (dir .. "/session", "check")
+local route = Session:route_by_name ("mix")
+assert (not route:isnil (), "the saved track was not found")
 LUA
 }
 
@@ -164,4 +204,41 @@ if count != 1:
     sys.exit(f"{path}: {count} VST3 states found")
 open(path, "w").write(text)
 EOF
+}
+
+ardour_run()
+{
+    QUENLIS_DIR=$1 LV2_PATH=$artefacts/LV2:${ardour_states:?}/lv2 \
+        ardour_xvfb_run timeout 180 ardour7-lua "$2" > "$2.log" 2>&1 || true
+}
+
+ardour_take()
+{
+    local kind=$1 dir=$2
+    shift 2
+    mkdir -p "$dir"
+    if [ "$kind" = vst3 ]; then
+        { ardour_session_lua "Quenlis Check Silence"; echo "ARDOUR.LuaAPI.list_plugins (); close_session ()"; } > "$dir/list.lua"
+        ardour_run "$dir/list" "$dir/list.lua"
+        LD_LIBRARY_PATH=/usr/lib/ardour7 ardour_xvfb_run timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Quenlis.vst3" \
+            > "$dir/scan.log" 2>&1 || { cat "$dir/scan.log" >&2; exit 1; }
+        ardour_vst3_session_lua "Quenlis Check Silence" "Quenlis Check Recorder" > "$dir/save.lua"
+        ardour_run "$dir" "$dir/save.lua"
+        [ -f "$dir/session/check.ardour" ] || { cat "$dir/save.lua.log" >&2; echo "ardour-vst3: no session saved" >&2; exit 1; }
+        ardour_put_vst3_state "$dir/session/check.ardour" "${ardour_states:?}/transport-check.vstpreset"
+        { ardour_reopen_lua; cat <<'LUA'; } > "$dir/take.lua"
+local p = route:nth_plugin (1)
+local shm = route:nth_plugin (2):to_insert ():plugin (0):to_luaproc ():shmem ()
+LUA
+    else
+        { ardour_session_lua "Quenlis Check Silence"; ardour_check_plugin_lua; cat <<'LUA'; } > "$dir/take.lua"
+local recorder = ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Recorder")
+track:add_processor_by_index (recorder, 2, nil, true)
+local shm = recorder:to_insert ():plugin (0):to_luaproc ():shmem ()
+LUA
+    fi
+    { echo "local head = shm:to_float (0):array ()"; "$@"; } >> "$dir/take.lua"
+    ardour_run "$dir" "$dir/take.lua"
+    grep -E '^recorded|Error|assert' "$dir/take.lua.log" || { cat "$dir/take.lua.log" >&2; exit 1; }
+    [ -s "$dir/take.f32" ] || { echo "ardour-$kind: no recording" >&2; exit 1; }
 }

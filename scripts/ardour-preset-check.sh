@@ -8,14 +8,13 @@
 #   loaded=hung                     the load never returned (the session is killed after a while)
 # A check by hand with a real host, never part of the tests.
 #   scripts/ardour-preset-check.sh [build folder]        (default: build)
-# QUENLIS_XVFB_SERVERNUM picks the X display number the plug-in gets (default: the first free one).
+# QUENLIS_CHECK_DISPLAY (":91") picks the X display the plug-in gets (default: the first free one
+# from :99 on).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/ardour-lua.sh
 
-build=$(realpath "${1:-build}")
-artefacts=$build/Quenlis_artefacts/Release
-[ -d "$artefacts/LV2/Quenlis.lv2" ] && [ -d "$artefacts/VST3/Quenlis.vst3" ] || { echo "build the plug-in first" >&2; exit 1; }
+ardour_artefacts "${1:-build}"
 
 work=$(mktemp -d)
 xvfb=
@@ -27,8 +26,9 @@ cp -a "$artefacts/VST3/Quenlis.vst3" "$HOME/.vst3/"
 ardour_silence_script
 
 # One X server for the scanner and the sessions: the plug-in's windowing code wants a display.
-display=${QUENLIS_XVFB_SERVERNUM:-99}
-if [ -z "${QUENLIS_XVFB_SERVERNUM:-}" ]; then
+display=${QUENLIS_CHECK_DISPLAY:-99}
+display=${display#:}
+if [ -z "${QUENLIS_CHECK_DISPLAY:-}" ]; then
     while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
 fi
 Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &

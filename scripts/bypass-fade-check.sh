@@ -29,9 +29,7 @@ cd "$(dirname "$0")/.."
 . scripts/ardour-lua.sh
 . scripts/check-reference.sh
 
-build=$(realpath "${1:-build}")
-artefacts=$build/Quenlis_artefacts/Release
-[ -d "$artefacts/LV2/Quenlis.lv2" ] && [ -d "$artefacts/VST3/Quenlis.vst3" ] || { echo "build the plug-in first" >&2; exit 1; }
+ardour_artefacts "${1:-build}"
 hosts=${QUENLIS_BYPASS_HOSTS:-"ardour-lv2 ardour-vst3"}
 uri="https://brellow.audio/plugins/quenlis"
 seconds=30
@@ -41,43 +39,17 @@ ardour_buffer=256
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+ardour_states=$work
 
 # The edges in a recording (raw little-endian float frames).
 #   analyse HOST FILE
 analyse()
 {
-    python3 - "$1" "$2" "$seconds" <<'EOF'
-import array, sys
-host, path, seconds = sys.argv[1], sys.argv[2], int(sys.argv[3])
-rate = 48000
+    { check_recording_py; cat <<'EOF'; } | python3 - "$1" "$2" "$seconds"
+seconds = int(sys.argv[3])
 total = seconds * rate
 window = rate // 500            # 2 ms
 fade = rate // 40               # 25 ms
-
-a = array.array("f")
-data = open(path, "rb").read()
-a.frombytes(data[:len(data) // 8 * 8])
-left, right = list(a[0::2]), list(a[1::2])
-n = len(left)
-if n == 0:
-    sys.exit(f"{host}: nothing recorded")
-heard = [left[i] != 0.0 or right[i] != 0.0 for i in range(n)]
-
-def step(i):
-    return max(abs(left[i] - left[i - 1]), abs(right[i] - right[i - 1])) if 0 < i < n else 0.0
-def largest(lo, hi):
-    return max((step(i) for i in range(max(1, lo), min(n, hi + 1))), default=0.0)
-
-segments, i = [], 0
-while i < n:
-    if heard[i]:
-        j = i
-        while j + 1 < n and heard[j + 1]:
-            j += 1
-        segments.append((i, j))
-        i = j + 1
-    else:
-        i += 1
 
 # The sine's own step, where B plays at full level: away from any edge.
 own = max((largest(s + fade + window, e - fade - window) for s, e in segments if e - s > 4 * fade), default=0.0)
@@ -105,12 +77,11 @@ sys.exit(3 if clicks or len(edges) != 6 or own == 0 else 0)
 EOF
 }
 
-# With `shm` the recorder's memory and `p` the plug-in's processor: let the plug-in open the
-# reference, then record: roll from the start, bypass and return twice, stop.
+# Let the plug-in open the reference, then record: roll from the start, bypass and return twice,
+# stop (ardour_take runs it).
 sequence_lua()
 {
     cat <<'EOF'
-local head = shm:to_float (0):array ()
 ARDOUR.LuaAPI.usleep (3000000)
 head[2] = 1
 ARDOUR.LuaAPI.usleep (500000)
@@ -128,48 +99,6 @@ EOF
     ardour_recording_lua "$capacity"
 }
 
-ardour_run()
-{
-    QUENLIS_DIR=$1 LV2_PATH=$artefacts/LV2:$work/lv2 \
-        ardour_xvfb_run timeout 180 ardour7-lua "$2" > "$2.log" 2>&1 || true
-}
-
-# LV2: the preset that chooses B is loaded into the plug-in in the session.
-ardour_lv2()
-{
-    local dir=$1
-    { ardour_session_lua "Quenlis Check Silence"; ardour_check_plugin_lua; cat <<'EOF'; sequence_lua; } > "$dir/take.lua"
-local recorder = ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Recorder")
-track:add_processor_by_index (recorder, 2, nil, true)
-local shm = recorder:to_insert ():plugin (0):to_luaproc ():shmem ()
-EOF
-    ardour_run "$dir" "$dir/take.lua"
-}
-
-# VST3: a session is saved with the plug-in, the state that chooses B is written into the session
-# file, and the session is opened again (ardour-lua.sh says why).
-ardour_vst3()
-{
-    local dir=$1
-    # A first session lists the bundle as new; Ardour's own scanner then indexes it.
-    { ardour_session_lua "Quenlis Check Silence"; echo "ARDOUR.LuaAPI.list_plugins (); close_session ()"; } > "$work/list.lua"
-    ardour_run "$work/list" "$work/list.lua"
-    LD_LIBRARY_PATH=/usr/lib/ardour7 ardour_xvfb_run timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Quenlis.vst3" \
-        > "$work/scan.log" 2>&1 || { cat "$work/scan.log" >&2; exit 1; }
-    ardour_vst3_session_lua > "$dir/save.lua"
-    ardour_run "$dir" "$dir/save.lua"
-    [ -f "$dir/session/check.ardour" ] || { cat "$dir/save.lua.log" >&2; echo "ardour-vst3: no session saved" >&2; exit 1; }
-    ardour_put_vst3_state "$dir/session/check.ardour" "$work/transport-check.vstpreset"
-    { ardour_engine_lua; cat <<'EOF'; sequence_lua; } > "$dir/take.lua"
-load_session (dir .. "/session", "check")
-local route = Session:route_by_name ("mix")
-assert (not route:isnil (), "the saved track was not found")
-local p = route:nth_plugin (1)
-local shm = route:nth_plugin (2):to_insert ():plugin (0):to_luaproc ():shmem ()
-EOF
-    ardour_run "$dir" "$dir/take.lua"
-}
-
 export HOME=$work/home
 mkdir -p "$HOME/.vst3"
 ardour_silence_script
@@ -181,10 +110,7 @@ cp -r "$artefacts/VST3/Quenlis.vst3" "$HOME/.vst3/"
 failed=0
 for host in $hosts; do
     dir=$work/$host
-    mkdir -p "$dir"
-    "ardour_${host#ardour-}" "$dir"
-    grep -E '^recorded|Error|assert' "$dir/take.lua.log" || { cat "$dir/take.lua.log" >&2; exit 1; }
-    [ -s "$dir/take.f32" ] || { echo "$host: no recording" >&2; exit 1; }
+    ardour_take "${host#ardour-}" "$dir" sequence_lua
     if [ -n "${QUENLIS_BYPASS_KEEP:-}" ]; then
         mkdir -p "$QUENLIS_BYPASS_KEEP"
         cp "$dir/take.f32" "$QUENLIS_BYPASS_KEEP/$host.f32"

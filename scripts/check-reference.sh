@@ -14,6 +14,15 @@
 #       writes that reference's audio: SECONDS at 48 kHz, 32-bit float, whose left channel codes
 #       the position (0.1 + 0.4·n/N) and whose right is a 200 Hz sine at 0.5, so a recording of B
 #       shows where it was cut, faded, stopped and resumed
+#
+#   check_recording_py
+#       prints the Python that begins an analysis of such a recording, run as
+#       `python3 - HOST FILE ...`: it reads FILE (a WAV file, or raw little-endian stereo float
+#       frames named *.f32) into `left` and `right` (`n` frames; it fails when there are none),
+#       and gives `heard` (per frame, whether either channel is off zero), `step (i)` (the
+#       larger sample-to-sample step of the two channels into frame i), `largest (a, b)` (the
+#       largest step over frames a to b) and `segments` (the first and last frame of each run of
+#       heard frames); `host`, `path`, `rate` (48000) and the modules array, struct and sys too
 
 check_reference()
 {
@@ -93,5 +102,62 @@ fmt = struct.pack("<HHIIHH", 3, 2, rate, rate * 8, 8, 32)
 body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"fact" + struct.pack("<II", 4, n) \
        + b"data" + struct.pack("<I", len(frames)) + bytes(frames)
 open(path, "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
+EOF
+}
+
+check_recording_py()
+{
+    cat <<'EOF'
+import array, struct, sys
+host, path = sys.argv[1], sys.argv[2]
+rate = 48000
+
+def load(path):
+    data = open(path, "rb").read()
+    if path.endswith(".f32"):
+        a = array.array("f")
+        a.frombytes(data[:len(data) // 8 * 8])
+        return list(a[0::2]), list(a[1::2])
+    at, tag, bits, chans = 12, None, None, None
+    while at + 8 <= len(data):
+        cid, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        if cid == b"fmt ":
+            tag, chans = struct.unpack("<HH", data[at + 8:at + 12])
+            bits = struct.unpack("<H", data[at + 22:at + 24])[0]
+            if tag == 0xFFFE:
+                tag = struct.unpack("<H", data[at + 32:at + 34])[0]
+        elif cid == b"data":
+            body = data[at + 8:at + 8 + size]
+            break
+        at += 8 + size + (size & 1)
+    if tag == 3 and bits == 32:
+        a = array.array("f"); a.frombytes(body); scale = 1.0
+    elif tag == 1 and bits == 32:
+        a = array.array("i"); a.frombytes(body); scale = 1.0 / 2147483648.0
+    else:
+        sys.exit(f"{path}: unexpected format {tag}/{bits}")
+    return [v * scale for v in a[0::chans]], [v * scale for v in a[1::chans]]
+
+left, right = load(path)
+n = len(left)
+if n == 0:
+    sys.exit(f"{host}: nothing recorded")
+heard = [left[i] != 0.0 or right[i] != 0.0 for i in range(n)]
+
+def step(i):
+    return max(abs(left[i] - left[i - 1]), abs(right[i] - right[i - 1])) if 0 < i < n else 0.0
+def largest(a, b):
+    return max((step(i) for i in range(max(1, a), min(n, b + 1))), default=0.0)
+
+segments, i = [], 0
+while i < n:
+    if heard[i]:
+        j = i
+        while j + 1 < n and heard[j + 1]:
+            j += 1
+        segments.append((i, j))
+        i = j + 1
+    else:
+        i += 1
 EOF
 }

@@ -28,15 +28,14 @@ cd "$(dirname "$0")/.."
 . scripts/check-reference.sh
 . scripts/jalv-host.sh
 
-build=$(realpath "${1:-build}")
-artefacts=$build/Quenlis_artefacts/Release
-[ -d "$artefacts/LV2/Quenlis.lv2" ] && [ -d "$artefacts/VST3/Quenlis.vst3" ] || { echo "build the plug-in first" >&2; exit 1; }
+ardour_artefacts "${1:-build}"
 hosts=${QUENLIS_FADE_HOSTS:-"jalv ardour-vst3 ardour-lv2"}
 seconds=30
 record_seconds=13
 
 ardour_work=$(mktemp -d)
 trap 'jalv_host_stop; rm -rf "$ardour_work"' EXIT
+ardour_states=$ardour_work
 
 # The edges in a recording (a WAV file, or raw little-endian float frames named *.f32). CYCLE,
 # when given, is the host's period, whole cycles of which the recorder may miss (jack_rec does now
@@ -45,49 +44,10 @@ trap 'jalv_host_stop; rm -rf "$ardour_work"' EXIT
 #   analyse HOST FILE [CYCLE]
 analyse()
 {
-    python3 - "$1" "$2" "$seconds" "${3:-0}" <<'EOF'
-import array, struct, sys
-host, path, seconds, cycle = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
-rate = 48000
+    { check_recording_py; cat <<'EOF'; } | python3 - "$1" "$2" "$seconds" "${3:-0}"
+seconds, cycle = int(sys.argv[3]), int(sys.argv[4])
 total = seconds * rate
 window = rate // 500                    # 2 ms
-
-def load(path):
-    data = open(path, "rb").read()
-    if path.endswith(".f32"):
-        a = array.array("f")
-        a.frombytes(data[:len(data) // 8 * 8])
-        return list(a[0::2]), list(a[1::2])
-    at, tag, bits, chans = 12, None, None, None
-    while at + 8 <= len(data):
-        cid, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
-        if cid == b"fmt ":
-            tag, chans = struct.unpack("<HH", data[at + 8:at + 12])
-            bits = struct.unpack("<H", data[at + 22:at + 24])[0]
-            if tag == 0xFFFE:
-                tag = struct.unpack("<H", data[at + 32:at + 34])[0]
-        elif cid == b"data":
-            body = data[at + 8:at + 8 + size]
-            break
-        at += 8 + size + (size & 1)
-    if tag == 3 and bits == 32:
-        a = array.array("f"); a.frombytes(body); scale = 1.0
-    elif tag == 1 and bits == 32:
-        a = array.array("i"); a.frombytes(body); scale = 1.0 / 2147483648.0
-    else:
-        sys.exit(f"{path}: unexpected format {tag}/{bits}")
-    return [v * scale for v in a[0::chans]], [v * scale for v in a[1::chans]]
-
-left, right = load(path)
-n = len(left)
-if n == 0:
-    sys.exit(f"{host}: nothing recorded")
-heard = [left[i] != 0.0 or right[i] != 0.0 for i in range(n)]
-
-def step(i):
-    return max(abs(left[i] - left[i - 1]), abs(right[i] - right[i - 1])) if 0 < i < n else 0.0
-def largest(a, b):
-    return max((step(i) for i in range(max(1, a), min(n, b + 1))), default=0.0)
 
 # At full level the left channel climbs by the same tiny amount each sample; in a fade it moves
 # by far more.
@@ -96,18 +56,6 @@ def on_climb(k):
 run = 8
 def full(i):
     return i >= run and all(on_climb(k) for k in range(i - run + 1, i + 1))
-
-segments = []
-i = 0
-while i < n:
-    if heard[i]:
-        j = i
-        while j + 1 < n and heard[j + 1]:
-            j += 1
-        segments.append((i, j))
-        i = j + 1
-    else:
-        i += 1
 
 # Per roll: where the fade-in ends (f, the first sample at full level) and the fade-out begins
 # (u, the last), and any break in between: a run of samples off the climb, where B left its
@@ -201,12 +149,11 @@ measure()
 # --- Ardour, headless --------------------------------------------------------------------------
 capacity=$(( record_seconds * 48000 ))
 
-# With `shm`, the recorder's memory: let the plug-in open the reference, then record: stopped,
-# rolling from the start, stopped, rolling again, stopped; and write what was kept to take.f32.
+# Let the plug-in open the reference, then record: stopped, rolling from the start, stopped,
+# rolling again, stopped; and write what was kept to take.f32 (ardour_take runs it).
 sequence_lua()
 {
     cat <<EOF
-local head = shm:to_float (0):array ()
 ARDOUR.LuaAPI.usleep (3000000)
 head[2] = 1
 ARDOUR.LuaAPI.usleep (1000000)
@@ -222,51 +169,11 @@ EOF
     ardour_recording_lua "$capacity"
 }
 
-ardour_run()
+# ardour_measure lv2|vst3: a take in Ardour with that build, measured.
+ardour_measure()
 {
-    QUENLIS_DIR=$1 LV2_PATH=$artefacts/LV2:$ardour_work/lv2 \
-        ardour_xvfb_run timeout 180 ardour7-lua "$2" > "$2.log" 2>&1 || true
-}
-
-# LV2: the preset that chooses B is loaded into the plug-in in the session.
-ardour_lv2()
-{
-    local dir=$ardour_work/lv2-take
-    mkdir -p "$dir"
-    { ardour_session_lua "Quenlis Check Silence"; ardour_check_plugin_lua; cat <<'EOF'; sequence_lua; } > "$dir/take.lua"
-local recorder = ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Recorder")
-track:add_processor_by_index (recorder, 2, nil, true)
-local shm = recorder:to_insert ():plugin (0):to_luaproc ():shmem ()
-EOF
-    ardour_run "$dir" "$dir/take.lua"
-}
-
-# VST3: a session is saved with the plug-in, the state that chooses B is written into the session
-# file, and the session is opened again (ardour-lua.sh says why).
-ardour_vst3()
-{
-    local dir=$ardour_work/vst3-take
-    mkdir -p "$dir"
-    ardour_vst3_session_lua > "$dir/save.lua"
-    ardour_run "$dir" "$dir/save.lua"
-    [ -f "$dir/session/check.ardour" ] || { cat "$dir/save.lua.log" >&2; echo "ardour-vst3: no session saved" >&2; exit 1; }
-    ardour_put_vst3_state "$dir/session/check.ardour" "$ardour_work/transport-check.vstpreset"
-    { ardour_engine_lua; cat <<'EOF'; sequence_lua; } > "$dir/take.lua"
-load_session (dir .. "/session", "check")
-local route = Session:route_by_name ("mix")
-assert (not route:isnil (), "the saved track was not found")
-local shm = route:nth_plugin (2):to_insert ():plugin (0):to_luaproc ():shmem ()
-EOF
-    ardour_run "$dir" "$dir/take.lua"
-}
-
-ardour_take()
-{
-    local dir=$ardour_work/$1-take
-    "ardour_$1"
-    grep -E '^recorded|Error|assert' "$dir/take.lua.log" || { cat "$dir/take.lua.log" >&2; exit 1; }
-    [ -s "$dir/take.f32" ] || { echo "ardour-$1: no recording" >&2; exit 1; }
-    measure "ardour-$1" "$dir/take.f32"
+    ardour_take "$1" "$ardour_work/$1-take" sequence_lua
+    measure "ardour-$1" "$ardour_work/$1-take/take.f32"
 }
 
 case " $hosts " in *" ardour-"*)
@@ -278,16 +185,8 @@ case " $hosts " in *" ardour-"*)
         check_reference_audio "$ardour_work/reference.wav" "$seconds"
         check_reference "$ardour_work" "$uri" "$ardour_work/reference.wav" "$seconds"
         cp -r "$artefacts/VST3/Quenlis.vst3" "$HOME/.vst3/"
-        case " $hosts " in *" ardour-vst3 "*)
-            # A first session lists the bundle as new; Ardour's own scanner then indexes it, as in
-            # ardour-export-check.sh.
-            { ardour_session_lua "Quenlis Check Silence"; echo "ARDOUR.LuaAPI.list_plugins (); close_session ()"; } > "$ardour_work/list.lua"
-            ardour_run "$ardour_work/list" "$ardour_work/list.lua"
-            LD_LIBRARY_PATH=/usr/lib/ardour7 ardour_xvfb_run /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Quenlis.vst3" \
-                > "$ardour_work/scan.log" 2>&1 || { cat "$ardour_work/scan.log" >&2; exit 1; }
-            ardour_take vst3
-        esac
-        case " $hosts " in *" ardour-lv2 "*) ardour_take lv2 ;; esac
+        case " $hosts " in *" ardour-vst3 "*) ardour_measure vst3 ;; esac
+        case " $hosts " in *" ardour-lv2 "*) ardour_measure lv2 ;; esac
     )
 esac
 
