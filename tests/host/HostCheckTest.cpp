@@ -301,6 +301,23 @@ juce::MemoryBlock withSession (const char* formatName, const juce::MemoryBlock& 
     return state;
 }
 
+// The plug-in's state as its host keeps it, holding a session of these properties (schema 4).
+juce::MemoryBlock stateWithSession (const char* formatName, juce::AudioPluginInstance& plugin,
+                                    std::initializer_list<std::pair<const char*, juce::var>> properties)
+{
+    juce::ValueTree session ("QuenlisSession");
+    session.setProperty ("schemaVersion", 4, nullptr);
+
+    for (const auto& [name, value] : properties)
+        session.setProperty (name, value, nullptr);
+
+    juce::MemoryOutputStream sessionData;
+    session.writeToStream (sessionData);
+    juce::MemoryBlock saved;
+    plugin.getStateInformation (saved);
+    return withSession (formatName, saved, sessionData.getMemoryBlock());
+}
+
 // A change the plug-in makes to its saved state reaches the host as a state change: here the
 // listen controller drops a restored region that the reference does not have.
 TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
@@ -324,17 +341,8 @@ TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
     ASSERT_NE (plugin, nullptr);
     prepare (*plugin, 48000.0);
 
-    juce::ValueTree session ("QuenlisSession");
-    session.setProperty ("schemaVersion", 4, nullptr);
-    session.setProperty ("referenceId", "7", nullptr);
-    session.setProperty ("referenceName", "Night Drive", nullptr);
-    session.setProperty ("listenRegion", "9", nullptr);
-    juce::MemoryOutputStream sessionData;
-    session.writeToStream (sessionData);
-
-    juce::MemoryBlock saved;
-    plugin->getStateInformation (saved);
-    const auto state = withSession (GetParam().name, saved, sessionData.getMemoryBlock());
+    const auto state = stateWithSession (GetParam().name, *plugin, { { "referenceId", "7" }, { "referenceName", "Night Drive" },
+                                                                     { "listenRegion", "9" } });
     ASSERT_GT (state.getSize(), 0u);
 
     plugin->addListener (&notices);
@@ -371,16 +379,8 @@ TEST_P (HostCheck, AnOfflineRenderWithBChosenHoldsTheMix)
     juce::int64 position = 64;                              // prepare ran 64 samples of silence
     const auto input = [] (int ch, juce::int64 n) { return n < 64 ? 0.0f : testSample (ch, n); };
 
-    juce::ValueTree session ("QuenlisSession");
-    session.setProperty ("schemaVersion", 4, nullptr);
-    session.setProperty ("referenceId", curve.id, nullptr);
-    session.setProperty ("referenceName", curve.name, nullptr);
-    session.setProperty ("listenB", true, nullptr);
-    juce::MemoryOutputStream sessionData;
-    session.writeToStream (sessionData);
-    juce::MemoryBlock saved;
-    plugin->getStateInformation (saved);
-    const auto state = withSession (GetParam().name, saved, sessionData.getMemoryBlock());
+    const auto state = stateWithSession (GetParam().name, *plugin, { { "referenceId", curve.id }, { "referenceName", curve.name },
+                                                                     { "listenB", true } });
     ASSERT_GT (state.getSize(), 0u);
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     auto* listenB = findParameter (*plugin, "A/B");
@@ -524,15 +524,7 @@ TEST_F (HostCheckLv2Transport, BWaitsForTheTransportAHostReportedOnce)
     plugin->prepareToPlay (OncePlayHead::rate, blockSize);
 
     // The session names the reference; B is chosen through the parameter.
-    juce::ValueTree session ("QuenlisSession");
-    session.setProperty ("schemaVersion", 4, nullptr);
-    session.setProperty ("referenceId", curve.id, nullptr);
-    session.setProperty ("referenceName", curve.name, nullptr);
-    juce::MemoryOutputStream sessionData;
-    session.writeToStream (sessionData);
-    juce::MemoryBlock saved;
-    plugin->getStateInformation (saved);
-    const auto state = withSession ("LV2", saved, sessionData.getMemoryBlock());
+    const auto state = stateWithSession ("LV2", *plugin, { { "referenceId", curve.id }, { "referenceName", curve.name } });
     plugin->setStateInformation (state.getData(), (int) state.getSize());
 
     juce::AudioProcessorParameter* listenB = nullptr;
