@@ -88,6 +88,11 @@ e:set_folder (dir)
 e:set_name (kind)
 e:set_range (0, 96000)
 assert (e:run_export (), "export failed")
+-- What Lua still holds is freed only when luasession exits, after the session has gone, and
+-- Ardour 7.3 then reads the freed session (now and then a heap corruption that aborts): the
+-- export, the track and the plug-in go before the session.
+e = nil; track = nil; route = nil
+collectgarbage ()
 close_session ()
 EOF
 }
@@ -121,6 +126,8 @@ local p = ARDOUR.LuaAPI.new_plugin (Session, "ABCDEF019182FAEB42726C77516E6C73",
 assert (not p:isnil (), "Quenlis VST3 not found")
 track:add_processor_by_index (p, 1, nil, true)
 Session:save_state ("", false, false, false, false, false)
+p = nil; track = nil
+collectgarbage ()
 close_session ()
 EOF
 { ardour_engine_lua; cat <<'EOF'; export_lua; } > "$work/reopen.lua"
