@@ -86,6 +86,11 @@ e:set_folder (dir)
 e:set_name (kind)
 e:set_range (0, 96000)
 assert (e:run_export (), "export failed")
+-- What Lua still holds is freed only when luasession exits, after the session has gone, and
+-- Ardour 7.3 then reads the freed session (now and then a heap corruption that aborts): the
+-- export, the track and the plug-in go before the session.
+e = nil; track = nil; route = nil
+collectgarbage ()
 close_session ()
 EOF
 }

@@ -178,6 +178,8 @@ LUA
     [ -z "${2:-}" ] || echo "track:add_processor_by_index (ARDOUR.LuaAPI.new_luaproc (Session, \"$2\"), 2, nil, true)"
     cat <<'LUA'
 Session:save_state ("", false, false, false, false, false)
+p = nil; track = nil
+collectgarbage ()
 close_session ()
 LUA
 }
