@@ -165,6 +165,10 @@ def compare(kind, plain):
     except (OSError, StopIteration):
         print(f"{kind}: no export")
         return False
+    if len(out) != len(plain):
+        # A run that ended early (see its log in the work folder) leaves a short file.
+        print(f"{kind}: {len(out) // 2} frames exported where the plain export has {len(plain) // 2}")
+        return False
     best = min(range(0, 400), key=lambda d: sum(1 for i in range(2 * d, len(out), 97) if out[i] != plain[i - 2 * d]))
     wrong = sum(1 for i in range(2 * best, len(out)) if out[i] != plain[i - 2 * best])
     zeros = sum(1 for i in range(2 * best, len(out)) if out[i] == 0.0 and plain[i - 2 * best] != 0.0)
@@ -176,7 +180,10 @@ def compare(kind, plain):
     print(f"{kind}: delayed by {best} samples, {wrong} samples differ from the plain export, {zeros} of them silenced,"
           f" 1 kHz at {2 * math.hypot(c, s) / max(len(left), 1):.4f}")
     return wrong == 0 and len(out) > 0
-plain = load("plain")
+try:
+    plain = load("plain")
+except (OSError, StopIteration):
+    sys.exit("plain: no export")
 for kind in ("lv2", "vst3"):
     compare(kind, plain)
 for kind in ("lv2", "vst3"):
