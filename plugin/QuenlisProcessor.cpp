@@ -359,7 +359,7 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 
     // An offline render has nobody at the controls to re-arm a tripped guard: it gets the mix
     // as it is, and the meters above still show any over.
-    const bool guarding = ! isNonRealtime();
+    const bool guarding = ! rendering;
     protectionEngine.process (left, right, n, soloIdle && monoNow, guarding);
 
     if (guarding && protectionEngine.state != ProtectionEngine::off)
