@@ -278,7 +278,8 @@ void PlayerWorker::workerPass (bool& startPending, PlayRequest& startRequest, bo
         int chosen = -1;
         for (int index : { 1, 0 })
         {
-            if (! player.streams[index].inUse.load() && player.offeredStream.load() != index)
+            // The offer first: the audio thread holds a stream before it takes back its offer.
+            if (player.offeredStream.load() != index && ! player.streams[index].inUse.load())
             {
                 chosen = index;
                 break;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace quenlis
@@ -273,11 +274,14 @@ void ReferencePlayer::publishPosition (double value) noexcept
         publishedPosition = expected;
 }
 
-void ReferencePlayer::dropStreams() noexcept
+void ReferencePlayer::dropStreams (int keepHeld) noexcept
 {
     const bool held = currentStream >= 0 || fadingStream >= 0;
-    streams[0].inUse.store (false);
-    streams[1].inUse.store (false);
+
+    for (int k = 0; k < (int) std::size (streams); ++k)
+        if (k != keepHeld)
+            streams[k].inUse.store (false);
+
     currentStream = fadingStream = -1;
     ended.store (false);
 
@@ -363,24 +367,39 @@ void ReferencePlayer::renderSubBlock (float* left, float* right, int numFrames, 
     std::fill_n (right, numFrames, 0.0f);
 
     bool claimed = false;
-    auto k = offeredStream.load();
-    if (k >= 0 && k != currentStream && fadingStream < 0 && offeredStream.compare_exchange_strong (k, -1))
+    const auto k = offeredStream.load();
+    if (k >= 0 && k != currentStream && fadingStream < 0)
     {
-        // Position first, then the reset count: a -1 read here belongs to a reset that the count
-        // read after it includes, so a stream that started after that reset may overwrite it.
-        const auto positionNow = position.load();
-        const auto resets = resetStreams.load();
-        if (resets != seenResets)
+        // Held before the offer is taken back: the worker, which looks at the offer first, never
+        // finds the stream free in between and starts filling it again.
+        streams[k].inUse.store (true);
+
+        if (auto offered = k; offeredStream.compare_exchange_strong (offered, -1))
         {
-            dropStreams();
-            seenResets = resets;
+            // Position first, then the reset count: a -1 read here belongs to a reset that the
+            // count read after it includes, so a stream that started after that reset may
+            // overwrite it.
+            const auto positionNow = position.load();
+            const auto resets = resetStreams.load();
+            if (resets != seenResets)
+            {
+                dropStreams (k);
+                seenResets = resets;
+            }
+            if (streams[k].resets == resets)
+            {
+                claimStream (k, positionNow, rate);
+                claimed = true;
+            }
+            else
+            {
+                streams[k].inUse.store (false);     // offered before a clear or a failed load: never played
+            }
         }
-        if (streams[k].resets == resets)
+        else
         {
-            claimStream (k, positionNow, rate);
-            claimed = true;
+            streams[k].inUse.store (false);
         }
-        // else: offered before a clear or a failed load; it is never played.
     }
 
     if (transportStopped)

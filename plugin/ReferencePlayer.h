@@ -155,7 +155,7 @@ private:
     void fadeOutAfterStop (float* left, float* right, int numFrames) noexcept;
     void rampTransportFade (float* left, float* right, int numFrames, bool up) noexcept;
     void publishPosition (double value) noexcept;
-    void dropStreams() noexcept;
+    void dropStreams (int keepHeld = -1) noexcept;
     void claimStream (int index, double positionNow, double rate) noexcept;
     void releaseFadingStream() noexcept;
 
