@@ -591,8 +591,10 @@ void QuenlisProcessor::publishBandSplit()
 
 void QuenlisProcessor::setEditorOpen (bool open)
 {
+    // Only what is published depends on the window: storing the View back could put an old one
+    // over a restore that landed meanwhile.
     editorOpen.store (open);
-    storeView (getView());
+    publishView();
 }
 
 void QuenlisProcessor::setProtectionArmed (bool armed)
@@ -641,11 +643,13 @@ bool QuenlisProcessor::applyViewEdit (const ViewState& v, std::uint32_t restores
     return true;
 }
 
-// Hands what the audio and analysis threads follow of the View to them. It reads the View
-// stored last: a restore on a host thread and an edit on the message thread may both be
-// publishing, and the one that publishes last must not leave the other's values in place.
+// Hands what the audio and analysis threads follow of the View to them. A restore on a host
+// thread and an edit on the message thread may both be publishing: each reads the View stored
+// last and publishes it whole before the other starts, so the last to publish leaves none of the
+// other's values in place.
 void QuenlisProcessor::publishView()
 {
+    const std::lock_guard<std::mutex> publishing (publishLock);
     const auto v = getView();
     spectrumWorker.responseMode.store (v.response);
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace quenlis
 {
@@ -168,6 +169,7 @@ private:
     std::atomic<std::uint32_t> restoreCount { 0 };      // grows under viewLock, with the restored view
     std::uint32_t listenViewReadAfterRestores = 0;      // message thread: with the listen controller's last View
 
+    std::mutex publishLock;                             // host and message threads: one publishView at a time
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> resetMetersRequested { false };
 
