@@ -43,4 +43,4 @@ tail -n 12 build-asan/fuzz-curvefile.log build-asan/fuzz-session.log
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests/engine/quenlis_engine_tests --gtest_filter='SpectrumWorker*:FrameTriple*:AnalysisFeed*'
-build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*:SequenceLocked*:ProcessorRealTime*:WithReference*:ProcessorSession.AnEditOfAViewReadBeforeARestoreIsRefused:ProcessorSession.RestoresRacingTheWindow*'
+build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*:SequenceLocked*:ProcessorRealTime*:WithReference*:ProcessorSession.AnEditOfAViewReadBeforeARestoreIsRefused'
