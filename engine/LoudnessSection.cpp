@@ -114,6 +114,7 @@ void LoudnessSection::closeSubBlock() noexcept
     zeroSubBlocks = subBlockEnergy == 0.0 ? std::min (zeroSubBlocks + 1, ringLength) : 0;
     subBlockEnergy = 0.0;
     subBlockFill = 0;
+    ++closedSubBlocks;
 
     const int old = subBlockCount;
     subBlockCount = std::min (old, subBlockCountLimit - 1) + 1;

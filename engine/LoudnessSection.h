@@ -4,6 +4,7 @@
 #include "LoudnessHistogram.h"
 
 #include <array>
+#include <cstdint>
 
 namespace quenlis
 {
@@ -41,6 +42,7 @@ public:
     int subBlockCount = 0;   // complete sub-blocks since the reset; -1 after a mid-sub-block reset
     int entryPhase = 0;      // subBlockCount modulo 10, kept running after subBlockCount saturates
     int zeroSubBlocks = 0;   // sub-blocks in a row with zero energy, counted up to the ring's length
+    std::uint32_t closedSubBlocks = 0;   // since construction, wrapping: a reader finds the ring's new entries by it
     bool measuring = true;
     LoudnessHistogram momentaryHistogram, shortTermHistogram;
 

@@ -11,8 +11,6 @@ namespace
 {
     constexpr float maxMatchDb = 40.0f;
     constexpr float limitMarginDb = 0.1f;
-    constexpr double followerSeconds = 2.0;
-    constexpr double silentLoudness = -70.0;    // LUFS: readings at or below do not count
 }
 
 void ABMix::prepare (double sampleRate) noexcept
@@ -80,17 +78,6 @@ LevelMatchGain levelMatchGain (const LevelMatchInput& in) noexcept
     }
 
     return out;
-}
-
-double followLoudness (double matched, double shortTerm, int n, double sampleRate) noexcept
-{
-    if (! (std::isfinite (shortTerm) && shortTerm > silentLoudness))
-        return matched;
-
-    if (! std::isfinite (matched))
-        return shortTerm;
-
-    return matched + (1.0 - std::exp (-n / (followerSeconds * sampleRate))) * (shortTerm - matched);
 }
 
 } // namespace quenlis

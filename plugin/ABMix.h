@@ -46,7 +46,4 @@ struct LevelMatchGain
     protection limit for the reference's peak while the guard is active. */
 LevelMatchGain levelMatchGain (const LevelMatchInput& in) noexcept;
 
-/** One step of the 2 s follower of the mix's short-term loudness over n samples. */
-double followLoudness (double matched, double shortTerm, int n, double sampleRate) noexcept;
-
 } // namespace quenlis

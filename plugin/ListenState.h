@@ -32,6 +32,7 @@ struct ListenState
     bool ended = false;
     float gainDb = 0.0f;
     bool gainLimited = false;
+    bool matchPending = false;      // B waits for a first reading of the mix's loudness to match
     float referenceLoudness = std::numeric_limits<float>::quiet_NaN();  // LUFS
     bool renderingOffline = false;  // the host renders offline: the output is the mix, B waits
 };

@@ -218,24 +218,29 @@ void QuenlisProcessor::addClampedSamples (int count) noexcept
     clampedSamples.store (saturatingAdd (clampedSamples.load (std::memory_order_relaxed), count), std::memory_order_relaxed);
 }
 
-void QuenlisProcessor::levelMatch (int n, bool transportStopped) noexcept
+bool QuenlisProcessor::levelMatch (bool transportStopped) noexcept
 {
     const double rate = protectionEngine.sampleRate;
+    mixLoudness.update (meter.loudness, transportStopped);
 
-    if (! transportStopped)
-        matchedLoudness = followLoudness (matchedLoudness, meter.loudness.shortTerm, n, rate);
-
+    const bool matching = matchLevel.load();
+    const float referenceLoudness = listenController->referenceIntegrated.load();
     const bool sameRate = std::abs (player.getFileSampleRate() - rate) <= maxSampleRateMismatchHz;
-    const auto gain = levelMatchGain ({ matchedLoudness, matchLevel.load(),
-                                        listenController->referenceIntegrated.load(),
+    const auto gain = levelMatchGain ({ mixLoudness.getLoudness(), matching, referenceLoudness,
                                         sameRate ? listenController->referenceSamplePeakMax.load()
                                                  : listenController->referenceTruePeakMax.load(),
                                         protectionEngine.state != ProtectionEngine::off,
                                         limitDb.load() });
 
+    // Before the mix has been heard there is nothing to match: B waits rather than play at a
+    // level that may be far too loud.
+    const bool pending = matching && std::isfinite (referenceLoudness) && ! std::isfinite (mixLoudness.getLoudness());
+
     levelMatchGainDb.store (gain.gainDb);
     levelMatchLimited.store (gain.limited);
+    levelMatchPending.store (pending);
     hostPlaying.store (! transportStopped);
+    return pending;
 }
 
 void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -281,7 +286,7 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     if (spectrumWorker.analysisWanted.load())
         spectrumWorker.feed.push (left, right, n);
 
-    levelMatch (n, transportStopped);
+    const bool matchPending = levelMatch (transportStopped);
 
     // An export holds the mix whatever A/B is chosen: nobody hears B while the host renders
     // offline. The player is not read meanwhile, so B's place holds, and B fades in again from
@@ -292,6 +297,7 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     startAfreshIfStopped();
 
     bool wanted;
+    bool bWaits = false;
 
     if (rendering)
     {
@@ -303,12 +309,20 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     {
         wanted = true;
         abMix.bSelected = player.isLive();
+        bWaits = matchPending;
     }
     else
     {
         abMix.bSelected = false;
         wanted = abMix.position != 0.0f;
     }
+
+    // B waiting for the mix's loudness holds where it is, silent, as while the host is stopped;
+    // once the reading comes it fades in from there, at the matched gain from its first sample.
+    if (bWaits || bWaitedForMatch)
+        abMix.gainInitialised = false;
+
+    bWaitedForMatch = bWaits;
 
     const float targetGain = std::pow (10.0f, levelMatchGainDb.load() / 20.0f);
     float* referenceLeft = referenceBuffer.getWritePointer (0);
@@ -321,7 +335,7 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         for (int offset = 0; offset < n;)
         {
             const int m = std::min (n - offset, referenceScratchFrames);
-            player.renderSubBlock (referenceLeft, referenceRight, m, wanted, transportStopped);
+            player.renderSubBlock (referenceLeft, referenceRight, m, wanted, transportStopped || bWaits);
             abMix.process (left + offset, right + offset, referenceLeft, referenceRight, m, targetGain);
             offset += m;
         }
@@ -531,6 +545,7 @@ ListenState QuenlisProcessor::listenState() const
     s.hostPlaying = hostPlaying.load();
     s.gainDb = levelMatchGainDb.load();
     s.gainLimited = levelMatchLimited.load();
+    s.matchPending = levelMatchPending.load();
     s.position = player.getPosition();
     s.ended = player.isEnded();
     s.referenceLoudness = listenController->referenceIntegrated.load();
@@ -576,8 +591,10 @@ void QuenlisProcessor::publishBandSplit()
 
 void QuenlisProcessor::setEditorOpen (bool open)
 {
+    // Only what is published depends on the window: storing the View back could put an old one
+    // over a restore that landed meanwhile.
     editorOpen.store (open);
-    storeView (getView());
+    publishView();
 }
 
 void QuenlisProcessor::setProtectionArmed (bool armed)
@@ -626,11 +643,13 @@ bool QuenlisProcessor::applyViewEdit (const ViewState& v, std::uint32_t restores
     return true;
 }
 
-// Hands what the audio and analysis threads follow of the View to them. It reads the View
-// stored last: a restore on a host thread and an edit on the message thread may both be
-// publishing, and the one that publishes last must not leave the other's values in place.
+// Hands what the audio and analysis threads follow of the View to them. A restore on a host
+// thread and an edit on the message thread may both be publishing: each reads the View stored
+// last and publishes it whole before the other starts, so the last to publish leaves none of the
+// other's values in place.
 void QuenlisProcessor::publishView()
 {
+    const std::lock_guard<std::mutex> publishing (publishLock);
     const auto v = getView();
     spectrumWorker.responseMode.store (v.response);
 

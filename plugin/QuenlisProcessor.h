@@ -5,6 +5,7 @@
 #include "HostStateNotifier.h"
 #include "ListenController.h"
 #include "ListenState.h"
+#include "MixLoudnessFollower.h"
 #include "ProtectionEngine.h"
 #include "ReferencePlayer.h"
 #include "SessionState.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace quenlis
 {
@@ -114,6 +116,7 @@ public:
     /** Published by the audio thread. */
     float getLevelMatchGainDb() const noexcept          { return levelMatchGainDb.load(); }
     bool isLevelMatchLimited() const noexcept           { return levelMatchLimited.load(); }
+    bool isLevelMatchPending() const noexcept           { return levelMatchPending.load(); }
     bool isHostPlaying() const noexcept                 { return hostPlaying.load(); }
     bool isRenderingOffline() const noexcept            { return renderingOffline.load(); }
     int getClampedSamples() const noexcept              { return clampedSamples.load(); }
@@ -138,7 +141,7 @@ private:
     void applyProtectionSettings (bool reportLatency);
     void updateProtection() noexcept;
     void publishProtection() noexcept;
-    void levelMatch (int n, bool transportStopped) noexcept;
+    bool levelMatch (bool transportStopped) noexcept;     // true while B waits for a reading
     void addClampedSamples (int count) noexcept;
     void fadeOutReferenceWhileBypassed (float* left, float* right, int n) noexcept;
     void keepMix (const float* left, const float* right, int n) noexcept;
@@ -166,6 +169,7 @@ private:
     std::atomic<std::uint32_t> restoreCount { 0 };      // grows under viewLock, with the restored view
     std::uint32_t listenViewReadAfterRestores = 0;      // message thread: with the listen controller's last View
 
+    std::mutex publishLock;                             // host and message threads: one publishView at a time
     std::atomic<bool> editorOpen { false };
     std::atomic<bool> resetMetersRequested { false };
 
@@ -198,9 +202,11 @@ private:
 
     juce::AudioBuffer<float> referenceBuffer;
 
-    double matchedLoudness = std::numeric_limits<double>::quiet_NaN();    // audio thread
+    MixLoudnessFollower mixLoudness;                    // audio thread
     std::atomic<float> levelMatchGainDb { 0.0f };
     std::atomic<bool> levelMatchLimited { false };
+    std::atomic<bool> levelMatchPending { false };      // B waits for a first reading of the mix
+    bool bWaitedForMatch = false;                       // audio thread: the last block held B for it
     std::atomic<bool> hostPlaying { false };
     std::atomic<bool> matchLevel { true };
     std::atomic<bool> renderingOffline { false };

@@ -9,6 +9,8 @@
 #       DIR/jalv-state                        a state folder for jalv -l
 #       DIR/transport-check.vstpreset         a VST3 preset file (the form Ardour keeps a VST3
 #                                             plug-in's state in within its session file)
+#       B plays unmatched, at the reference's own level: the checks play silence as the mix, which
+#       has no loudness to match (B would wait for one). check_match_level=1 chooses level matching.
 #
 #   check_reference_audio PATH SECONDS
 #       writes that reference's audio: SECONDS at 48 kHz, 32-bit float, whose left channel codes
@@ -27,9 +29,9 @@
 check_reference()
 {
     mkdir -p "$HOME/Music/Quenlis" "$1/lv2/quenlis-transport-check.lv2" "$1/jalv-state"
-    python3 - "$1" "$2" "$3" "$4" tests/fuzz/corpus/curvefile/analysed.qncurve <<'EOF'
+    python3 - "$1" "$2" "$3" "$4" tests/fuzz/corpus/curvefile/analysed.qncurve "${check_match_level:-0}" <<'EOF'
 import json, os, struct, sys
-work, uri, audio, seconds, fixture = sys.argv[1:]
+work, uri, audio, seconds, fixture, match_level = sys.argv[1:]
 home = os.environ["HOME"]
 
 # The fixture with its META chunk pointing at the new audio.
@@ -55,7 +57,8 @@ def prop(name, value):
     else:
         v = b"\x05" + string(value)
     return string(name) + compressed(len(v)) + v
-props = [("schemaVersion", 4), ("referenceId", "7"), ("referenceName", "Transport Check"), ("listenB", True)]
+props = [("schemaVersion", 4), ("referenceId", "7"), ("referenceName", "Transport Check"), ("listenB", True),
+         ("matchLevel", match_level == "1")]
 session = string("QuenlisSession") + compressed(len(props)) + b"".join(prop(*p) for p in props) + compressed(0)
 
 # The framework's own base64: the byte count, a dot, then 6-bit groups taken from the lowest bit

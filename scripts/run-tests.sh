@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build (with the plug-in
-# host check and the UI gallery), every unit test again under AddressSanitizer and UBSan with the
-# framework's assertions failing the test they fire in, bounded runs of both fuzz targets (built
-# with those unit tests), and the threaded engine, player, controller and processor tests under
-# ThreadSanitizer. No test is ever run twice: one failure fails the run.
+# host check, the UI gallery, the app's tests and the install check), the unit tests and the
+# gallery again under AddressSanitizer and UBSan with the framework's assertions failing the test
+# they fire in (that build makes no plug-in formats or app, so the tests that need them run in the
+# release build alone), bounded runs of both fuzz targets (built with those unit tests), and the
+# threaded engine, player, controller and processor tests under ThreadSanitizer. No test is ever
+# run twice: one failure fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,4 +43,4 @@ tail -n 12 build-asan/fuzz-curvefile.log build-asan/fuzz-session.log
 
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests/engine/quenlis_engine_tests --gtest_filter='SpectrumWorker*:FrameTriple*:AnalysisFeed*'
-build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*:SequenceLocked*:ProcessorRealTime*:WithReference*'
+build-tsan/tests/plugin/quenlis_plugin_tests --gtest_filter='PlayerFixture.*:ListenController*:SequenceLocked*:ProcessorRealTime*:WithReference*:ProcessorSession.AnEditOfAViewReadBeforeARestoreIsRefused'

@@ -335,6 +335,7 @@ struct WithReference : BlockPath
 {
     static constexpr double fileRate = 48000.0;
     static constexpr double trackSeconds = 30.0;
+    static constexpr int blockFrames = 480;     // 10 ms
 
     void SetUp() override
     {
@@ -393,12 +394,22 @@ struct WithReference : BlockPath
         return largest;
     }
 
+    /** Turns level matching off: B then plays at the reference's own level over any mix, a silent
+        one too, which has no loudness to match. */
+    static void playBUnmatched (QuenlisProcessor& p)
+    {
+        auto v = p.getView();
+        v.matchLevel = false;
+        p.applyView (v);
+    }
+
     /** A processor at 48 kHz in 256-frame blocks on the host transport head, with reference "1"
-        active and B chosen and offered. */
+        active and B chosen, unmatched, and offered. */
     QuenlisProcessor& createHearingB (FixedPlayHead& head)
     {
         auto& p = create (48000.0, 256);
         p.setPlayHead (&head);
+        playBUnmatched (p);
         activate ("1");
         EXPECT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
         p.setListenB (true);
@@ -406,18 +417,25 @@ struct WithReference : BlockPath
         return p;
     }
 
-    /** Runs blocks of 256 frames of silence, each once the player has them or offers a stream. */
-    void runSilentBlocks (int blocks)
+    /** Runs blocks of input from fn, each once the player has them or offers a stream. */
+    void runBlocks (int blocks, int blockSize, const std::function<float (int, std::int64_t)>& fn)
     {
         for (int block = 0; block < blocks; ++block)
         {
-            waitUntil ([&] { return processor->getPlayer().readableFrames() >= 256 || processor->getPlayer().hasOffer(); });
-            run (256, 256, [] (int, std::int64_t) { return 0.0f; });
+            waitUntil ([&] { return processor->getPlayer().readableFrames() >= blockSize || processor->getPlayer().hasOffer(); });
+            run (blockSize, blockSize, fn);
         }
     }
 
+    /** Runs blocks of 256 frames of silence, each once the player has them or offers a stream. */
+    void runSilentBlocks (int blocks)
+    {
+        runBlocks (blocks, 256, [] (int, std::int64_t) { return 0.0f; });
+    }
+
     /** The mix's settled short-term loudness, measured apart from the processor. */
-    static double settledShortTerm (double rate, double seconds)
+    static double settledShortTerm (double rate, double seconds,
+                                     const std::function<float (int, std::int64_t)>& mix = sine)
     {
         LoudnessMeter meter;
         meter.prepare (rate);
@@ -427,7 +445,10 @@ struct WithReference : BlockPath
         for (int block = 0; block < (int) (seconds * rate / 480); ++block)
         {
             for (int i = 0; i < 480; ++i, ++n)
-                l[(size_t) i] = r[(size_t) i] = sine (0, n);
+            {
+                l[(size_t) i] = mix (0, n);
+                r[(size_t) i] = mix (1, n);
+            }
 
             meter.process (l.data(), r.data(), 480, 0);
         }
@@ -463,12 +484,90 @@ TEST_F (WithReference, LevelMatchFollowsTheMixWithinFortyDecibelsAndUnderTheProt
     EXPECT_NEAR (p.getLevelMatchGainDb(), 0.9f, 1.0e-5f);
     EXPECT_TRUE (p.isLevelMatchLimited());
 
-    auto v = p.getView();
-    v.matchLevel = false;
-    p.applyView (v);
+    playBUnmatched (p);
     run (480, 480, sine);
     EXPECT_EQ (p.getLevelMatchGainDb(), 0.0f);
     EXPECT_FALSE (p.listenState().gainLimited);
+}
+
+// B's level from the moment it plays. The mix is on the left and the reference on the right, so
+// the right channel is B alone: its level there never exceeds B's settled level by more than 1 dB,
+// and sits within 1 dB of it from 0.5 s into each stretch of mix, whether the mix starts with the
+// host's first roll, rolls again after a stop, or starts from silence or after a pause in a host
+// without a transport. Neither the silence before a roll nor a stop or a pause is the mix.
+TEST_F (WithReference, BIsHeardAtItsMatchedLevelFromItsFirstMoments)
+{
+    const auto frames = (std::int64_t) (fileRate * trackSeconds);
+    ASSERT_TRUE (writeWav (audio, fileRate, frames, 2, [] (int c, std::int64_t n)
+    {
+        return c == 0 ? 0.0f : 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * (double) n / fileRate);
+    }));
+
+    const auto mixOnTheLeft = [] (int c, std::int64_t n) { return c == 0 ? sine (0, n) : 0.0f; };
+    const double settledDb = -3.2;
+    addReference ("1", settledShortTerm (fileRate, 6.0, mixOnTheLeft) - settledDb, -20.0);
+    writeSettings ([] (Settings& st) { st.protectionArmedByDefault = false; st.protectionLookahead = false; });
+
+    enum Transport { none, stopped, rolling };
+    struct Stretch { double seconds; Transport transport; bool mix; double withinFrom; };   // -1: no check
+    struct Case { const char* name; std::vector<Stretch> stretches; };
+
+    for (const auto& c : { Case { "first roll", { { 1.0, stopped, false, -1.0 }, { 3.0, rolling, true, 0.5 } } },
+                           Case { "roll after a stop", { { 4.0, rolling, true, 0.5 }, { 4.0, stopped, false, -1.0 },
+                                                         { 3.0, rolling, true, 0.5 } } },
+                           Case { "mix from silence, no transport", { { 2.0, none, false, -1.0 }, { 3.0, none, true, 0.5 } } },
+                           Case { "a pause, no transport", { { 4.0, none, true, 0.5 }, { 5.0, none, false, 0.0 },
+                                                             { 3.0, none, true, 0.0 } } } })
+    {
+        SCOPED_TRACE (c.name);
+        FixedPlayHead head;
+        head.playing = c.stretches.front().transport != stopped;
+        auto& p = create (fileRate, blockFrames);
+        p.setPlayHead (&head);
+        activate ("1");
+        ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+        p.setListenB (true);
+        left.clear(); right.clear(); inputFrames = 0;
+
+        int faults = 0;
+        std::string firstFault;
+        bool mixHeard = false;
+
+        for (const auto& stretch : c.stretches)
+        {
+            p.setPlayHead (stretch.transport == none ? nullptr : &head);
+            head.playing = stretch.transport == rolling;
+            const auto start = left.size();
+            const int blocks = (int) std::lround (stretch.seconds * fileRate / blockFrames);
+            runBlocks (blocks, blockFrames, [&] (int ch, std::int64_t n) { return stretch.mix ? mixOnTheLeft (ch, n) : 0.0f; });
+
+            for (int block = 0; block < blocks; ++block)
+            {
+                float peak = 0.0f;
+
+                for (size_t i = start + (size_t) block * blockFrames; i < start + (size_t) (block + 1) * blockFrames; ++i)
+                    peak = std::max (peak, std::abs (right[i]));
+
+                const auto at = block * blockFrames / fileRate;
+                const auto heardDb = 20.0 * std::log10 (peak / 0.5);
+                const bool checked = stretch.withinFrom >= 0.0 && at >= stretch.withinFrom;
+
+                if (heardDb > settledDb + 1.0 || (checked && ! (std::abs (heardDb - settledDb) <= 1.0)))
+                    if (faults++ == 0)
+                        firstFault = "B at " + std::to_string (heardDb) + " dB, " + std::to_string (at)
+                                   + " s into stretch " + std::to_string (&stretch - c.stretches.data());
+            }
+
+            // The window says so while B waits for the mix.
+            mixHeard = mixHeard || stretch.mix;
+            EXPECT_EQ (p.listenState().matchPending, ! mixHeard) << "after stretch " << &stretch - c.stretches.data();
+        }
+
+        EXPECT_EQ (faults, 0) << "first: " << firstFault;
+
+        p.setPlayHead (nullptr);
+        processor.reset();
+    }
 }
 
 TEST_F (WithReference, SilentMixDoesNotMoveTheMatchedLoudness)
@@ -490,6 +589,7 @@ TEST_F (WithReference, CrossfadeToBAndBackTakesFifteenMilliseconds)
     {
         SCOPED_TRACE (rate);
         auto& p = create (rate, 480);
+        playBUnmatched (p);     // a constant has no loudness to match
         activate ("1");
         ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
         const auto mix = [] (int, std::int64_t) { return 0.5f; };
@@ -545,8 +645,6 @@ TEST (LevelMatchGain, CapsAndCeilings)
     EXPECT_FALSE (levelMatchGain ({ -14.0, true, -20.0f, -1.0f, false, 0.0f }).limited);
     EXPECT_FLOAT_EQ (levelMatchGain ({ -14.0, false, -20.0f, -1.0f, true, 0.0f }).gainDb, 0.0f);
     EXPECT_FLOAT_EQ (levelMatchGain ({ -14.0, false, -20.0f, 2.0f, true, 0.0f }).gainDb, -2.1f);
-    EXPECT_EQ (followLoudness (nan, -20.0, 480, 48000.0), -20.0);
-    EXPECT_EQ (followLoudness (-20.0, -70.0, 480, 48000.0), -20.0);
 }
 
 } // namespace
@@ -761,9 +859,7 @@ TEST_F (WithReference, SamplesThatAreNotNumbersInTheReferencePlayAsSilenceWithou
     addReference ("1", -20.0, -20.0);
     auto& p = create (48000.0, 480);
     ASSERT_EQ (p.getProtectionStatus().state, 1);
-    auto v = p.getView();
-    v.matchLevel = false;
-    p.applyView (v);
+    playBUnmatched (p);
     activate ("1");
     ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
 
@@ -808,6 +904,7 @@ TEST_F (WithReference, RestartWhileTheHostIsStoppedShowsTheStartAtOnceAndPlaysFr
     auto& p = create (48000.0, 480);
     FixedPlayHead head;
     p.setPlayHead (&head);
+    playBUnmatched (p);     // B from the first block, without waiting for a reading of the mix
     activate ("1");
     ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
     p.setListenB (true);
@@ -967,9 +1064,7 @@ TEST_F (WithReference, OfflineRenderHoldsTheMixAndBResumesWhereItWas)
         SCOPED_TRACE (lookahead ? "lookahead" : "direct");
         writeSettings ([lookahead] (Settings& s) { s.protectionLookahead = lookahead; });
         auto& p = create (48000.0, 480);
-        auto v = p.getView();
-        v.matchLevel = false;           // B at unity gain: its samples come out exactly
-        p.applyView (v);
+        playBUnmatched (p);             // B at unity gain: its samples come out exactly
         activate ("1");
         ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
         p.setListenB (true);

@@ -377,6 +377,54 @@ TEST_F (ProcessorSession, AnEditOfAViewReadBeforeARestoreIsRefused)
     EXPECT_FALSE (p.getView().bandsView);
 }
 
+// The window opening and closing while the host restores states in turn, the second last: the
+// View stays the one restored last, and what the audio and analysis threads follow of it (the
+// response, the band split) is that View's, whoever published last.
+TEST_F (ProcessorSession, RestoresRacingTheWindowLeaveTheLastRestoredViewPublished)
+{
+    auto& p = create();
+
+    const auto stateWith = [] (int response, std::vector<double> crossovers)
+    {
+        QuenlisProcessor other;
+        auto v = other.getView();
+        v.response = response;
+        v.crossovers = std::move (crossovers);
+        other.applyView (v);
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        return state;
+    };
+
+    const auto first = stateWith (0, { 200.0, 1000.0 }), second = stateWith (2, { 300.0, 2000.0, 6000.0 });
+    const auto restore = [&p] (const juce::MemoryBlock& state) { p.setStateInformation (state.getData(), (int) state.getSize()); };
+
+    for (int round = 0; round < 1000; ++round)
+    {
+        std::atomic<bool> done { false };
+        std::thread host ([&]
+        {
+            for (int i = 0; i < 8; ++i)
+                restore (i % 2 == 0 ? first : second);
+
+            done.store (true);
+        });
+
+        for (bool open = true; ! done.load(); open = ! open)
+            p.setEditorOpen (open);
+
+        host.join();
+        const auto v = p.getView();
+        ASSERT_EQ (v.response, 2) << "round " << round;
+        ASSERT_EQ (v.crossovers.size(), 3u) << "round " << round;
+        ASSERT_EQ (p.getSpectrumWorker().responseMode.load(), 2) << "round " << round;
+        BandSplit split {};
+        ASSERT_TRUE (p.readBandSplit (split));
+        ASSERT_EQ (split.count, 3) << "round " << round;
+        ASSERT_EQ (split.edges[1], 2000.0f) << "round " << round;
+    }
+}
+
 // The host hears the restored choice after every restore, also when it did not change here:
 // it may have missed the notice that changed it (an LV2 host re-creating the instance).
 TEST_F (ProcessorSession, EveryRestoreTellsTheHostTheChoice)

@@ -36,6 +36,10 @@ juce::String listenStatusText (const ListenState& listen, bool hasCurve, const R
             if (! listen.hostPlaying)
                 return juce::String::fromUTF8 ("\xe2\x80\x96 B - waiting on DAW playback") + labelSeparator + position;
 
+            // B comes in once the mix has been heard long enough to match its loudness.
+            if (listen.bSelected && listen.matchPending)
+                return juce::String::fromUTF8 ("\xe2\x80\x96 B - waiting for the mix's loudness") + labelSeparator + position;
+
             return juce::String::fromUTF8 (listen.bSelected ? "\xe2\x96\xb6 B playing" : "\xe2\x96\xb6 B tracking") + labelSeparator + position;
         }
 
@@ -58,7 +62,9 @@ juce::String listenStatusKeptText (const ListenState& listen, bool hasCurve)
 
 bool showsGainReadout (const ListenState& listen, bool matchLevel)
 {
-    return (matchLevel || listen.gainLimited) && listen.state == ListenStatus::ready && std::isfinite (listen.gainDb);
+    // While B waits for the mix's loudness no gain applies yet.
+    return (matchLevel || listen.gainLimited) && listen.state == ListenStatus::ready && std::isfinite (listen.gainDb)
+        && ! (matchLevel && listen.matchPending);
 }
 
 juce::String gainReadoutText (float gainDb)
@@ -70,7 +76,7 @@ bool listenDisplayChanged (const ListenState& a, const ListenState& b,
                            const EditorModel::View& va, const EditorModel::View& vb)
 {
     return a.bSelected != b.bSelected || a.state != b.state || a.hostPlaying != b.hostPlaying
-        || a.renderingOffline != b.renderingOffline
+        || a.renderingOffline != b.renderingOffline || a.matchPending != b.matchPending
         || a.ended != b.ended || a.gainLimited != b.gainLimited
         || std::isnan (a.gainDb) != std::isnan (b.gainDb) || std::abs (a.gainDb - b.gainDb) > gainRepaintThresholdDb
         || va.listenRegion != vb.listenRegion || va.matchLevel != vb.matchLevel

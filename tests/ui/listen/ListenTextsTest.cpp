@@ -39,6 +39,8 @@ TEST (ListenTextsTest, StatusLineFollowsThePlaybackState)
     capture.state = ListenStatus::capture;
     ListenState rendering = ready (true, true), renderingAfterEnd = ended, renderingWithA = ready (false, false);
     rendering.renderingOffline = renderingAfterEnd.renderingOffline = renderingWithA.renderingOffline = true;
+    ListenState matching = ready (true, true), matchingWhileStopped = ready (false, true), matchingWithA = ready (true, false);
+    matching.matchPending = matchingWhileStopped.matchPending = matchingWithA.matchPending = true;
 
     const Case cases[] {
         { rendering, true, "2", "\xe2\x80\x96 B - not heard while the DAW exports \xc2\xb7 1:05 \xc2\xb7 Drop" },
@@ -48,6 +50,9 @@ TEST (ListenTextsTest, StatusLineFollowsThePlaybackState)
         { ready (true, true), true, "", "\xe2\x96\xb6 B playing \xc2\xb7 1:05" },
         { ready (true, false), true, "2", "\xe2\x96\xb6 B tracking \xc2\xb7 1:05 \xc2\xb7 Drop" },
         { ready (false, true, -1.0), true, "9", "\xe2\x80\x96 B - waiting on DAW playback \xc2\xb7 0:00" },
+        { matching, true, "", "\xe2\x80\x96 B - waiting for the mix's loudness \xc2\xb7 1:05" },
+        { matchingWhileStopped, true, "", "\xe2\x80\x96 B - waiting on DAW playback \xc2\xb7 1:05" },
+        { matchingWithA, true, "", "\xe2\x96\xb6 B tracking \xc2\xb7 1:05" },
         { ready (true, true), false, "", "" },        // no curve: nothing is ready
         { loading, true, "", "Opening the audio\xe2\x80\xa6" },
         { missing, true, "", "B can't play: the audio file has moved" },
@@ -73,6 +78,10 @@ TEST (ListenTextsTest, GainReadoutUsesOneDecimalAndATrueMinus)
     EXPECT_FALSE (showsGainReadout (listen, false));
     listen.gainLimited = true;
     EXPECT_TRUE (showsGainReadout (listen, false));       // a limited gain shows even without matching
+    listen.matchPending = true;
+    EXPECT_FALSE (showsGainReadout (listen, true)) << "no gain applies while B waits for the mix's loudness";
+    EXPECT_TRUE (showsGainReadout (listen, false));       // unmatched, the limit applies at once
+    listen.matchPending = false;
     listen.gainDb = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE (showsGainReadout (listen, true));
     listen.gainDb = 1.0f;
@@ -102,7 +111,8 @@ TEST (ListenTextsTest, OnlyVisibleChangesRepaintTheWholeBar)
 
     for (auto change : { +[] (ListenState& s) { s.bSelected = ! s.bSelected; }, +[] (ListenState& s) { s.state = ListenStatus::loading; },
                          +[] (ListenState& s) { s.hostPlaying = ! s.hostPlaying; }, +[] (ListenState& s) { s.ended = true; },
-                         +[] (ListenState& s) { s.gainLimited = true; }, +[] (ListenState& s) { s.renderingOffline = true; } })
+                         +[] (ListenState& s) { s.gainLimited = true; }, +[] (ListenState& s) { s.renderingOffline = true; },
+                         +[] (ListenState& s) { s.matchPending = true; } })
     {
         auto next = base;
         change (next);
