@@ -29,11 +29,18 @@ void HostStateNotifier::stateMayHaveChanged()
         triggerAsyncUpdate();
 }
 
+void HostStateNotifier::stateChanged()
+{
+    changeToAnnounce.store (true);
+    stateMayHaveChanged();
+}
+
 void HostStateNotifier::applyKnownState (const std::function<void()>& change)
 {
     const std::lock_guard<std::mutex> lock (stateMutex);
     change();
     known = takeState();
+    changeToAnnounce.store (false);
 }
 
 void HostStateNotifier::takeKnownState()
@@ -80,6 +87,8 @@ void HostStateNotifier::compareAndAnnounce()
             known = std::move (now);
             changed = true;
         }
+
+        changed = changeToAnnounce.exchange (false) || changed;
     }
 
     if (changed)

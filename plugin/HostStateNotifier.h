@@ -32,8 +32,14 @@ public:
     /** Any thread but the audio thread. */
     void stateMayHaveChanged();
 
+    /** A change the compared state leaves out (one the host may also make itself, so that only
+        the caller knows this one is news): announced with the next comparison, once, even where
+        the compared state is as the host knew it. Any thread but the audio thread. */
+    void stateChanged();
+
     /** Runs change (a restore from the host) so that no comparison sees it half done, then
-        takes the result as what the host knows: the host gave it, so nothing is announced. */
+        takes the result as what the host knows: the host gave it, so nothing is announced, nor
+        a change said before it that the restore replaced. */
     void applyKnownState (const std::function<void()>& change);
 
     /** The state now is what the host knows (after construction). */
@@ -56,6 +62,7 @@ private:
     std::mutex stateMutex;              // guards known, and a restore against a comparison
     juce::MemoryBlock known;
     double lastComparisonMs = -1.0e9;   // message thread
+    std::atomic<bool> changeToAnnounce { false };    // a stateChanged() not yet announced
     std::atomic<bool> stopped { false };
 };
 

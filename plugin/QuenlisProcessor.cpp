@@ -562,8 +562,11 @@ void QuenlisProcessor::setListenB (bool b)
     listenBParameter->setValueNotifyingHost (b ? 1.0f : 0.0f);
     listenBParameter->endChangeGesture();
 
-    // A host that does not follow the parameter hears of the choice as a state change.
-    stateNotifier.stateMayHaveChanged();
+    // A VST3 host records the edit. An LV2 host hears of it as a patch property that Ardour,
+    // for one, keeps no value of: there the choice made here marks the session modified. What
+    // the host sets itself (its automation playing) is left out of the compared state.
+    if (wrapperType == wrapperType_LV2)
+        stateNotifier.stateChanged();
 }
 
 void QuenlisProcessor::publishBandSplit()
@@ -740,16 +743,14 @@ void QuenlisProcessor::getStateInformation (juce::MemoryBlock& destData)
 }
 
 // The saved state less what the host follows without being told: the reference's play position
-// moves like its own transport, and a VST3 host saves the A/B parameter whenever it changes. LV2
-// hosts hear of the parameter as a patch property that Ardour, for one, keeps no control for:
-// there the A/B choice must mark the session modified like any other state.
+// moves like its own transport, and the A/B parameter is one the host sets too (Ardour sets it on
+// every run while its automation plays), so a change of it is no news to the host: setListenB
+// announces the window's own choice.
 juce::MemoryBlock QuenlisProcessor::stateTheHostFollows() const
 {
     auto state = takeSession();
     state.listenPosition = -1.0;
-
-    if (wrapperType != wrapperType_LV2)
-        state.listenB = false;
+    state.listenB = false;
 
     juce::MemoryBlock block;
     writeSession (state, block);

@@ -318,6 +318,19 @@ juce::MemoryBlock stateWithSession (const char* formatName, juce::AudioPluginIns
     return withSession (formatName, saved, sessionData.getMemoryBlock());
 }
 
+// Counts the state changes a plug-in tells its host of.
+struct StateNotices final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    std::atomic<int> count { 0 };
+};
+
 // A change the plug-in makes to its saved state reaches the host as a state change: here the
 // listen controller drops a restored region that the reference does not have.
 TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
@@ -325,17 +338,7 @@ TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
     ASSERT_TRUE (libraryRoot().createDirectory());
     ASSERT_TRUE (juce::File (QUENLIS_CURVE_FIXTURE).copyFileTo (libraryRoot().getChildFile ("Night Drive.qncurve")));
 
-    struct StateNotices final : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.nonParameterStateChanged)
-                ++count;
-        }
-
-        std::atomic<int> count { 0 };
-    } notices;
+    StateNotices notices;
 
     auto plugin = load (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
@@ -364,6 +367,45 @@ TEST_P (HostCheck, AChangeToTheSavedStateReachesTheHost)
     juce::MemoryBlock after;
     plugin->getStateInformation (after);
     EXPECT_NE (after, state);
+}
+
+// The A/B value the host sets itself, as its automation does while it plays, is no state change
+// to tell it of, even when the plug-in compares its state right after (a restore's comparison,
+// held back here by the one just before it).
+TEST_P (HostCheck, AnABValueTheHostSetsIsNoStateChange)
+{
+    auto plugin = load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    prepare (*plugin, 48000.0);
+    auto* listenB = findParameter (*plugin, "A/B");
+    ASSERT_NE (listenB, nullptr);
+
+    const auto state = stateWithSession (GetParam().name, *plugin, { { "mono", true } });
+    ASSERT_GT (state.getSize(), 0u);
+
+    StateNotices notices;
+    plugin->addListener (&notices);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    quenlis::test::pumpMessages (100);
+
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    listenB->setValueNotifyingHost (1.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        quenlis::test::pumpMessages (50);
+    }
+
+    EXPECT_EQ (notices.count.load(), 0);
+    plugin->removeListener (&notices);
+
+    juce::MemoryBlock after;
+    plugin->getStateInformation (after);
+    EXPECT_NE (after, state) << "the plug-in holds B";
 }
 
 // An export with B chosen holds the mix: once B is heard, an offline render passes the input

@@ -191,6 +191,40 @@ TEST_F (HostStateNotice, TheABChoiceIsAnnouncedToAnLV2Host)
     EXPECT_EQ (notices.offMessageThread.load(), 0);
 }
 
+// The host's own A/B setting (its automation playing, its generic control) is no change to tell
+// it of, even where a comparison comes after it (here the restore's own); the window's choice is
+// one, even where it brings back the value the host last saved.
+TEST_F (HostStateNotice, AnABChoiceTheLV2HostMakesItselfIsNotAnnouncedAndTheWindowsIs)
+{
+    auto& p = createListened (juce::AudioProcessor::wrapperType_LV2);
+
+    juce::MemoryBlock saved;
+    {
+        QuenlisProcessor other;
+        other.setReference ("42", "Song");
+        other.getStateInformation (saved);
+        quenlis::test::pumpMessages (10);
+    }
+
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    p.getListenBParameter().setValueNotifyingHost (1.0f);     // as the LV2 wrapper sets it
+    EXPECT_EQ (noticesAfterSettling(), 0);
+
+    p.getListenBParameter().setValueNotifyingHost (0.0f);
+    p.setMono (true);
+    EXPECT_EQ (noticesAfterSettling(), 1) << "a real change after it";
+
+    p.getListenBParameter().setValueNotifyingHost (1.0f);
+    p.setListenB (false);
+    EXPECT_EQ (noticesAfterSettling(), 1) << "the window's choice of the saved A";
+
+    // A restore replaces a choice not yet announced.
+    p.setListenB (true);
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (noticesAfterSettling(), 0);
+    EXPECT_EQ (notices.offMessageThread.load(), 0);
+}
+
 //==============================================================================
 // A host may make, prepare and delete an instance on a thread of its own (LV2 hosts do) while the
 // message thread compares its state.
