@@ -3,7 +3,7 @@
 # rolls again, with B chosen and Match level on, and measures how far B is from the level it
 # settles at: in headless Ardour 7 (ardour7-lua, Dummy backend, 48 kHz, 512-frame buffers) with the
 # LV2 and the VST3 build on a track. In front of the plug-in a Lua DSP script plays the mix, a
-# 150 Hz sine at 0.16 (about -19.6 LUFS) on the left channel only and only while the transport
+# 150 Hz sine at 0.16 (-20.1 LUFS) on the left channel only and only while the transport
 # rolls; after it a Lua DSP script records and marks where each roll began. The reference and the
 # state choosing B with Match level on come from check-reference.sh (check_match_level=1): its
 # right channel is a 200 Hz sine at 0.5, so the recording's right channel is B alone. The
