@@ -1,5 +1,6 @@
 # Sourced by the scripts that drive headless Ardour 7 (ardour7-lua) by hand: transport-check.sh,
-# transport-fade-check.sh, bypass-fade-check.sh, ardour-export-check.sh and ardour-preset-check.sh.
+# transport-fade-check.sh, bypass-fade-check.sh, level-match-check.sh, ardour-export-check.sh and
+# ardour-preset-check.sh.
 #
 #   ardour_artefacts BUILD          sets `artefacts` to the Release artefacts of the build folder
 #                                   BUILD, and fails when its LV2 or VST3 bundle is missing
@@ -34,7 +35,9 @@
 #   ardour_recorder_script CAPACITY writes the Lua DSP script "Quenlis Check Recorder", which keeps
 #                                   up to CAPACITY frames of what passes it in its shared memory:
 #                                   [0] frames kept, [1] recording (set by the session script),
-#                                   then the left channel, then the right
+#                                   [2] the frames kept when the transport last began to roll (-1
+#                                   until it does while recording), then the left channel, then
+#                                   the right
 #   ardour_recording_lua CAPACITY   prints the Lua that, with `shm` the recorder's memory and
 #                                   `head` its first floats, stops recording, writes what was kept
 #                                   to `dir`/take.f32 (raw stereo float frames) and closes the
@@ -45,7 +48,8 @@
 #                                   check_reference wrote); what it prints goes to SCRIPT.log
 #   ardour_take KIND DIR COMMAND... records in DIR what passes "Quenlis Check Recorder" after
 #                                   Quenlis's KIND build (lv2 or vst3) holding the state that chooses
-#                                   B, with "Quenlis Check Silence" in front: LV2 loads the preset
+#                                   B, with the Lua DSP script $ardour_source in front ("Quenlis
+#                                   Check Silence" unless the script sets it): LV2 loads the preset
 #                                   (ardour_check_plugin_lua); VST3 has Ardour index the bundle in
 #                                   $HOME/.vst3 (a first session lists it as new, Ardour's own
 #                                   scanner then indexes it), saves a session
@@ -55,7 +59,7 @@
 #                                   processor, `shm` the recorder's memory and `head` its first
 #                                   floats, and ends with ardour_recording_lua. It prints the line
 #                                   "recorded N frames" (and any error) and fails without a recording
-#                                   in DIR/take.f32. Both Lua DSP scripts must be written first.
+#                                   in DIR/take.f32. The Lua DSP scripts must be written first.
 
 ardour_artefacts()
 {
@@ -126,19 +130,26 @@ ardour { ["type"] = "dsp", name = "Quenlis Check Recorder", category = "Utility"
          author = "Quenlis", description = [[Keeps what passes, sample by sample]] }
 local capacity = $1
 function dsp_ioconfig () return { { audio_in = 2, audio_out = 2 } } end
-function dsp_init (rate) self:shmem ():allocate (2 + 2 * capacity); self:shmem ():clear () end
+local rolled = false
+function dsp_init (rate)
+	self:shmem ():allocate (3 + 2 * capacity); self:shmem ():clear ()
+	self:shmem ():to_float (0):array ()[3] = -1
+end
 function dsp_run (ins, outs, n_samples)
 	for c = 1, #ins do
 		if ins[c] ~= outs[c] then ARDOUR.DSP.copy_vector (outs[c], ins[c], n_samples) end
 	end
 	local shm = self:shmem ()
 	local head = shm:to_float (0):array ()
-	if head[2] == 0 then return end
+	local rolling = Session:transport_rolling ()
+	if head[2] == 0 then rolled = rolling; return end
 	local at = math.floor (head[1])
+	if rolling and not rolled then head[3] = at end
+	rolled = rolling
 	local n = math.min (n_samples, capacity - at)
 	if n <= 0 then return end
-	ARDOUR.DSP.copy_vector (shm:to_float (2 + at), ins[1], n)
-	ARDOUR.DSP.copy_vector (shm:to_float (2 + capacity + at), ins[2], n)
+	ARDOUR.DSP.copy_vector (shm:to_float (3 + at), ins[1], n)
+	ARDOUR.DSP.copy_vector (shm:to_float (3 + capacity + at), ins[2], n)
 	head[1] = at + n
 end
 LUA
@@ -151,8 +162,8 @@ head[2] = 0
 ARDOUR.LuaAPI.usleep (100000)
 
 local kept = math.floor (head[1])
-local l = shm:to_float (2):array ()
-local r = shm:to_float (2 + $1):array ()
+local l = shm:to_float (3):array ()
+local r = shm:to_float (3 + $1):array ()
 local file = io.open (dir .. "/take.f32", "wb")
 local parts = {}
 for i = 1, kept do
@@ -224,7 +235,7 @@ ardour_take()
         ardour_run "$dir/list" "$dir/list.lua"
         LD_LIBRARY_PATH=/usr/lib/ardour7 ardour_xvfb_run timeout 120 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Quenlis.vst3" \
             > "$dir/scan.log" 2>&1 || { cat "$dir/scan.log" >&2; exit 1; }
-        ardour_vst3_session_lua "Quenlis Check Silence" "Quenlis Check Recorder" > "$dir/save.lua"
+        ardour_vst3_session_lua "${ardour_source:-Quenlis Check Silence}" "Quenlis Check Recorder" > "$dir/save.lua"
         ardour_run "$dir" "$dir/save.lua"
         [ -f "$dir/session/check.ardour" ] || { cat "$dir/save.lua.log" >&2; echo "ardour-vst3: no session saved" >&2; exit 1; }
         ardour_put_vst3_state "$dir/session/check.ardour" "${ardour_states:?}/transport-check.vstpreset"
@@ -233,7 +244,7 @@ local p = route:nth_plugin (1)
 local shm = route:nth_plugin (2):to_insert ():plugin (0):to_luaproc ():shmem ()
 LUA
     else
-        { ardour_session_lua "Quenlis Check Silence"; ardour_check_plugin_lua; cat <<'LUA'; } > "$dir/take.lua"
+        { ardour_session_lua "${ardour_source:-Quenlis Check Silence}"; ardour_check_plugin_lua; cat <<'LUA'; } > "$dir/take.lua"
 local recorder = ARDOUR.LuaAPI.new_luaproc (Session, "Quenlis Check Recorder")
 track:add_processor_by_index (recorder, 2, nil, true)
 local shm = recorder:to_insert ():plugin (0):to_luaproc ():shmem ()

@@ -1,5 +1,5 @@
 # Sourced by the scripts that play a reference through the plug-in with B chosen in real hosts by
-# hand (transport-check.sh, transport-fade-check.sh, bypass-fade-check.sh).
+# hand (transport-check.sh, transport-fade-check.sh, bypass-fade-check.sh, level-match-check.sh).
 #
 #   check_reference DIR URI AUDIO SECONDS
 #       writes a curve file naming AUDIO (a 48 kHz file SECONDS long) into $HOME/Music/Quenlis and
