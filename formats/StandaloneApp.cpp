@@ -55,7 +55,8 @@ void StandaloneApp::initialise (const juce::String&)
         juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
         settings, false, preferredDevice (*settings));
     deviceWatcher = std::make_unique<StandaloneDeviceWatcher> (mainWindow->pluginHolder->deviceManager,
-                                                               mainWindow->pluginHolder->getNotificationTextValue());
+                                                               mainWindow->pluginHolder->getNotificationTextValue(),
+                                                               *settings);
     mainWindow->setVisible (true);
 }
 

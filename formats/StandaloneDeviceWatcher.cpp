@@ -23,16 +23,20 @@ void quietJackErrors()
 
 } // namespace
 
-StandaloneDeviceWatcher::StandaloneDeviceWatcher (juce::AudioDeviceManager& deviceManager, juce::Value& text)
-    : manager (deviceManager), notificationText (text)
+StandaloneDeviceWatcher::StandaloneDeviceWatcher (juce::AudioDeviceManager& deviceManager, juce::Value& text,
+                                                  juce::PropertySet& appSettings)
+    : manager (deviceManager), notificationText (text), settings (appSettings),
+      restoredAsNone (appSettings.getBoolValue (noneChosenKey))
 {
     check();
+    manager.addChangeListener (this);
     startTimer (checkIntervalMs);
 }
 
 StandaloneDeviceWatcher::~StandaloneDeviceWatcher()
 {
     stopTimer();
+    manager.removeChangeListener (this);
 }
 
 juce::AudioIODeviceType* StandaloneDeviceWatcher::findJackType() const
@@ -48,16 +52,16 @@ AudioDeviceStatus StandaloneDeviceWatcher::readStatus() const
 {
     AudioDeviceStatus status;
     status.currentType = manager.getCurrentAudioDeviceType();
-    bool jackWithoutClients = false;
 
     if (auto chosen = manager.createStateXml())
     {
         status.chosenType = chosen->getStringAttribute ("deviceType");
         status.chosenNone = setupChoosesNoAudio (*chosen);
-        jackWithoutClients = setupChoosesJackWithoutClients (*chosen);
+        status.jackWithoutClients = setupChoosesJackWithoutClients (*chosen);
     }
 
-    status.jackAwaitsServer = jackChoiceAwaitsServer (jackWithoutClients, jackAwaited, firstCheck, lastChosenType);
+    status.jackAwaitsServer = jackChoiceAwaitsServer (status.jackWithoutClients, jackAwaited, firstCheck,
+                                                      restoredAsNone, lastChosenType);
 
     if (auto* jack = findJackType())
         status.jackServerRuns = ! jack->getDeviceNames (true).isEmpty() || ! jack->getDeviceNames (false).isEmpty();
@@ -85,13 +89,33 @@ void StandaloneDeviceWatcher::check()
         status = readStatus();
     }
 
-    firstCheck = false;
-    jackAwaited = status.jackAwaitsServer;
-    lastChosenType = status.chosenType;
+    remember (status);
 
     const auto* device = manager.getCurrentAudioDevice();
     notificationText = audioDeviceNoticeText (audioDeviceNoticeFor (status),
                                               device != nullptr ? device->getName() : juce::String());
+}
+
+void StandaloneDeviceWatcher::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // A choice made in the settings dialog is read at once, before the app can quit: whether
+    // JACK without clients is a choice of none depends on what was chosen just before it.
+    remember (readStatus());
+}
+
+void StandaloneDeviceWatcher::remember (const AudioDeviceStatus& status)
+{
+    firstCheck = false;
+    jackAwaited = status.jackAwaitsServer;
+    lastChosenType = status.chosenType;
+
+    if (const auto none = jackNoneChosen (status); none != settings.getBoolValue (noneChosenKey))
+    {
+        if (none)
+            settings.setValue (noneChosenKey, true);
+        else
+            settings.removeValue (noneChosenKey);
+    }
 }
 
 void StandaloneDeviceWatcher::rejoinJack (const AudioDeviceStatus& status)

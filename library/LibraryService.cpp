@@ -88,7 +88,17 @@ bool LibraryService::moveReference (const juce::String& id, const juce::String& 
 
 bool LibraryService::deleteReference (const juce::String& id, juce::String* error)
 {
-    return references.deleteReference (id, error);
+    // Copied: the id may be an entry's own, which the rescan after the delete replaces.
+    const auto deletedId = id;
+    const auto deleted = references.deleteReference (deletedId, error);
+
+    // The listeners copied too: one may go while the others hear of it.
+    if (deleted)
+        for (auto* listener : juce::Array<DeletionListener*> (deletionListeners))
+            if (deletionListeners.contains (listener))
+                listener->referenceDeleted (deletedId);
+
+    return deleted;
 }
 
 bool LibraryService::createFolder (const juce::String& name, juce::String* error)

@@ -84,6 +84,18 @@ public:
     /** Scans the library folder now and announces a change, whether or not it found one. */
     void rescanLibrary();
 
+    /** Hears of each reference that deleteReference sent to the Trash, at once and before the
+        change is announced, so that whoever holds it as the active reference lets go of it
+        before any view reads the library again. Message thread. */
+    struct DeletionListener
+    {
+        virtual ~DeletionListener() = default;
+        virtual void referenceDeleted (const juce::String& id) = 0;
+    };
+
+    void addDeletionListener (DeletionListener* listener)       { deletionListeners.addIfNotAlreadyThere (listener); }
+    void removeDeletionListener (DeletionListener* listener)    { deletionListeners.removeAllInstancesOf (listener); }
+
     //==============================================================================
     /** Registers and queues the analysis of an audio file; the job's id (1, 2, 3 ...). */
     int startAnalysis (const juce::File& file);
@@ -113,6 +125,7 @@ private:
     const juce::File sharedFolder;
     ReferenceLibrary references;
     juce::ChangeBroadcaster jobChanges;
+    juce::Array<DeletionListener*> deletionListeners;
     AnalysisQueue analysisQueue;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryService)

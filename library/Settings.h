@@ -13,6 +13,13 @@ struct StreamingTarget
     juce::String name;
     double loudness = 0.0;      // integrated loudness target, LUFS
     double truePeak = 0.0;      // true-peak ceiling, dBTP
+
+    bool operator== (const StreamingTarget& other) const
+    {
+        return name == other.name && loudness == other.loudness && truePeak == other.truePeak;
+    }
+
+    bool operator!= (const StreamingTarget& other) const  { return ! operator== (other); }
 };
 
 /** The global settings shared by every instance and build of the product on the machine, and

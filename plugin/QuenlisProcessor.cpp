@@ -74,6 +74,7 @@ QuenlisProcessor::QuenlisProcessor()
             messageThreadHeld.emplace();
 
         libraryService->addChangeListener (this);
+        libraryService->addDeletionListener (this);
     }
 
     stateNotifier.takeKnownState();
@@ -97,6 +98,7 @@ QuenlisProcessor::~QuenlisProcessor()
 
     stateNotifier.stop();
     libraryService->removeChangeListener (this);
+    libraryService->removeDeletionListener (this);
     listenController.reset();
     libraryService.reset();
 }
@@ -707,6 +709,23 @@ void QuenlisProcessor::setReference (const juce::String& id, const juce::String&
         const juce::SpinLock::ScopedLockType lock (referenceLock);
         referenceId = id;
         referenceName = name;
+    }
+
+    stateNotifier.stateMayHaveChanged();
+}
+
+void QuenlisProcessor::referenceDeleted (const juce::String& id)
+{
+    {
+        // Compared and cleared under one lock: a restore on a host's thread in between keeps
+        // the reference it brought.
+        const juce::SpinLock::ScopedLockType lock (referenceLock);
+
+        if (id.isEmpty() || referenceId != id)
+            return;
+
+        referenceId = {};
+        referenceName = {};
     }
 
     stateNotifier.stateMayHaveChanged();

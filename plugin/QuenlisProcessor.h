@@ -12,6 +12,7 @@
 #include "engine/BandSoloFilter.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/SpectrumWorker.h"
+#include "library/LibraryService.h"
 #include "plugin/ViewState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,8 +27,6 @@
 namespace quenlis
 {
 
-class LibraryService;
-
 /** The host-facing audio processor, one per plug-in instance. Created, prepared and deleted on
     the host's threads (deletion waits for a message-thread callback into it to end);
     processBlock and processBlockBypassed run on the host's audio thread, which reaches
@@ -36,7 +35,8 @@ class LibraryService;
     It meters the mix, feeds the live analysis, plays the level-matched reference in place of
     the mix (A/B), sums to mono, solos a band and guards the output against overloads. */
 class QuenlisProcessor : public juce::AudioProcessor,
-                         public juce::ChangeListener
+                         public juce::ChangeListener,
+                         public LibraryService::DeletionListener
 {
 public:
     static constexpr int referenceScratchFrames = ReferencePlayer::maxSubBlockFrames;
@@ -106,6 +106,10 @@ public:
     juce::String getReferenceId() const;
     juce::String getReferenceName() const;
     void setReference (const juce::String& id, const juce::String& name);
+
+    /** A reference deleted from the library, in this instance or another, is no longer the
+        active one: no reference is chosen. One that goes missing otherwise stays chosen. */
+    void referenceDeleted (const juce::String& id) override;
 
     LibraryService& getLibraryService() const noexcept  { return *libraryService; }
     SpectrumWorker& getSpectrumWorker() noexcept        { return spectrumWorker; }

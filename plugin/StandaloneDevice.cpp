@@ -135,10 +135,20 @@ bool setupChoosesJackWithoutClients (const juce::XmlElement& deviceSetup)
 }
 
 bool jackChoiceAwaitsServer (bool choosesJackWithoutClients, bool awaitedBefore, bool restored,
-                             const juce::String& previousChosenType)
+                             bool restoredAsNone, const juce::String& previousChosenType)
 {
-    return choosesJackWithoutClients
-           && (restored || awaitedBefore || previousChosenType != jackDeviceTypeName);
+    if (! choosesJackWithoutClients)
+        return false;
+
+    if (restored)
+        return ! restoredAsNone;
+
+    return awaitedBefore || previousChosenType != jackDeviceTypeName;
+}
+
+bool jackNoneChosen (const AudioDeviceStatus& status)
+{
+    return status.jackWithoutClients && ! status.jackAwaitsServer;
 }
 
 AudioDeviceNames jackRejoinNames (const AudioDeviceNames& wanted,

@@ -29,6 +29,7 @@ struct AudioDeviceStatus
     bool running = false;      ///< that device is open and playing
     bool jackServerRuns = false;    ///< the JACK device type, as last scanned, lists a client to join
     bool jackAwaitsServer = false;  ///< JACK is chosen without clients and waits, as jackChoiceAwaitsServer says
+    bool jackWithoutClients = false;  ///< the settings chosen or restored choose JACK and name no client
 };
 
 /** Which line the app's window shows about its audio device. */
@@ -73,11 +74,16 @@ bool setupChoosesJackWithoutClients (const juce::XmlElement& deviceSetup);
 
 /** Whether a JACK choice that names no client waits for the server, to join its default clients
     once it runs, rather than reading as no input or output chosen. It waits when restored from
-    saved settings, or when JACK was just chosen over another device type (or over none); once
-    waiting, it waits until a client is joined or something else is chosen. No client chosen in
-    place of JACK clients that were: the user's choice of none. Pure. */
+    saved settings, unless they were saved as the user's choice of none (restoredAsNone), or when
+    JACK was just chosen over another device type (or over none); once waiting, it waits until a
+    client is joined or something else is chosen. No client chosen in place of JACK clients that
+    were: the user's choice of none. Pure. */
 bool jackChoiceAwaitsServer (bool choosesJackWithoutClients, bool awaitedBefore, bool restored,
-                             const juce::String& previousChosenType);
+                             bool restoredAsNone, const juce::String& previousChosenType);
+
+/** Whether the settings in use are the user's choice of no JACK client, which the app keeps
+    across restarts: JACK chosen without clients and not awaiting the server. Pure. */
+bool jackNoneChosen (const AudioDeviceStatus& status);
 
 /** The JACK clients to open on a server that is back: each name asked for that the server has,
     in place of one it lacks the client preferredJackDevice picks, and that client both ways when

@@ -131,6 +131,7 @@ struct Devices
     FakeType* card = nullptr;
     FakeType* server = nullptr;
     juce::Value notice;
+    juce::PropertySet appSettings;
 };
 
 juce::String text (AudioDeviceNotice notice)
@@ -142,7 +143,7 @@ TEST (StandaloneDeviceWatcher, JackChosenWithoutAServerJoinsTheServersClientsOnc
 {
     Devices devices;
     devices.restore (R"(<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="card" audioInputDeviceName="card"/>)");
-    StandaloneDeviceWatcher watcher (devices.manager, devices.notice);
+    StandaloneDeviceWatcher watcher (devices.manager, devices.notice, devices.appSettings);
     ASSERT_TRUE (devices.runs ("ALSA", "card", "card"));
 
     // As the settings dialog chooses JACK: no client listed, so none named. (Closed first, the
@@ -170,13 +171,13 @@ TEST (StandaloneDeviceWatcher, JackSavedWithoutClientsOpensTheServersClients)
     Devices running;
     running.server->present = { "system" };
     running.restore (saved);
-    StandaloneDeviceWatcher watcher (running.manager, running.notice);
+    StandaloneDeviceWatcher watcher (running.manager, running.notice, running.appSettings);
     EXPECT_TRUE (running.runs ("JACK", "system", "system"));
     EXPECT_EQ (running.line(), juce::String());
 
     Devices later;
     later.restore (saved);
-    StandaloneDeviceWatcher laterWatcher (later.manager, later.notice);
+    StandaloneDeviceWatcher laterWatcher (later.manager, later.notice, later.appSettings);
     EXPECT_EQ (later.line(), text (AudioDeviceNotice::jackNotRunning));
     later.server->present = { "system" };
     laterWatcher.check();
@@ -188,7 +189,7 @@ TEST (StandaloneDeviceWatcher, NoJackClientChosenInPlaceOfSomeStaysNone)
     Devices devices;
     devices.server->present = { "system" };
     devices.restore (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>)");
-    StandaloneDeviceWatcher watcher (devices.manager, devices.notice);
+    StandaloneDeviceWatcher watcher (devices.manager, devices.notice, devices.appSettings);
     ASSERT_TRUE (devices.runs ("JACK", "system", "system"));
 
     auto none = devices.manager.getAudioDeviceSetup();
@@ -203,11 +204,54 @@ TEST (StandaloneDeviceWatcher, NoJackClientChosenInPlaceOfSomeStaysNone)
     }
 }
 
+// No client chosen while the server runs is saved as the framework saves JACK chosen before its
+// server ran; the app's setting tells them apart, so the choice of none is kept across a restart
+// and JACK chosen again is a choice of clients once more.
+TEST (StandaloneDeviceWatcher, NoJackClientChosenStaysNoneAfterARestart)
+{
+    Devices before;
+    before.server->present = { "system" };
+    before.restore (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>)");
+    auto watcher = std::make_unique<StandaloneDeviceWatcher> (before.manager, before.notice, before.appSettings);
+
+    // As the settings dialog chooses "<< none >>" for both: told at once, no check needed.
+    auto none = before.manager.getAudioDeviceSetup();
+    none.inputDeviceName = none.outputDeviceName = {};
+    before.manager.setAudioDeviceSetup (none, true);
+    before.manager.dispatchPendingMessages();
+    EXPECT_TRUE (before.appSettings.getBoolValue (StandaloneDeviceWatcher::noneChosenKey));
+
+    const auto saved = before.manager.createStateXml();
+    ASSERT_NE (saved, nullptr);
+    watcher.reset();
+
+    Devices after;
+    after.server->present = { "system" };
+    after.appSettings.setValue (StandaloneDeviceWatcher::noneChosenKey, true);
+    after.manager.initialise (2, 2, saved.get(), true);
+    StandaloneDeviceWatcher afterWatcher (after.manager, after.notice, after.appSettings);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        afterWatcher.check();
+        EXPECT_EQ (after.device(), nullptr);
+        EXPECT_EQ (after.line(), text (AudioDeviceNotice::noneChosen));
+    }
+
+    // Clients chosen again: the setting goes, and JACK saved without clients next awaits the server.
+    auto clients = after.manager.getAudioDeviceSetup();
+    clients.inputDeviceName = clients.outputDeviceName = "system";
+    after.manager.setAudioDeviceSetup (clients, true);
+    after.manager.dispatchPendingMessages();
+    EXPECT_TRUE (after.runs ("JACK", "system", "system"));
+    EXPECT_FALSE (after.appSettings.containsKey (StandaloneDeviceWatcher::noneChosenKey));
+}
+
 TEST (StandaloneDeviceWatcher, AfterFallingBackRejoinsTheSavedJackClients)
 {
     Devices devices;
     devices.restore (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="b" audioInputDeviceName="b"/>)");
-    StandaloneDeviceWatcher watcher (devices.manager, devices.notice);
+    StandaloneDeviceWatcher watcher (devices.manager, devices.notice, devices.appSettings);
     ASSERT_TRUE (devices.runs ("ALSA", "card", "card"));
 
     // The card goes while a server with the saved client runs: that client, not the first.
@@ -224,7 +268,7 @@ TEST (StandaloneDeviceWatcher, SaysNoDeviceOpenedWhenTheServerRunsButJoiningItFa
     devices.server->present = { "system" };
     devices.server->refusing = true;
     devices.restore (R"(<DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>)");
-    StandaloneDeviceWatcher watcher (devices.manager, devices.notice);
+    StandaloneDeviceWatcher watcher (devices.manager, devices.notice, devices.appSettings);
     EXPECT_EQ (devices.device(), nullptr);
     EXPECT_EQ (devices.line(), text (AudioDeviceNotice::noDevice));
 

@@ -7,7 +7,8 @@
 # the saved settings win, and the app registers no port. Started with no server and no sound card
 # the line says so; with settings that name JACK the app joins a server that starts later. Settings
 # that choose JACK without naming its clients, as the app saves JACK chosen while no server runs,
-# join the server's own clients: at the start, or once a server starts.
+# join the server's own clients: at the start, or once a server starts; saved as the choice of no
+# client, they join nothing.
 #   standalone-jack-check.sh STANDALONE_APP
 set -euo pipefail
 
@@ -56,8 +57,8 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # A home folder with the guided tour seen and the update check done, and an ALSA device as a
 # sound card gives one: ALSA comes first in the framework's list of device types. The input is
 # unmuted, so the window's notification line shows only what the app says about its device.
-# Audio settings, if given, are saved.
-#   new_home NAME [DEVICESETUP_XML]
+# Audio settings, if given, are saved, and a further setting of the app's.
+#   new_home NAME [DEVICESETUP_XML [VALUE_XML]]
 new_home() {
     export HOME=$work/$1
     mkdir -p "$HOME/.config/Quenlis"
@@ -75,6 +76,9 @@ ALSA
         echo '  <VALUE name="shouldMuteInput" val="0"/>'
         if [ -n "${2:-}" ]; then
             printf '  <VALUE name="audioSetup">\n    %s\n  </VALUE>\n' "$2"
+        fi
+        if [ -n "${3:-}" ]; then
+            printf '  %s\n' "$3"
         fi
         echo '</PROPERTIES>'
     } > "$HOME/.config/Quenlis.settings"
@@ -203,6 +207,15 @@ new_home defaults "$jack_without_clients"
 start_app
 check_joined "with JACK saved without clients and a server running,"
 notice_hidden || fail "with JACK saved without clients and joined the window shows a notification line"
+stop_app
+
+# --- the same saved as the choice of no JACK client, made while a server ran: none ----------------
+new_home none "$jack_without_clients" '<VALUE name="audioNoneChosen" val="1"/>'
+start_app
+within 3 notice_shown || fail "with no JACK client chosen the window says nothing"
+sleep 2
+ports=$(app_ports)
+[ -z "$ports" ] || fail "with no JACK client chosen the app joined the server:"$'\n'"$ports"
 stop_app
 
 # --- and with no server at the start: the app joins one that starts -------------------------------

@@ -165,6 +165,40 @@ TEST_F (HostStateNotice, RestoresParametersAndAudioTellTheHostNothing)
 
 // An LV2 host hears of the A/B parameter as a patch property, which Ardour keeps no control
 // for: switching A/B in the window must mark its session modified like any other change.
+// Deleting a reference from the library, in any instance, leaves no reference chosen in every
+// instance that had it, before the library's change reaches a view; the host hears of the new
+// state. A reference whose file goes otherwise stays chosen, as missing.
+TEST_F (HostStateNotice, ADeletedReferenceIsNoLongerChosenInAnyInstance)
+{
+    writeCurve (libraryRoot().getChildFile ("Alpha.qncurve"), "a", "Alpha");
+    const auto beta = writeCurve (libraryRoot().getChildFile ("Beta.qncurve"), "b", "Beta");
+    auto& p = createListened();
+    auto& service = p.getLibraryService();
+    service.rescanLibrary();
+
+    QuenlisProcessor sameReference, otherReference;
+    p.setReference ("a", "Alpha");
+    sameReference.setReference ("a", "Alpha");
+    otherReference.setReference ("b", "Beta");
+    noticesAfterSettling();
+
+    EXPECT_FALSE (service.deleteReference ("gone"));
+    EXPECT_EQ (p.getReferenceId(), "a");
+
+    ASSERT_TRUE (service.deleteReference ("a"));
+    EXPECT_EQ (p.getReferenceId(), "");
+    EXPECT_EQ (p.getReferenceName(), "");
+    EXPECT_EQ (sameReference.getReferenceId(), "");
+    EXPECT_EQ (otherReference.getReferenceId(), "b");
+    EXPECT_EQ (noticesAfterSettling(), 1);
+
+    ASSERT_TRUE (beta.deleteFile());
+    service.rescanLibrary();
+    quenlis::test::pumpMessages (50);
+    EXPECT_EQ (otherReference.getReferenceId(), "b");
+    EXPECT_EQ (otherReference.getReferenceName(), "Beta");
+}
+
 TEST_F (HostStateNotice, TheABChoiceIsAnnouncedToAnLV2Host)
 {
     auto& p = createListened (juce::AudioProcessor::wrapperType_LV2);

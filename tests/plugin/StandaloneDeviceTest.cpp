@@ -97,24 +97,34 @@ TEST (StandaloneDevice, JackChosenWithoutClientsAwaitsTheServerUnlessNoneWasChos
     struct AwaitCase
     {
         const char* what;
-        bool withoutClients, awaitedBefore, restored;
+        bool withoutClients, awaitedBefore, restored, restoredAsNone;
         const char* previousType;
         bool awaits;
     };
 
     const AwaitCase cases[] = {
-        { "restored from saved settings", true, false, true, "", true },
-        { "restored, the server running: still its default clients", true, false, true, "JACK", true },
-        { "chosen over ALSA", true, false, false, "ALSA", true },
-        { "chosen with nothing chosen before", true, false, false, "", true },
-        { "still waiting", true, true, false, "JACK", true },
-        { "none chosen in place of JACK clients", true, false, false, "JACK", false },
-        { "clients named", false, true, true, "ALSA", false },
+        { "restored from saved settings", true, false, true, false, "", true },
+        { "restored, the server running: still its default clients", true, false, true, false, "JACK", true },
+        { "restored, saved as a choice of none", true, false, true, true, "", false },
+        { "chosen over ALSA", true, false, false, false, "ALSA", true },
+        { "chosen over ALSA after a restored choice of none", true, false, false, true, "ALSA", true },
+        { "chosen with nothing chosen before", true, false, false, false, "", true },
+        { "still waiting", true, true, false, false, "JACK", true },
+        { "none chosen in place of JACK clients", true, false, false, false, "JACK", false },
+        { "a restored choice of none, checked again", true, false, false, true, "JACK", false },
+        { "clients named", false, true, true, false, "ALSA", false },
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (jackChoiceAwaitsServer (c.withoutClients, c.awaitedBefore, c.restored, c.previousType), c.awaits)
-            << c.what;
+    {
+        EXPECT_EQ (jackChoiceAwaitsServer (c.withoutClients, c.awaitedBefore, c.restored, c.restoredAsNone, c.previousType),
+                   c.awaits) << c.what;
+
+        AudioDeviceStatus status;
+        status.jackWithoutClients = c.withoutClients;
+        status.jackAwaitsServer = c.awaits;
+        EXPECT_EQ (jackNoneChosen (status), c.withoutClients && ! c.awaits) << c.what;
+    }
 }
 
 TEST (StandaloneDevice, EachNoticeSaysWhatHappenedAndWhereToChooseAnotherDevice)

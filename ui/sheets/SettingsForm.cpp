@@ -24,12 +24,32 @@ namespace
 
 TargetRowText targetRowText (const StreamingTarget& target)
 {
-    return { target.name, targetValueText (target.loudness), targetValueText (target.truePeak) };
+    return { target.name, targetValueText (target.loudness), targetValueText (target.truePeak), target };
 }
 
-StreamingTarget targetFromRow (const TargetRowText& row)
+bool targetValueRefused (const juce::String& text, double shown, TargetValueKind kind)
 {
-    return { row.name.trim(), parseTargetValue (row.loudness), parseTargetValue (row.truePeak) };
+    return text != targetValueText (shown) && targetValueProblem (text, kind) != TargetValueProblem::none;
+}
+
+StreamingTarget targetFromRow (const TargetRowText& row, juce::String* refusal)
+{
+    StreamingTarget target { row.name.trim(), row.shown.loudness, row.shown.truePeak };
+
+    const auto read = [&] (const juce::String& text, double& value, TargetValueKind kind)
+    {
+        if (text == targetValueText (value))
+            return;     // as shown: the value itself, not its rounded text
+
+        if (const auto problem = targetValueProblem (text, kind); problem == TargetValueProblem::none)
+            value = parseTargetValue (text);
+        else if (refusal != nullptr && refusal->isEmpty())
+            *refusal = targetValueRefusal (problem, kind, text, target.name, value);
+    };
+
+    read (row.loudness, target.loudness, TargetValueKind::loudness);
+    read (row.truePeak, target.truePeak, TargetValueKind::ceiling);
+    return target;
 }
 
 SettingsFormValues formValuesFor (const Settings& settings, const WindowFit& fit)
@@ -50,7 +70,7 @@ SettingsFormValues formValuesFor (const Settings& settings, const WindowFit& fit
     return form;
 }
 
-Settings collectSettings (const Settings& base, const SettingsFormValues& form)
+Settings collectSettings (const Settings& base, const SettingsFormValues& form, juce::String* refusal)
 {
     auto s = base;
 
@@ -80,7 +100,7 @@ Settings collectSettings (const Settings& base, const SettingsFormValues& form)
     s.streamingTargets.clear();
 
     for (const auto& row : form.rows)
-        s.streamingTargets.push_back (targetFromRow (row));
+        s.streamingTargets.push_back (targetFromRow (row, refusal));
 
     return s;
 }

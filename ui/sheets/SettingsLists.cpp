@@ -114,7 +114,7 @@ juce::String windowSizeItemText (int percent)
 
 juce::String targetValueCharacters()
 {
-    return "-0123456789." + TextSigns::minus;
+    return "-0123456789.," + TextSigns::minus;
 }
 
 juce::String targetValueText (double value)
@@ -128,6 +128,107 @@ double parseTargetValue (const juce::String& text)
 
     // A lone "-" or "-0" reads as 0, not as a negative zero shown as "−0.0".
     return std::isfinite (value) && value != 0.0 ? value : 0.0;
+}
+
+namespace
+{
+    struct TargetValueWords
+    {
+        const char* what;       // "loudness", "ceiling"
+        const char* range;      // what the range is of
+        const char* unit;       // "LUFS", "dBTP"
+        double lowest, highest, example;
+    };
+
+    TargetValueWords wordsFor (TargetValueKind kind)
+    {
+        if (kind == TargetValueKind::loudness)
+            return { "loudness", "loudness targets", "LUFS", lowestTargetLoudness, highestTargetLoudness, -14.0 };
+
+        return { "ceiling", "ceilings", "dBTP", lowestTargetCeiling, highestTargetCeiling, -1.0 };
+    }
+
+    /** Whether a text, minus signs read as hyphens and trimmed, is one decimal number written
+        with a point: a sign, then digits with at most one point among or around them. */
+    bool isDecimalNumber (const juce::String& text)
+    {
+        auto p = text.getCharPointer();
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        int digits = 0, points = 0;
+
+        for (; ! p.isEmpty(); ++p)
+        {
+            if (*p == '.')
+                ++points;
+            else if (juce::CharacterFunctions::isDigit (*p))
+                ++digits;
+            else
+                return false;
+        }
+
+        return digits > 0 && points <= 1;
+    }
+
+    juce::String plainText (const juce::String& text)
+    {
+        return text.replace (TextSigns::minus, "-").trim();
+    }
+}
+
+TargetValueProblem targetValueProblem (const juce::String& text, TargetValueKind kind)
+{
+    const auto plain = plainText (text);
+
+    if (plain.isEmpty())
+        return TargetValueProblem::empty;
+
+    if (! isDecimalNumber (plain))
+        return plain.containsChar (',') && isDecimalNumber (plain.replaceCharacter (',', '.'))
+                   ? TargetValueProblem::comma
+                   : TargetValueProblem::notANumber;
+
+    // The framework reads numbers in the C locale, so a host's comma-decimal locale changes nothing.
+    const auto value = parseTargetValue (plain);
+    const auto words = wordsFor (kind);
+    return value < words.lowest || value > words.highest ? TargetValueProblem::outOfRange : TargetValueProblem::none;
+}
+
+juce::String targetValueRefusal (TargetValueProblem problem, TargetValueKind kind, const juce::String& text,
+                                 const juce::String& targetName, double keptValue)
+{
+    const auto words = wordsFor (kind);
+    const juce::String what (words.what), unit (words.unit);
+    const auto typed = "\"" + text.trim() + "\"";
+    const auto example = targetValueText (words.example);
+    juce::String reason;
+
+    switch (problem)
+    {
+        case TargetValueProblem::none:
+            return {};
+        case TargetValueProblem::empty:
+            reason = "Type a number for the " + what + ", such as " + example + ".";
+            break;
+        case TargetValueProblem::notANumber:
+            reason = typed + " is not a number: type the " + what + " in " + unit + ", such as " + example + ".";
+            break;
+        case TargetValueProblem::comma:
+            reason = typed + " has a comma: type a point for decimals, such as "
+                   + TextSigns::withMinusSigns (plainText (text).replaceCharacter (',', '.')) + ".";
+            break;
+        case TargetValueProblem::outOfRange:
+            reason = TextSigns::withMinusSigns (plainText (text)) + " " + unit + " is out of range: " + words.range
+                   + " go from " + targetValueText (words.lowest) + " to " + targetValueText (words.highest)
+                   + " " + unit + ".";
+            break;
+    }
+
+    const auto target = targetName.trim().isNotEmpty() ? "\"" + targetName.trim() + "\"" : juce::String ("this target");
+    return reason + " It was not saved: " + target + " keeps its " + what + " of " + targetValueText (keptValue)
+         + " " + unit + ".";
 }
 
 } // namespace quenlis

@@ -56,7 +56,8 @@ bool windowSizeItemFits (int percent, const WindowFit& fit);
 juce::String windowSizeItemText (int percent);
 
 /** The longest text a target's loudness or ceiling editor takes, and the characters it allows
-    (digits, point, hyphen and the minus sign U+2212). */
+    (digits, point, hyphen and the minus sign U+2212, and the comma, so that a comma typed for the
+    point is told rather than dropped). */
 constexpr int targetValueMaxLength = 6;
 juce::String targetValueCharacters();
 
@@ -66,5 +67,27 @@ juce::String targetValueText (double value);
 /** A target value from its editor's text: minus signs read as hyphens, then the leading
     decimal number of the text; 0 when the text does not start with one. */
 double parseTargetValue (const juce::String& text);
+
+/** Which value of a streaming target an editor holds. */
+enum class TargetValueKind { loudness, ceiling };
+
+/** The values a target may take. The meters draw a target on their level scale, which reads
+    down to -60 dB; no delivery target is louder than full scale, and no ceiling lets true peaks
+    past it or sits below -20 dBTP. */
+constexpr double lowestTargetLoudness = -60.0, highestTargetLoudness = 0.0;   // LUFS
+constexpr double lowestTargetCeiling = -20.0, highestTargetCeiling = 0.0;     // dBTP
+
+/** Why a target value's text can't be taken. */
+enum class TargetValueProblem { none, empty, notANumber, comma, outOfRange };
+
+/** What is wrong with a target value's text, if anything. It must be one decimal number, with
+    a point, a sign (hyphen or minus sign) and white space around it allowed, and within the
+    range of its kind; read the same whatever the process's locale. */
+TargetValueProblem targetValueProblem (const juce::String& text, TargetValueKind kind);
+
+/** Why a target value's text is refused, for the settings sheet's notice: what was typed and
+    what is wrong with it, then the value the target keeps. */
+juce::String targetValueRefusal (TargetValueProblem problem, TargetValueKind kind, const juce::String& text,
+                                 const juce::String& targetName, double keptValue);
 
 } // namespace quenlis

@@ -135,7 +135,7 @@ void SettingsSheet::Content::fill (const Settings& source, const WindowFit& fit)
     rebuildTargets();
 }
 
-Settings SettingsSheet::Content::collect() const
+Settings SettingsSheet::Content::collect (juce::String* refusal) const
 {
     SettingsFormValues form;
     form.limitId = limitBox.getSelectedId();
@@ -148,14 +148,32 @@ Settings SettingsSheet::Content::collect() const
     form.libraryPath = libraryPath.getText();
 
     for (const auto& row : rows)
-        form.rows.push_back ({ row->name.getText(), row->loudness.getText(), row->truePeak.getText() });
+        form.rows.push_back ({ row->name.getText(), row->loudness.getText(), row->truePeak.getText(), row->shown });
 
-    return collectSettings (settings, form);
+    return collectSettings (settings, form, refusal);
 }
 
-std::vector<StreamingTarget> SettingsSheet::Content::collectTargets() const
+std::vector<StreamingTarget> SettingsSheet::Content::collectTargets (juce::String* refusal) const
 {
-    return collect().streamingTargets;
+    return collect (refusal).streamingTargets;
+}
+
+void SettingsSheet::Content::revertRefusedValues()
+{
+    for (auto& row : rows)
+    {
+        if (targetValueRefused (row->loudness.getText(), row->shown.loudness, TargetValueKind::loudness))
+            row->loudness.setText (targetValueText (row->shown.loudness), false);
+
+        if (targetValueRefused (row->truePeak.getText(), row->shown.truePeak, TargetValueKind::ceiling))
+            row->truePeak.setText (targetValueText (row->shown.truePeak), false);
+    }
+}
+
+void SettingsSheet::Content::takeSavedTargets (const std::vector<StreamingTarget>& saved)
+{
+    for (size_t i = 0; i < rows.size() && i < saved.size(); ++i)
+        rows[i]->shown = saved[i];
 }
 
 void SettingsSheet::Content::detachRows()
@@ -166,6 +184,7 @@ void SettingsSheet::Content::detachRows()
         {
             editor->onReturnKey = nullptr;
             editor->onFocusLost = nullptr;
+            editor->onEscapeKey = nullptr;
             removeChildComponent (editor);
         }
 
@@ -188,6 +207,7 @@ void SettingsSheet::Content::rebuildTargets()
     for (size_t i = 0; i < targets.size(); ++i)
     {
         auto row = std::make_unique<TargetRow>();
+        row->shown = targets[i];
         fillRowEditor (row->name, targets[i].name);
 
         const auto values = targetRowText (targets[i]);
@@ -198,6 +218,8 @@ void SettingsSheet::Content::rebuildTargets()
         {
             editor->onReturnKey = [this] { sheet.apply(); };
             editor->onFocusLost = [this] { sheet.apply(); };
+            // The editors keep Escape to themselves: it closes the sheet from them too.
+            editor->onEscapeKey = [this] { sheet.close(); };
             addAndMakeVisible (editor);
         }
 
@@ -215,10 +237,14 @@ void SettingsSheet::Content::rebuildTargets()
 
 void SettingsSheet::Content::addTarget()
 {
-    targets = collectTargets();
+    juce::String refusal;
+    targets = collectTargets (&refusal);
     targets.push_back ({ "New target", -14.0, -1.0 });
     rebuildTargets();
     sheet.apply();
+
+    if (refusal.isNotEmpty())
+        sheet.showNotice (refusal, true);
 }
 
 void SettingsSheet::Content::resetTargets()
@@ -230,13 +256,25 @@ void SettingsSheet::Content::resetTargets()
 
 void SettingsSheet::Content::removeTarget (size_t index)
 {
-    targets = collectTargets();
+    // What the row removed holds goes with it, refused or not.
+    if (index < rows.size())
+    {
+        auto& removed = *rows[index];
+        removed.loudness.setText (targetValueText (removed.shown.loudness), false);
+        removed.truePeak.setText (targetValueText (removed.shown.truePeak), false);
+    }
+
+    juce::String refusal;
+    targets = collectTargets (&refusal);
 
     if (index < targets.size())
         targets.erase (targets.begin() + (std::ptrdiff_t) index);
 
     rebuildTargets();
     sheet.apply();
+
+    if (refusal.isNotEmpty())
+        sheet.showNotice (refusal, true);
 }
 
 void SettingsSheet::Content::rescanLibrary()
@@ -353,11 +391,7 @@ SettingsSheet::SettingsSheet (EditorModel& modelToUse)
     setWantsKeyboardFocus (true);
 
     addAndMakeVisible (closeButton);
-    closeButton.onClick = [this]
-    {
-        if (onClose)
-            onClose();
-    };
+    closeButton.onClick = [this] { close(); };
 
     content = std::make_unique<Content> (*this);
     viewport.setViewedComponent (content.get(), false);
@@ -380,6 +414,10 @@ void SettingsSheet::open()
         setBounds (parent->getLocalBounds());
 
     content->fill (model.getSettings(), model.getWindowFit());
+
+    if (noticeIsRefusal)
+        showNotice ({}, false);
+
     resized();
     setVisible (true);
     toFront (true);
@@ -393,19 +431,24 @@ void SettingsSheet::apply()
     // The fields the form doesn't show come from the settings as they are now, so a change
     // another instance made since the sheet opened isn't written back over.
     content->settings = old;
-    const auto next = content->collect();
+    juce::String refusal;
+    const auto next = content->collect (&refusal);
+
+    if (refusal.isNotEmpty())
+    {
+        content->revertRefusedValues();
+        showNotice (refusal, true);
+        return;
+    }
 
     const auto saved = service.setSettings (next);
-    const auto newNotice = saved ? juce::String()
-                                 : settingsNotSavedText (Settings::file(),
-                                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    content->takeSavedTargets (next.streamingTargets);
 
-    if (newNotice != notice)
-    {
-        notice = newNotice;
-        resized();
-        repaint();
-    }
+    if (! saved)
+        showNotice (settingsNotSavedText (Settings::file(), juce::File::getSpecialLocation (juce::File::userHomeDirectory)),
+                    false);
+    else if (! noticeIsRefusal || next.streamingTargets != old.streamingTargets)
+        showNotice ({}, false);
 
     model.settingsChanged();
 
@@ -429,8 +472,35 @@ void SettingsSheet::resized()
 
 void SettingsSheet::mouseUp (const juce::MouseEvent& e)
 {
-    if (! card.contains (e.getPosition()) && onClose)
+    if (! card.contains (e.getPosition()))
+        close();
+}
+
+bool SettingsSheet::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress (juce::KeyPress::escapeKey))
+        return false;
+
+    close();
+    return true;
+}
+
+void SettingsSheet::close()
+{
+    if (onClose)
         onClose();
+}
+
+void SettingsSheet::showNotice (const juce::String& text, bool isRefusal)
+{
+    noticeIsRefusal = isRefusal && text.isNotEmpty();
+
+    if (text == notice)
+        return;
+
+    notice = text;
+    resized();
+    repaint();
 }
 
 void SettingsSheet::paint (juce::Graphics& g)

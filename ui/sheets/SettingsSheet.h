@@ -35,6 +35,7 @@ public:
 
             juce::TextEditor name, loudness, truePeak;
             IconButton remove;
+            StreamingTarget shown;      // the target the editors were filled with or last saved from
         };
 
         explicit Content (SettingsSheet& owner);
@@ -62,8 +63,9 @@ public:
             the sheet. Window sizes that don't fit the display are shown but can't be chosen. */
         void fill (const Settings& source, const WindowFit& fit = {});
 
-        /** A Settings record built from settings and the controls. */
-        Settings collect() const;
+        /** A Settings record built from settings and the controls. A target value the form
+            refuses keeps its row's shown value; refusal, when given, takes the reason. */
+        Settings collect (juce::String* refusal = nullptr) const;
 
         /** Rebuilds one row per entry of targets, then lays the form and the sheet out again. */
         void rebuildTargets();
@@ -71,8 +73,15 @@ public:
         /** Opens the folder chooser; a chosen folder becomes the library folder and is applied. */
         void chooseLibrary();
 
-        /** The targets as the rows show them now, unapplied edits included. */
-        std::vector<StreamingTarget> collectTargets() const;
+        /** The targets as the rows show them now, unapplied edits included (refused ones as
+            collect takes them). */
+        std::vector<StreamingTarget> collectTargets (juce::String* refusal = nullptr) const;
+
+        /** Puts each refused value's text back to its row's shown value. */
+        void revertRefusedValues();
+
+        /** The rows' targets as just saved become what they show. */
+        void takeSavedTargets (const std::vector<StreamingTarget>& saved);
 
         void paint (juce::Graphics&) override;
         void resized() override;
@@ -103,7 +112,9 @@ public:
     juce::Viewport viewport;
     std::unique_ptr<Content> content;
     juce::Rectangle<int> card;
-    /** Why the last change could not be saved; empty once a save succeeds. */
+    /** Why the last change could not be saved, or why a target value was refused; a refusal
+        stays until the targets change or the sheet opens again, a save failure until a save
+        succeeds. */
     juce::String notice;
 
     /** Covers the parent, refills the form from the current settings, lays out, shows itself in
@@ -112,14 +123,23 @@ public:
 
     /** Stores the form's settings through the LibraryService and tells the processor; a changed
         window scale is announced through onScaleChanged. A file that can't be written is told
-        in the notice; the settings hold for this session all the same. */
+        in the notice; the settings hold for this session all the same. A target value that is
+        refused saves nothing: its text goes back to the value the row showed, and the notice
+        says why. */
     void apply();
 
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseUp (const juce::MouseEvent&) override;
+    /** Escape without modifiers closes the sheet, as the close button does. */
+    bool keyPressed (const juce::KeyPress&) override;
 
 private:
+    void close();
+    void showNotice (const juce::String& text, bool isRefusal);
+
+    bool noticeIsRefusal = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsSheet)
 };
 

@@ -199,8 +199,8 @@ TEST_F (ReferencesPanelTest, FinishedJobsTintActivateOrReport)
     EXPECT_EQ (panel->status, "Song Title: " + outcomeMessage (AnalysisOutcome::tooShort));
 }
 
-// A new reference saved under a unique name is made active under that name, so that once it is
-// deleted the missing row names it and not the reference whose name it shared.
+// A new reference saved under a unique name is made active under that name, so that once its
+// file is gone the missing row names it and not the reference whose name it shared.
 TEST_F (ReferencesPanelTest, ACollisionCopyIsActivatedAndMissedUnderItsOwnName)
 {
     addCurve ("first", "Summer Anthem");
@@ -219,7 +219,8 @@ TEST_F (ReferencesPanelTest, ACollisionCopyIsActivatedAndMissedUnderItsOwnName)
     ASSERT_EQ (model.activations.size(), 1u);
     EXPECT_EQ (model.activations[0], std::make_pair (juce::String ("fresh"), juce::String ("Summer Anthem (2)")));
 
-    panel->deleteEntry ("fresh");
+    ASSERT_TRUE (service->getLibrary().findEntry ("fresh")->file.deleteFile());
+    service->rescanLibrary();
     test::pumpMessages (50);
     EXPECT_EQ (rowKinds(), (std::vector<int> { M, R }));
     EXPECT_EQ (model.getReferenceName(), "Summer Anthem (2)");
@@ -347,6 +348,9 @@ TEST_F (ReferencesPanelTest, DeleteMovesTheCurveToTheTrash)
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (trashFolder().getChildFile ("files/Alpha.qncurve").existsAsFile());
     test::pumpMessages (50);
+
+    // The panel shows what the model holds: dropping the choice is the processor's, which every
+    // instance hears of (the window's tests).
     EXPECT_EQ (model.referenceId, "a");
     EXPECT_EQ (rowKinds(), (std::vector<int> { M }));
 }

@@ -87,7 +87,7 @@ TEST (SettingsForm, CollectingControls)
     form.armed = true;
     form.rmsAes17 = true;
     form.libraryPath = "/elsewhere/Refs";
-    form.rows = { { "  Club  ", minusSign + "9.5", "-0.5" }, { "", "-", "." } };
+    form.rows = { { "  Club  ", minusSign + "9.5", "-0.5", {} }, { "", "-", ".", {} } };
 
     auto s = collectSettings (base, form);
     EXPECT_FALSE (s.protectionLookahead);
@@ -109,6 +109,34 @@ TEST (SettingsForm, CollectingControls)
 
     form.rows.clear();
     EXPECT_TRUE (collectSettings (base, form).streamingTargets.empty());
+}
+
+// A value typed outside its range, or not as a number, keeps the value the row showed and says
+// why; one left as shown is taken as it is stored, even outside the range.
+TEST (SettingsForm, ARefusedTargetValueKeepsTheValueShown)
+{
+    auto base = storedSettings();
+    base.streamingTargets = { { "Radio", -23.0, -3.0 }, { "Old", -999.0, 5.0 }, { "Fine", -14.25, -1.0 } };
+    auto form = formValuesFor (base);
+
+    juce::String refusal;
+    auto s = collectSettings (base, form, &refusal);
+    EXPECT_EQ (refusal, "");
+    EXPECT_EQ (s.streamingTargets, base.streamingTargets);      // -14.25 shown as "-14.3" stays -14.25
+
+    form.rows[0].loudness = "-999";
+    form.rows[0].truePeak = "abc";
+    form.rows[2].truePeak = "-2";
+    s = collectSettings (base, form, &refusal);
+    EXPECT_TRUE (refusal.startsWith (minusSign + "999 LUFS is out of range")) << refusal;
+    EXPECT_TRUE (refusal.endsWith ("\"Radio\" keeps its loudness of " + minusSign + "23.0 LUFS.")) << refusal;
+    EXPECT_DOUBLE_EQ (s.streamingTargets[0].loudness, -23.0);
+    EXPECT_DOUBLE_EQ (s.streamingTargets[0].truePeak, -3.0);
+    EXPECT_DOUBLE_EQ (s.streamingTargets[2].truePeak, -2.0);
+
+    EXPECT_TRUE (targetValueRefused ("-999", -23.0, TargetValueKind::loudness));
+    EXPECT_FALSE (targetValueRefused (minusSign + "999.0", -999.0, TargetValueKind::loudness));
+    EXPECT_FALSE (targetValueRefused ("-22", -23.0, TargetValueKind::loudness));
 }
 
 TEST (SettingsForm, ListsWithoutAValidSelectionKeepTheStoredValue)

@@ -111,5 +111,59 @@ TEST (SettingsLists, TargetValueTexts)
     }
 }
 
+TEST (SettingsLists, TargetValuesMustBeNumbersWithinTheirRange)
+{
+    using P = TargetValueProblem;
+    constexpr auto loudness = TargetValueKind::loudness, ceiling = TargetValueKind::ceiling;
+    struct Case { juce::String text; TargetValueKind kind; P problem; };
+
+    const Case cases[] = {
+        { minusSign + "14", loudness, P::none },        { " -14.5 ", loudness, P::none },
+        { minusSign + "60.0", loudness, P::none },      { "0", loudness, P::none },
+        { "-.5", ceiling, P::none },                    { "+0", ceiling, P::none },
+        { "-20", ceiling, P::none },                    { "5.", ceiling, P::outOfRange },
+        { "", loudness, P::empty },                     { "  ", ceiling, P::empty },
+        { "abc", ceiling, P::notANumber },              { "-", loudness, P::notANumber },
+        { ".", loudness, P::notANumber },               { minusSign, ceiling, P::notANumber },
+        { "1.2.3", loudness, P::notANumber },           { "7-", loudness, P::notANumber },
+        { "--3", loudness, P::notANumber },             { "1e1", loudness, P::notANumber },
+        { "-1,5", ceiling, P::comma },                  { ",5", ceiling, P::comma },
+        { "1,2,3", loudness, P::notANumber },           { "-1.5,", ceiling, P::notANumber },
+        { "-999", loudness, P::outOfRange },            { "-60.1", loudness, P::outOfRange },
+        { "0.1", loudness, P::outOfRange },             { "-20.5", ceiling, P::outOfRange },
+        { "+3", ceiling, P::outOfRange },               { "-23", ceiling, P::outOfRange },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (targetValueProblem (c.text, c.kind), c.problem) << c.text;
+}
+
+TEST (SettingsLists, ARefusedTargetValueSaysWhyAndWhatTheTargetKeeps)
+{
+    const auto m = minusSign;
+    struct Case { TargetValueProblem problem; TargetValueKind kind; juce::String text, name, expected; };
+
+    const Case cases[] = {
+        { TargetValueProblem::outOfRange, TargetValueKind::loudness, "-999", "Spotify",
+          m + "999 LUFS is out of range: loudness targets go from " + m + "60.0 to 0.0 LUFS. It was not saved: "
+              "\"Spotify\" keeps its loudness of " + m + "14.0 LUFS." },
+        { TargetValueProblem::comma, TargetValueKind::ceiling, m + "1,5", " Club ",
+          "\"" + m + "1,5\" has a comma: type a point for decimals, such as " + m + "1.5. It was not saved: "
+              "\"Club\" keeps its ceiling of " + m + "1.0 dBTP." },
+        { TargetValueProblem::empty, TargetValueKind::ceiling, "", "",
+          "Type a number for the ceiling, such as " + m + "1.0. It was not saved: this target keeps its ceiling of "
+              + m + "1.0 dBTP." },
+        { TargetValueProblem::notANumber, TargetValueKind::loudness, "1-2", "Radio",
+          "\"1-2\" is not a number: type the loudness in LUFS, such as " + m + "14.0. It was not saved: \"Radio\" "
+              "keeps its loudness of " + m + "14.0 LUFS." },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (targetValueRefusal (c.problem, c.kind, c.text, c.name, c.kind == TargetValueKind::loudness ? -14.0 : -1.0),
+                   c.expected);
+
+    EXPECT_EQ (targetValueRefusal (TargetValueProblem::none, TargetValueKind::loudness, "-14", "Spotify", -14.0), "");
+}
+
 } // namespace
 } // namespace quenlis

@@ -300,6 +300,88 @@ TEST_F (SettingsSheetTest, RowEditorsApplyOnReturnAndTakeOnlyNumbers)
     EXPECT_DOUBLE_EQ (saved().streamingTargets[0].truePeak, -2.0);
 }
 
+// A target value that is no number, or out of its range, saves nothing: the editor goes back to
+// the value it showed, and the notice says why until the targets change or the sheet opens again.
+TEST_F (SettingsSheetTest, ATargetValueThatIsNoNumberOrOutOfRangeIsRefusedWithAReason)
+{
+    service->setSettings (service->getSettings());
+    const auto fileBefore = Settings::file().loadFileAsString();
+    sheet->open();
+    deliverPendingMessages();
+    auto& row = *form().rows[0];
+
+    const auto enter = [] (juce::TextEditor& editor, const juce::String& typed)
+    {
+        editor.selectAll();
+        editor.insertTextAtCaret (typed);
+        editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        deliverPendingMessages();
+    };
+
+    struct Case { juce::TextEditor* editor; const char* typed; juce::String notice, shown; };
+
+    const Case cases[] = {
+        { &row.loudness, "-999", minusSign + "999 LUFS is out of range: loudness targets go from " + minusSign
+                                     + "60.0 to 0.0 LUFS. It was not saved: \"Spotify\" keeps its loudness of "
+                                     + minusSign + "14.0 LUFS.", minusSign + "14.0" },
+        // Letters don't get in: the field is left empty.
+        { &row.truePeak, "abc", "Type a number for the ceiling, such as " + minusSign + "1.0. It was not saved: "
+                                "\"Spotify\" keeps its ceiling of " + minusSign + "1.0 dBTP.", minusSign + "1.0" },
+        { &row.truePeak, "-1,5", "\"-1,5\" has a comma: type a point for decimals, such as " + minusSign
+                                 + "1.5. It was not saved: \"Spotify\" keeps its ceiling of " + minusSign + "1.0 dBTP.",
+          minusSign + "1.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        enter (*c.editor, c.typed);
+        EXPECT_EQ (sheet->notice, c.notice) << c.typed;
+        EXPECT_EQ (c.editor->getText(), c.shown) << c.typed;
+        EXPECT_EQ (Settings::file().loadFileAsString(), fileBefore) << c.typed;
+        EXPECT_EQ (model.settingsChanges, 0) << c.typed;
+    }
+
+    // Another setting saves and leaves the reason; a target value taken clears it.
+    form().armedToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (saved().protectionArmedByDefault);
+    EXPECT_EQ (sheet->notice, cases[2].notice);
+
+    enter (row.truePeak, "-1.5");
+    EXPECT_DOUBLE_EQ (saved().streamingTargets[0].truePeak, -1.5);
+    EXPECT_EQ (sheet->notice, "");
+
+    // A value refused as a row is added: the row comes, the value doesn't, and the notice says why.
+    row.loudness.setText ("-70");
+    form().addTargetButton.triggerClick();
+    deliverPendingMessages();
+    ASSERT_EQ (saved().streamingTargets.size(), 6u);
+    EXPECT_DOUBLE_EQ (saved().streamingTargets[0].loudness, -14.0);
+    EXPECT_EQ (form().rows[0]->loudness.getText(), minusSign + "14.0");
+    EXPECT_TRUE (sheet->notice.startsWith (minusSign + "70 LUFS is out of range")) << sheet->notice;
+
+    // Opened again, the sheet starts without it.
+    sheet->open();
+    EXPECT_EQ (sheet->notice, "");
+}
+
+TEST_F (SettingsSheetTest, EscapeClosesTheSheetWithOrWithoutAFocusedField)
+{
+    sheet->open();
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+
+    EXPECT_TRUE (sheet->keyPressed (escape));
+    EXPECT_EQ (closes, 1);
+    EXPECT_FALSE (sheet->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FALSE (sheet->keyPressed (juce::KeyPress ('a')));
+    EXPECT_EQ (closes, 1);
+
+    // The lists leave the key to the sheet; the text fields keep it and close the sheet themselves.
+    EXPECT_FALSE (form().limitBox.keyPressed (escape));
+    EXPECT_TRUE (form().rows[2]->name.keyPressed (escape));
+    deliverPendingMessages();
+    EXPECT_EQ (closes, 2);
+}
+
 TEST_F (SettingsSheetTest, RemovingARowKeepsEditsInTheOthers)
 {
     sheet->open();

@@ -63,6 +63,12 @@ TEST_F (CommaDecimalLocale, TheWindowsNumbersKeepTheirPoint)
         EXPECT_EQ (text, expected);
 
     EXPECT_EQ (parseTargetValue (utf8 ("\xe2\x88\x92" "14.5")), -14.5);
+
+    // A target typed with the point is taken, one typed with the locale's comma is told.
+    EXPECT_EQ (targetValueProblem (utf8 ("\xe2\x88\x92" "1.5"), TargetValueKind::ceiling), TargetValueProblem::none);
+    EXPECT_EQ (targetValueProblem ("-0.5", TargetValueKind::ceiling), TargetValueProblem::none);
+    EXPECT_EQ (targetValueProblem ("-1,5", TargetValueKind::ceiling), TargetValueProblem::comma);
+    EXPECT_EQ (targetValueProblem ("-60.5", TargetValueKind::loudness), TargetValueProblem::outOfRange);
 }
 
 } // namespace

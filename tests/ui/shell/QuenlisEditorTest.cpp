@@ -336,6 +336,31 @@ TEST_F (EditorWindow, AStateRestoredWhileOpenShowsAtOnceAndADisplayChangeKeepsTh
     EXPECT_EQ (processor->getReferenceId(), "ref-1");
 }
 
+// The active reference deleted from its row's menu: no reference is chosen, and the list and
+// the views say so (no row for a missing file), down to an empty library.
+TEST_F (EditorWindow, DeletingTheActiveReferenceLeavesNoneChosen)
+{
+    test::writeCurve (libraryRoot().getChildFile ("Kick Drum.qncurve"), "ref-1", "Kick Drum");
+    auto& e = open();
+    service().rescanLibrary();
+    processor->setReference ("ref-1", "Kick Drum");
+    auto& v = e.getMainView();
+    v.referencesPanel.refresh();
+    test::pumpMessages (0);
+    ASSERT_NE (v.activeCurve, nullptr);
+
+    v.referencesPanel.deleteEntry ("ref-1");
+    test::pumpMessages (50);
+
+    EXPECT_TRUE (service().getLibrary().entries.empty());
+    EXPECT_EQ (processor->getReferenceId(), "");
+    EXPECT_EQ (v.activeCurve, nullptr);
+    EXPECT_EQ (v.metersView.reference, nullptr);
+
+    for (const auto& row : v.referencesPanel.getRows())
+        EXPECT_NE (row.kind, ReferenceRow::missingActive);
+}
+
 TEST_F (EditorWindow, AnEditOfTheViewShownBeforeARestoreIsDropped)
 {
     auto& e = open();

@@ -96,12 +96,8 @@ std::vector<ScaleOption> MetersView::scaleOptions() const
 const std::vector<ScaleOption>& MetersView::cachedScaleOptions() const
 {
     const auto& targets = settings().streamingTargets;
-    const auto same = [] (const StreamingTarget& a, const StreamingTarget& b)
-    {
-        return a.name == b.name && a.loudness == b.loudness && a.truePeak == b.truePeak;
-    };
 
-    if (scaleList.empty() || ! std::equal (targets.begin(), targets.end(), scaleListTargets.begin(), scaleListTargets.end(), same))
+    if (scaleList.empty() || targets != scaleListTargets)
     {
         scaleList = quenlis::scaleOptions (targets);
         scaleListTargets = targets;
