@@ -197,12 +197,17 @@ void QuenlisProcessor::updateProtection() noexcept
 {
     auto& engine = protectionEngine;
 
-    engine.applyLookahead (lookaheadOn.load() != 0, lookaheadMs.load());
+    applyLookaheadSetting();
     engine.applyArming (protectionArmed.load());
     engine.setLimitDb (limitDb.load());
 
     if (rearmRequested.exchange (false))
         engine.rearm();
+}
+
+void QuenlisProcessor::applyLookaheadSetting() noexcept
+{
+    protectionEngine.applyLookahead (lookaheadOn.load() != 0, lookaheadMs.load());
 }
 
 void QuenlisProcessor::publishProtection() noexcept
@@ -445,6 +450,10 @@ void QuenlisProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
     float* left = buffer.getWritePointer (0);
     float* right = buffer.getWritePointer (1);
     const bool rendering = isNonRealtime();
+
+    // The host is told a new lookahead's latency at once, bypassed or not, so the delay takes it
+    // here too. The guard's other requests wait for the block path: a re-arm empties the delay.
+    applyLookaheadSetting();
 
     // A render that starts here begins with the mix in the delay too, as in the block path.
     if (noteRendering (rendering))

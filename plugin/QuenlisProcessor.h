@@ -137,6 +137,7 @@ private:
     juce::MemoryBlock stateTheHostFollows() const;
     void applyProtectionSettings (bool reportLatency);
     void updateProtection() noexcept;
+    void applyLookaheadSetting() noexcept;
     void publishProtection() noexcept;
     void levelMatch (int n, bool transportStopped) noexcept;
     void addClampedSamples (int count) noexcept;

@@ -95,6 +95,37 @@ TEST_F (BlockPath, BypassEdgesKeepTheMixSampleForSample)
     EXPECT_EQ (mismatches, 0) << "first at sample " << first;
 }
 
+// The host learns a new latency as soon as the protection settings change; bypassed, the output
+// follows at once: the input delayed by exactly that.
+TEST_F (BlockPath, ALookaheadChangeWhileBypassedTakesTheLatencyTheHostWasTold)
+{
+    auto& p = create (48000.0, 512);
+    auto& service = p.getLibraryService();
+    bypassed = true;
+    run (1000, 100, testSignal);
+
+    struct Change { bool on; double ms; int latency; };
+
+    for (const auto& c : { Change { false, 1.0, 0 }, { true, 2.0, 96 }, { true, 5.0, 240 }, { true, 1.0, 48 } })
+    {
+        auto settings = service.getSettings();
+        settings.protectionLookahead = c.on;
+        settings.lookaheadMs = c.ms;
+        service.setSettings (settings);
+        p.settingsChanged();
+        ASSERT_EQ (p.getLatencySamples(), c.latency);
+
+        const auto from = (std::int64_t) left.size();
+        run (3000, 100, testSignal);
+        int mismatches = 0;
+
+        for (auto i = from + c.latency; i < (std::int64_t) left.size(); ++i)
+            mismatches += left[(size_t) i] != testSignal (0, i - c.latency) || right[(size_t) i] != testSignal (1, i - c.latency);
+
+        EXPECT_EQ (mismatches, 0) << "latency " << c.latency;
+    }
+}
+
 TEST_F (BlockPath, ZeroSampleBlockConsumesAPendingMeterResetAndReturns)
 {
     auto& p = create();
