@@ -144,6 +144,7 @@ private:
     void fadeOutReferenceWhileBypassed (float* left, float* right, int n) noexcept;
     void keepMix (const float* left, const float* right, int n) noexcept;
     void refillLookaheadWithMix() noexcept;
+    void startRender() noexcept;
     bool noteRendering (bool rendering) noexcept;      // true when an offline render starts
     void startAfreshIfStopped() noexcept;
 
@@ -208,7 +209,7 @@ private:
     std::atomic<bool> processingStopped { false };
 
     // Audio thread: the mix's last samples before the A/B switch, for a render that starts
-    // while B was heard.
+    // while B, one band or the mono sum was heard.
     juce::AudioBuffer<float> mixHistory;
     int mixHistoryIndex = 0;
 
