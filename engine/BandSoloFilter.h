@@ -36,6 +36,10 @@ public:
     /** Designs for the rate and clears every state and crossfade. */
     void prepare (double sampleRate) noexcept;
 
+    /** Back to the unfiltered signal at once, every state cleared, as after prepare: a band
+        still requested fades in again from there. */
+    void reset() noexcept                       { prepare (sampleRate); }
+
     /** The band to solo (-1 = off), the crossover count (1..5) and the crossovers in Hz; copied
         in before each block. Out-of-range values are clamped; a crossover that is not finite or
         lies below 10 Hz counts as 10 Hz. */

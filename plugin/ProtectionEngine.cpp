@@ -87,13 +87,13 @@ void ProtectionEngine::clearDelay() noexcept
     holdSamples = fadeLength = fadePosition = 0;
 }
 
-void ProtectionEngine::refillDelay (const float* left, const float* right, int count) noexcept
+void ProtectionEngine::refillDelay (const float* left, const float* right, int first, int count) noexcept
 {
-    if (lookaheadOn == 0 || count != lookaheadSamples || count <= 0 || count > (int) delayLeft.size())
+    if (lookaheadOn == 0 || first < 0 || count <= 0 || count > lookaheadSamples - first)
         return;
 
     // The sample at writeIndex leaves next.
-    for (int k = 0, at = writeIndex; k < count; ++k)
+    for (int k = 0, at = (writeIndex + first) % lookaheadSamples; k < count; ++k)
     {
         delayLeft[(size_t) at] = left[k];
         delayRight[(size_t) at] = right[k];

@@ -56,9 +56,10 @@ public:
     /** A tripped guard arms again, its gain rising from 0 once the delay has refilled. */
     void rearm() noexcept;
 
-    /** Makes the lookahead's delay hold count samples (oldest first) in place of what it holds;
-        nothing happens unless count is the current delay. */
-    void refillDelay (const float* left, const float* right, int count) noexcept;
+    /** Puts count samples (oldest first) into the lookahead's delay in place of what it holds
+        there, the first of them at place first in the order they leave it (0 leaves next);
+        nothing happens unless that span lies within the current delay. */
+    void refillDelay (const float* left, const float* right, int first, int count) noexcept;
 
     /** The host stopped running the plug-in: the delay starts empty again, the state stays. */
     void forgetDelay() noexcept  { clearDelay(); }

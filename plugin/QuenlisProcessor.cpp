@@ -199,12 +199,17 @@ void QuenlisProcessor::updateProtection() noexcept
 {
     auto& engine = protectionEngine;
 
-    engine.applyLookahead (lookaheadOn.load() != 0, lookaheadMs.load());
+    applyLookaheadSetting();
     engine.applyArming (protectionArmed.load());
     engine.setLimitDb (limitDb.load());
 
     if (rearmRequested.exchange (false))
         engine.rearm();
+}
+
+void QuenlisProcessor::applyLookaheadSetting() noexcept
+{
+    protectionEngine.applyLookahead (lookaheadOn.load() != 0, lookaheadMs.load());
 }
 
 void QuenlisProcessor::publishProtection() noexcept
@@ -351,9 +356,10 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         bandSoloFilter.setRequest (appliedBandSplit.solo, appliedBandSplit.count, appliedBandSplit.edges);
     }
 
-    const bool monoNow = mono.load();
-    const bool soloIdle = bandSoloFilter.getCurrentBand() == -1 && ! bandSoloFilter.isCrossfading()
-                       && appliedBandSplit.solo == -1;
+    // A render holds the stereo mix: mono and band solo wait, as B does.
+    const bool monoNow = ! rendering && mono.load();
+    const bool soloIdle = rendering || (bandSoloFilter.getCurrentBand() == -1 && ! bandSoloFilter.isCrossfading()
+                                        && appliedBandSplit.solo == -1);
 
     if (! soloIdle && monoNow)
     {
@@ -361,16 +367,18 @@ void QuenlisProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             left[i] = right[i] = (left[i] + right[i]) * 0.5f;
     }
 
-    bandSoloFilter.process (left, right, n);   // only counts the samples while idle
-
     if (rendering)
     {
-        // The lookahead still holds the last output heard in real time, which may be B: a
-        // render starts from the mix as it was then.
-        if (renderStarts && soloIdle)
-            refillLookaheadWithMix();
+        // The lookahead still holds the last output heard in real time, which may be B, one
+        // band or the mono sum: a render starts from the mix as it was then.
+        if (renderStarts)
+            startRender();
 
         keepMix (left, right, n);
+    }
+    else
+    {
+        bandSoloFilter.process (left, right, n);   // only counts the samples while idle
     }
 
     // An offline render has nobody at the controls to re-arm a tripped guard: it gets the mix
@@ -427,24 +435,25 @@ void QuenlisProcessor::refillLookaheadWithMix() noexcept
     const int d = protectionEngine.lookaheadOn != 0 ? protectionEngine.lookaheadSamples : 0;
     const int size = mixHistory.getNumSamples();
 
-    if (d <= 0 || d > size || d > referenceBuffer.getNumSamples())
+    if (d <= 0 || d > size)
         return;
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float* history = mixHistory.getReadPointer (ch);
-        float* oldestFirst = referenceBuffer.getWritePointer (ch);
+    // The history's last d samples, in two spans where its ring wraps.
+    const int start = (mixHistoryIndex - d + size) % size;
+    const int first = std::min (d, size - start);
+    const float* historyLeft = mixHistory.getReadPointer (0);
+    const float* historyRight = mixHistory.getReadPointer (1);
 
-        for (int k = 0, at = (mixHistoryIndex - d + size) % size; k < d; ++k)
-        {
-            oldestFirst[k] = history[at];
+    protectionEngine.refillDelay (historyLeft + start, historyRight + start, 0, first);
+    protectionEngine.refillDelay (historyLeft, historyRight, first, d - first);
+}
 
-            if (++at >= size)
-                at = 0;
-        }
-    }
-
-    protectionEngine.refillDelay (referenceBuffer.getReadPointer (0), referenceBuffer.getReadPointer (1), d);
+// Mono and band solo are for listening, as B is: a render holds the stereo mix from its first
+// sample. The filter starts over unfiltered, so a band still soloed fades in again afterwards.
+void QuenlisProcessor::startRender() noexcept
+{
+    refillLookaheadWithMix();
+    bandSoloFilter.reset();
 }
 
 // The host's bypass passes the mix through the same delay as the block path, so the host's
@@ -462,9 +471,13 @@ void QuenlisProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, j
     float* right = buffer.getWritePointer (1);
     const bool rendering = isNonRealtime();
 
+    // The host is told a new lookahead's latency at once, bypassed or not, so the delay takes it
+    // here too. The guard's other requests wait for the block path: a re-arm empties the delay.
+    applyLookaheadSetting();
+
     // A render that starts here begins with the mix in the delay too, as in the block path.
     if (noteRendering (rendering))
-        refillLookaheadWithMix();
+        startRender();
 
     keepMix (left, right, n);
 

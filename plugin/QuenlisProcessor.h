@@ -144,12 +144,14 @@ private:
     juce::MemoryBlock stateTheHostFollows() const;
     void applyProtectionSettings (bool reportLatency);
     void updateProtection() noexcept;
+    void applyLookaheadSetting() noexcept;
     void publishProtection() noexcept;
     bool levelMatch (bool transportStopped) noexcept;     // true while B waits for a reading
     void addClampedSamples (int count) noexcept;
     void fadeOutReferenceWhileBypassed (float* left, float* right, int n) noexcept;
     void keepMix (const float* left, const float* right, int n) noexcept;
     void refillLookaheadWithMix() noexcept;
+    void startRender() noexcept;
     bool noteRendering (bool rendering) noexcept;      // true when an offline render starts
     void startAfreshIfStopped() noexcept;
 
@@ -217,7 +219,7 @@ private:
     std::atomic<bool> processingStopped { false };
 
     // Audio thread: the mix's last samples before the A/B switch, for a render that starts
-    // while B was heard.
+    // while B, one band or the mono sum was heard.
     juce::AudioBuffer<float> mixHistory;
     int mixHistoryIndex = 0;
 

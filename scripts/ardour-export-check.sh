@@ -2,12 +2,15 @@
 # Renders a mix with one over through Quenlis in headless Ardour 7 (ardour7-lua, Dummy backend):
 # a session export without the plug-in, then with its LV2 and its VST3 build, first with A
 # chosen, then with B chosen and a reference playing (a 1 kHz sine at 0.5, heard for a second in
-# real time before the export), and compares each with the plain export. The plug-in must pass
-# the over and everything after it untouched, delayed by its latency, whatever A/B is chosen.
+# real time before the export), then with A and Mono on (the mix heard summed for a second
+# first), and compares each with the plain export. The plug-in must pass the over and everything
+# after it untouched, in stereo, delayed by its latency, whatever A/B and Mono are. (A band solo
+# is not part of the saved state, so no session can set it: it is checked in Ardour's window.)
 # A check by hand with a real host, never part of the tests.
 #   scripts/ardour-export-check.sh [build folder]        (default: build)
 # QUENLIS_CHECK_DISPLAY (":11") chooses the X display Ardour runs on (by default a free one).
 # Last lines: ardour-export-check lv2|vst3: mix_exported=yes|no   (the export with B chosen)
+#             ardour-export-check lv2|vst3 mono: mix_exported=yes|no
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/ardour-lua.sh
@@ -68,12 +71,12 @@ cat > "$HOME/.config/ardour7/export/quenlis-check.preset" <<'EOF'
 </ExportPreset>
 EOF
 
-# The export, after B (when chosen) has been heard for a second in real time.
+# The export, after B or the mono sum (when chosen) has been heard for a second in real time.
 export_lua()
 {
     cat <<'EOF'
 local kind = os.getenv ("QUENLIS_KIND")
-if kind:find ("-b$") then
+if kind:find ("-b$") or kind:find ("-mono$") then
 	ARDOUR.LuaAPI.usleep (3000000)      -- the plug-in opens the reference
 	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
 	ARDOUR.LuaAPI.usleep (1000000)
@@ -95,8 +98,8 @@ close_session ()
 EOF
 }
 
-# plain, lv2, vst3: a new session with the plug-in (A); lv2-b: the same with the LV2 preset
-# that chooses B loaded.
+# plain, lv2, vst3: a new session with the plug-in (A); lv2-b, lv2-mono: the same with the LV2
+# preset that chooses B, or A and Mono, loaded.
 { ardour_session_lua "Quenlis Check Mix"; cat <<'EOF'; export_lua; } > "$work/export.lua"
 local kind = os.getenv ("QUENLIS_KIND")
 if kind ~= "plain" then
@@ -105,9 +108,10 @@ if kind ~= "plain" then
 	                              or ARDOUR.LuaAPI.new_plugin (Session, "ABCDEF019182FAEB42726C77516E6C73", ARDOUR.PluginType.VST3, "")
 	assert (not p:isnil (), "Quenlis " .. kind .. " not found")
 	track:add_processor_by_index (p, 1, nil, true)
-	if kind == "lv2-b" then
+	local label = ({ ["lv2-b"] = "transport check", ["lv2-mono"] = "mono check" })[kind]
+	if label then
 		local plugin = p:to_insert ():plugin (0)
-		local preset = plugin:preset_by_label ("transport check")
+		local preset = plugin:preset_by_label (label)
 		assert (preset, "the check's preset was not found")
 		assert (plugin:load_preset (preset), "the check's preset did not load")
 	end
@@ -115,8 +119,8 @@ if kind ~= "plain" then
 end
 EOF
 
-# vst3-b: a session is saved with the plug-in, the state that chooses B is written into the
-# session file and the session opened again (ardour-lua.sh says why).
+# vst3-b, vst3-mono: a session is saved with the plug-in, the state that chooses B, or A and
+# Mono, is written into the session file and the session opened again (ardour-lua.sh says why).
 ardour_vst3_session_lua "Quenlis Check Mix" > "$work/save.lua"
 { ardour_reopen_lua; echo 'print ("latency " .. route:nth_plugin (1):signal_latency ())'; export_lua; } > "$work/reopen.lua"
 
@@ -128,16 +132,17 @@ ardour_export()
     grep -E '^(latency|Error)|assert' "$work/$1.log" | sed "s/^/$1: /" || true
 }
 
-for kind in plain lv2 vst3 lv2-b vst3-b; do
+for kind in plain lv2 vst3 lv2-b vst3-b lv2-mono vst3-mono; do
     case $kind in
     vst3)
         # Ardour's own scanner indexes the bundle; the sessions before have listed it as new.
         LD_LIBRARY_PATH=/usr/lib/ardour7 xvfb /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Quenlis.vst3" \
             > "$work/scan.log" 2>&1 || { cat "$work/scan.log" >&2; exit 1; }
         ardour_export $kind "$work/export.lua" ;;
-    vst3-b)
+    vst3-b|vst3-mono)
+        state=$([ $kind = vst3-b ] && echo transport-check || echo mono-check)
         ardour_export $kind "$work/save.lua"
-        ardour_put_vst3_state "$work/$kind/session/check.ardour" "$work/states/transport-check.vstpreset"
+        ardour_put_vst3_state "$work/$kind/session/check.ardour" "$work/states/$state.vstpreset"
         ardour_export $kind "$work/reopen.lua" ;;
     *)
         ardour_export $kind "$work/export.lua" ;;
@@ -177,8 +182,10 @@ def compare(kind, plain):
     left = out[len(out) // 2::2]
     c = sum(x * math.cos(2 * math.pi * 1000 * i / 48000) for i, x in enumerate(left))
     s = sum(x * math.sin(2 * math.pi * 1000 * i / 48000) for i, x in enumerate(left))
+    # The mono sum shows as frames whose channels are equal.
+    equal = sum(1 for i in range(0, len(out), 2) if out[i] == out[i + 1] and out[i] != 0.0)
     print(f"{kind}: delayed by {best} samples, {wrong} samples differ from the plain export, {zeros} of them silenced,"
-          f" 1 kHz at {2 * math.hypot(c, s) / max(len(left), 1):.4f}")
+          f" 1 kHz at {2 * math.hypot(c, s) / max(len(left), 1):.4f}, {equal} of {len(out) // 2} frames with equal channels")
     return wrong == 0 and len(out) > 0
 try:
     plain = load("plain")
@@ -189,4 +196,7 @@ for kind in ("lv2", "vst3"):
 for kind in ("lv2", "vst3"):
     same = compare(kind + "-b", plain)
     print(f"ardour-export-check {kind}: mix_exported={'yes' if same else 'no'}")
+for kind in ("lv2", "vst3"):
+    same = compare(kind + "-mono", plain)
+    print(f"ardour-export-check {kind} mono: mix_exported={'yes' if same else 'no'}")
 EOF

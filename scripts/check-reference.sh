@@ -9,6 +9,8 @@
 #       DIR/jalv-state                        a state folder for jalv -l
 #       DIR/transport-check.vstpreset         a VST3 preset file (the form Ardour keeps a VST3
 #                                             plug-in's state in within its session file)
+#       and the same reference with A chosen and Mono on, as the LV2 preset "mono check"
+#       (DIR/lv2/quenlis-mono-check.lv2) and DIR/mono-check.vstpreset.
 #       B plays unmatched, at the reference's own level: the checks play silence as the mix, which
 #       has no loudness to match (B would wait for one). check_match_level=1 chooses level matching.
 #
@@ -28,7 +30,7 @@
 
 check_reference()
 {
-    mkdir -p "$HOME/Music/Quenlis" "$1/lv2/quenlis-transport-check.lv2" "$1/jalv-state"
+    mkdir -p "$HOME/Music/Quenlis" "$1/lv2/quenlis-transport-check.lv2" "$1/lv2/quenlis-mono-check.lv2" "$1/jalv-state"
     python3 - "$1" "$2" "$3" "$4" tests/fuzz/corpus/curvefile/analysed.qncurve "${check_match_level:-0}" <<'EOF'
 import json, os, struct, sys
 work, uri, audio, seconds, fixture, match_level = sys.argv[1:]
@@ -42,8 +44,8 @@ meta.update(id="7", name="Transport Check", sourcePath=audio, durationSeconds=fl
 text = json.dumps(meta).encode()
 open(f"{home}/Music/Quenlis/Transport Check.qncurve", "wb").write(data[:16] + struct.pack("<I", len(text)) + text + data[20 + size:])
 
-# The session the plug-in restores: this reference, B chosen. The framework's binary form of a
-# value tree: type, properties (name, size, marker, value), children.
+# The sessions the plug-in restores: this reference with B chosen, or with A and Mono. The
+# framework's binary form of a value tree: type, properties (name, size, marker, value), children.
 def compressed(n):
     b = n.to_bytes((n.bit_length() + 7) // 8, "little") if n else b""
     return bytes([len(b)]) + b
@@ -57,9 +59,10 @@ def prop(name, value):
     else:
         v = b"\x05" + string(value)
     return string(name) + compressed(len(v)) + v
-props = [("schemaVersion", 4), ("referenceId", "7"), ("referenceName", "Transport Check"), ("listenB", True),
-         ("matchLevel", match_level == "1")]
-session = string("QuenlisSession") + compressed(len(props)) + b"".join(prop(*p) for p in props) + compressed(0)
+def session(props):
+    return string("QuenlisSession") + compressed(len(props)) + b"".join(prop(*p) for p in props) + compressed(0)
+reference = [("schemaVersion", 4), ("referenceId", "7"), ("referenceName", "Transport Check"),
+             ("matchLevel", match_level == "1")]
 
 # The framework's own base64: the byte count, a dot, then 6-bit groups taken from the lowest bit
 # up, in its own alphabet.
@@ -68,26 +71,31 @@ def framework_base64(data):
     bits = int.from_bytes(data, "little")
     return f"{len(data)}." + "".join(table[(bits >> (6 * i)) & 63] for i in range((len(data) * 8 + 5) // 6))
 
-# An LV2 preset holding that state, for Ardour to load into the plug-in.
-preset = "urn:quenlis:transport-check"
-bundle = f"{work}/lv2/quenlis-transport-check.lv2"
 prefixes = ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
             "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n@prefix state: <http://lv2plug.in/ns/ext/state#> .\n")
-open(f"{bundle}/manifest.ttl", "w").write(prefixes + f"<{preset}> a pset:Preset ; lv2:appliesTo <{uri}> ; rdfs:seeAlso <preset.ttl> .\n")
-open(f"{bundle}/preset.ttl", "w").write(prefixes + f'<{preset}> a pset:Preset ; lv2:appliesTo <{uri}> ; rdfs:label "transport check" ;\n'
-                                        f'  state:state [ <{uri}:StateString> "{framework_base64(session)}" ] .\n')
 
-# The same state as a state folder for jalv -l.
-open(f"{work}/jalv-state/state.ttl", "w").write(prefixes + f'<> a pset:Preset ; lv2:appliesTo <{uri}> ;\n'
-                                                f'  state:state [ <{uri}:StateString> "{framework_base64(session)}" ] .\n')
+for name, state in (("transport-check", session(reference + [("listenB", True)])),
+                    ("mono-check", session(reference + [("mono", True), ("listenB", False)]))):
+    # An LV2 preset holding that state, for Ardour to load into the plug-in.
+    preset = f"urn:quenlis:{name}"
+    bundle = f"{work}/lv2/quenlis-{name}.lv2"
+    label = name.replace("-", " ")
+    open(f"{bundle}/manifest.ttl", "w").write(prefixes + f"<{preset}> a pset:Preset ; lv2:appliesTo <{uri}> ; rdfs:seeAlso <preset.ttl> .\n")
+    open(f"{bundle}/preset.ttl", "w").write(prefixes + f'<{preset}> a pset:Preset ; lv2:appliesTo <{uri}> ; rdfs:label "{label}" ;\n'
+                                            f'  state:state [ <{uri}:StateString> "{framework_base64(state)}" ] .\n')
 
-# The same state as a VST3 preset file: a header naming the processor's class, the component's
-# state (the plug-in's own bytes, as it writes them), and the list of chunks.
-class_id = b"ABCDEF019182FAEB42726C77516E6C73"
-header = 4 + 4 + len(class_id) + 8
-vstpreset = (b"VST3" + struct.pack("<i", 1) + class_id + struct.pack("<q", header + len(session)) + session
-             + b"List" + struct.pack("<i", 1) + b"Comp" + struct.pack("<qq", header, len(session)))
-open(f"{work}/transport-check.vstpreset", "wb").write(vstpreset)
+    # The same state as a VST3 preset file: a header naming the processor's class, the
+    # component's state (the plug-in's own bytes, as it writes them), and the list of chunks.
+    class_id = b"ABCDEF019182FAEB42726C77516E6C73"
+    header = 4 + 4 + len(class_id) + 8
+    vstpreset = (b"VST3" + struct.pack("<i", 1) + class_id + struct.pack("<q", header + len(state)) + state
+                 + b"List" + struct.pack("<i", 1) + b"Comp" + struct.pack("<qq", header, len(state)))
+    open(f"{work}/{name}.vstpreset", "wb").write(vstpreset)
+
+    # The state that chooses B as a state folder for jalv -l.
+    if name == "transport-check":
+        open(f"{work}/jalv-state/state.ttl", "w").write(prefixes + f'<> a pset:Preset ; lv2:appliesTo <{uri}> ;\n'
+                                                        f'  state:state [ <{uri}:StateString> "{framework_base64(state)}" ] .\n')
 EOF
 }
 

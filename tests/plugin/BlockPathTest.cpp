@@ -95,6 +95,37 @@ TEST_F (BlockPath, BypassEdgesKeepTheMixSampleForSample)
     EXPECT_EQ (mismatches, 0) << "first at sample " << first;
 }
 
+// The host learns a new latency as soon as the protection settings change; bypassed, the output
+// follows at once: the input delayed by exactly that.
+TEST_F (BlockPath, ALookaheadChangeWhileBypassedTakesTheLatencyTheHostWasTold)
+{
+    auto& p = create (48000.0, 512);
+    auto& service = p.getLibraryService();
+    bypassed = true;
+    run (1000, 100, testSignal);
+
+    struct Change { bool on; double ms; int latency; };
+
+    for (const auto& c : { Change { false, 1.0, 0 }, { true, 2.0, 96 }, { true, 5.0, 240 }, { true, 1.0, 48 } })
+    {
+        auto settings = service.getSettings();
+        settings.protectionLookahead = c.on;
+        settings.lookaheadMs = c.ms;
+        service.setSettings (settings);
+        p.settingsChanged();
+        ASSERT_EQ (p.getLatencySamples(), c.latency);
+
+        const auto from = (std::int64_t) left.size();
+        run (3000, 100, testSignal);
+        int mismatches = 0;
+
+        for (auto i = from + c.latency; i < (std::int64_t) left.size(); ++i)
+            mismatches += left[(size_t) i] != testSignal (0, i - c.latency) || right[(size_t) i] != testSignal (1, i - c.latency);
+
+        EXPECT_EQ (mismatches, 0) << "latency " << c.latency;
+    }
+}
+
 TEST_F (BlockPath, ZeroSampleBlockConsumesAPendingMeterResetAndReturns)
 {
     auto& p = create();
@@ -311,6 +342,87 @@ TEST_F (BlockPath, SoloedBandFiltersAndAnImpossibleSoloPassesUntouched)
     left.clear();
     run (48000, 512, tone);
     EXPECT_EQ (left.back(), tone (0, inputFrames - 1));
+}
+
+// Mono and band solo are for listening, as B is: a render holds the stereo mix from its first
+// sample, delayed by the latency, also when the lookahead holds one band or the mono sum as it
+// starts. Back in real time both apply again as chosen, a band fading in from the mix, and the
+// saved state keeps mono.
+TEST_F (BlockPath, OfflineRenderIsTheStereoMixWhateverIsSummedOrSoloed)
+{
+    struct Case { bool mono; int solo; bool lookahead; };
+
+    for (const auto& c : { Case { true, -1, true }, { true, -1, false }, { false, 1, true }, { false, 1, false }, { true, 2, true } })
+    {
+        SCOPED_TRACE (juce::String (c.mono ? "mono" : "stereo") + ", solo " + juce::String (c.solo)
+                      + (c.lookahead ? ", lookahead" : ", direct"));
+        writeSettings ([&c] (Settings& s) { s.protectionLookahead = c.lookahead; });
+        auto& p = create (48000.0, 480);
+        p.setMono (c.mono);
+        p.setSoloBand (c.solo);
+        left.clear(); right.clear(); inputFrames = 0;
+        run (4800, 480, testSignal);
+
+        const auto latency = (std::int64_t) p.getLatencySamples();
+        const auto renderAt = (std::int64_t) left.size();
+        p.setNonRealtime (true);
+        run (4800, 480, testSignal);
+        const auto backAt = (std::int64_t) left.size();
+
+        const auto mixMismatches = [&] (std::int64_t from, std::int64_t to)
+        {
+            int count = 0;
+
+            for (auto i = from; i < to; ++i)
+                count += left[(size_t) i] != testSignal (0, i - latency) || right[(size_t) i] != testSignal (1, i - latency);
+
+            return count;
+        };
+
+        EXPECT_EQ (mixMismatches (renderAt, renderAt + latency), 0) << "what the lookahead held as the render began";
+        EXPECT_EQ (mixMismatches (renderAt + latency, backAt), 0);
+
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        const auto saved = readSession (state.getData(), state.getSize());
+        ASSERT_TRUE (saved.has_value());
+        EXPECT_EQ (saved->mono, c.mono);
+        EXPECT_EQ (p.getSoloBand(), c.solo);
+
+        p.setNonRealtime (false);
+        run (9600, 480, testSignal);
+        const auto settled = backAt + latency + (std::int64_t) std::lround (p.getSampleRate() * BandSoloFilter::crossfadeSeconds);
+        const auto end = (std::int64_t) left.size();
+
+        if (c.mono)
+        {
+            EXPECT_TRUE (std::equal (left.begin() + (std::ptrdiff_t) settled, left.end(), right.begin() + (std::ptrdiff_t) settled));
+        }
+
+        if (c.solo >= 0)
+        {
+            EXPECT_GT (mixMismatches (settled, end), (end - settled) * 9 / 10) << "one band again";
+        }
+
+        if (! c.mono)
+        {
+            // The mix's own largest step between neighbouring samples, and the output's from the
+            // render's last samples on: the band fades in, with no step from old filter states.
+            float own = 0.0f, largest = 0.0f;
+
+            for (std::int64_t i = 1; i < end; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    own = std::max (own, std::abs (testSignal (ch, i) - testSignal (ch, i - 1)));
+
+            for (auto i = backAt - 8; i < end; ++i)
+                largest = std::max ({ largest, std::abs (left[(size_t) i] - left[(size_t) i - 1]),
+                                      std::abs (right[(size_t) i] - right[(size_t) i - 1]) });
+
+            EXPECT_LE (largest, 1.1f * own);
+        }
+
+        processor.reset();
+    }
 }
 
 TEST_F (BlockPath, StoppedTransportHoldsTheMatchAndReportsNotPlaying)
@@ -1120,6 +1232,49 @@ TEST_F (WithReference, OfflineRenderHoldsTheMixAndBResumesWhereItWas)
             bMismatches += left[(size_t) (backAt + latency + k)] != indexValue (lastHeard + latency + 1 + k);
 
         EXPECT_EQ (bMismatches, 0);
+        processor.reset();
+    }
+}
+
+// At the highest rates the longest lookahead outgrows the reference's scratch: a render that
+// starts while B is heard still holds the mix from its first sample.
+TEST_F (WithReference, ARenderAtTheHighestRatesHoldsTheMixFromItsFirstSample)
+{
+    addReference ("1", -20.0, -20.0);
+    writeSettings ([] (Settings& s) { s.protectionLookahead = true; s.lookaheadMs = 5.0; });
+
+    for (const double rate : { 352800.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        constexpr int blockSize = 1024;
+        auto& p = create (rate, blockSize);
+        const auto latency = (std::int64_t) p.getLatencySamples();
+        ASSERT_EQ (latency, std::lround (0.005 * rate));
+        ASSERT_GT (latency, QuenlisProcessor::referenceScratchFrames);
+        activate ("1");
+        ASSERT_TRUE (waitForState (p.getPlayer(), ReferencePlayer::ready));
+        p.setListenB (true);
+        ASSERT_TRUE (waitUntil ([&] { return p.getPlayer().hasOffer(); }));
+        left.clear(); right.clear(); inputFrames = 0;
+
+        for (int block = 0; block < 12; ++block)
+        {
+            waitUntil ([&] { return p.getPlayer().readableFrames() >= blockSize || p.getPlayer().hasOffer(); });
+            run (blockSize, blockSize, testSignal);
+        }
+
+        const auto renderAt = (std::int64_t) left.size();
+        ASSERT_TRUE (std::all_of (left.end() - blockSize, left.end(), [] (float x) { return x == 0.0f; }))
+            << "B, the silent reference, is heard before the render";
+
+        p.setNonRealtime (true);
+        run (4 * blockSize, blockSize, testSignal);
+        int mismatches = 0;
+
+        for (auto i = renderAt; i < (std::int64_t) left.size(); ++i)
+            mismatches += left[(size_t) i] != testSignal (0, i - latency) || right[(size_t) i] != testSignal (1, i - latency);
+
+        EXPECT_EQ (mismatches, 0);
         processor.reset();
     }
 }

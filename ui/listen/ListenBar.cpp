@@ -22,6 +22,10 @@ namespace
     constexpr int listenMenuItemHeight = 28;              // px
     constexpr int regionMenuWidth = 240, addMenuWidth = 250;   // px
 
+    // The title row's texts: the reference's name and the status after it.
+    juce::Font nameFont()    { return Fonts::font (700, 9.5f, 0.1f); }
+    juce::Font statusFont()  { return Fonts::font (600, 11.0f); }
+
     void drawSwitch (juce::Graphics& g, float x, float y, bool on)
     {
         g.setColour (on ? Theme::lilac : Theme::textDim);
@@ -219,11 +223,12 @@ void ListenBar::refresh()
 
     updateCompareControl();
 
-    const auto text = listenStatusText (listen, curve != nullptr, regions, view.listenRegion);
+    const auto forms = listenStatusForms (listen, curve != nullptr, regions, view.listenRegion);
 
-    if (text != statusText)
+    if (forms != statusForms)
     {
-        statusText = text;
+        statusForms = forms;
+        statusText = forms[0];
         repaint (layout.titleRow.getIntersection (getLocalBounds()));
     }
 
@@ -736,29 +741,38 @@ void ListenBar::paintMatchPill (juce::Graphics& g)
     }
 }
 
+ListenBar::TitleRowTexts ListenBar::titleRowTexts() const
+{
+    const auto row = layout.titleRow.toFloat();
+    const float w = row.getWidth();
+    const float room = w - std::min (w, layout.actionButton.getWidth() + (float) ListenLayout::buttonGap);
+
+    const auto name = curve != nullptr ? curve->name.toUpperCase() : juce::String ("NO REFERENCE");
+    // Whole pixels, so that the room left for a kept form is not a rounding error short of it.
+    const auto statusWidth = [] (const juce::String& text) { return std::ceil (symbolTextWidth (statusFont(), text)); };
+    const auto kept = fitStatusText (listenStatusKeptForms (listen, curve != nullptr), room, statusWidth);
+    const auto fit = fitTitleRow (room, textWidth (nameFont(), name), kept.isEmpty() ? 0.0f : statusWidth (kept));
+    return { fit, name, fitStatusText (statusForms, fit.statusWidth, statusWidth) };
+}
+
 void ListenBar::paintTitleRow (juce::Graphics& g)
 {
     const auto row = layout.titleRow.toFloat();
-    const float x = row.getX(), y = row.getY(), w = row.getWidth(), h = row.getHeight();
-    const float room = w - std::min (w, layout.actionButton.getWidth() + (float) ListenLayout::buttonGap);
-
-    const auto nameFont = Fonts::font (700, 9.5f, 0.1f);
-    const auto statusFont = Fonts::font (600, 11.0f);
-    const auto name = curve != nullptr ? curve->name.toUpperCase() : juce::String ("NO REFERENCE");
-    const auto kept = listenStatusKeptText (listen, curve != nullptr);
-    const auto fit = fitTitleRow (room, textWidth (nameFont, name), kept.isEmpty() ? 0.0f : symbolTextWidth (statusFont, kept));
+    const float x = row.getX(), y = row.getY(), h = row.getHeight();
+    const auto texts = titleRowTexts();
+    const auto& fit = texts.fit;
 
     if (fit.nameWidth > 0.0f)
     {
         g.setColour (Theme::textMuted);
-        g.setFont (nameFont);
-        drawTextWithTooltipSpot (tooltipSpots, g, name, juce::Justification::centredLeft,
+        g.setFont (nameFont());
+        drawTextWithTooltipSpot (tooltipSpots, g, texts.name, juce::Justification::centredLeft,
                                  curve != nullptr ? curve->name : juce::String(), { x, y, fit.nameWidth, h });
     }
 
     g.setColour (listen.bSelected && listen.state == ListenStatus::ready ? juce::Colours::white : Theme::textSecondary);
-    g.setFont (statusFont);
-    drawSymbolText (g, statusText, juce::Rectangle<float> (x + fit.statusX, y, fit.statusWidth, h));
+    g.setFont (statusFont());
+    drawSymbolText (g, texts.status, juce::Rectangle<float> (x + fit.statusX, y, fit.statusWidth, h));
 }
 
 void ListenBar::paintActionButton (juce::Graphics& g)

@@ -95,6 +95,7 @@ public:
     const ListenState& getListenState() const noexcept                      { return listen; }
     const ListenLayout& getLayout() const noexcept                          { return layout; }
     const juce::String& getStatusText() const noexcept                      { return statusText; }
+    juce::String getShownStatusText() const                                 { return titleRowTexts().status; }
     float getShownGainDb() const noexcept                                   { return shownGainDb; }
     const juce::String& getHoverHint() const noexcept                       { return lane.getHoverHint(); }
     const std::vector<float>& getLevels() const noexcept                    { return lane.getLevels(); }
@@ -142,9 +143,18 @@ private:
     std::unique_ptr<juce::FileChooser> locateChooser;
     ListenLayout layout;
     juce::String statusText;
+    juce::StringArray statusForms;      // fullest first; statusText is the first
     RegionLane lane { regions };
     float chipScroll = 0.0f;            // px
 
+    /** The title row's two texts as they fit it: the name and the status form drawn. */
+    struct TitleRowTexts
+    {
+        TitleRowFit fit;
+        juce::String name, status;
+    };
+
+    TitleRowTexts titleRowTexts() const;
     double duration() const noexcept;
     bool buttonShown() const noexcept;
     ChipLayout chips() const noexcept;

@@ -236,17 +236,28 @@ std::vector<RegionLabel> placeRegionLabels (const std::vector<ReferenceCurve::Re
     return labels;
 }
 
+int firstFitting (const juce::StringArray& texts, float width, const TextWidthFn& widthOf)
+{
+    for (int i = 0; i < texts.size(); ++i)
+        if (widthOf (texts[i]) <= width)
+            return i;
+
+    return -1;
+}
+
 juce::String fitGainReadout (float gainDb, float width, const TextWidthFn& widthOf)
 {
     const auto whole = gainReadoutText (gainDb);
     const auto withoutB = whole.fromFirstOccurrenceOf ("B ", false, false);
     const auto number = withoutB.upToLastOccurrenceOf (" dB", false, false);
+    const juce::StringArray forms { whole, withoutB, number };
+    return forms[firstFitting (forms, width, widthOf)];     // "" for -1
+}
 
-    for (const auto& text : { whole, withoutB, number })
-        if (widthOf (text) <= width)
-            return text;
-
-    return {};
+juce::String fitStatusText (const juce::StringArray& forms, float width, const TextWidthFn& widthOf)
+{
+    const int i = firstFitting (forms, width, widthOf);
+    return forms[i >= 0 ? i : forms.size() - 1];
 }
 
 HintFit fitHint (const juce::String& hint, float rowWidth, float durationTextWidth, const TextWidthFn& widthOf)

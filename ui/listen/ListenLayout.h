@@ -52,8 +52,9 @@ struct TitleRowFit
 };
 
 /** Fits the reference's name (nameTextWidth px of text) and the status into room px. The name
-    takes at most nameShare of the room and gives way to the status's kept part (keptWidth px:
-    the playing state and the position), which stays whole as long as the room holds it. */
+    takes at most nameShare of the room and gives way to the status's kept form (keptWidth px:
+    the fullest of listenStatusKeptForms that the room holds), which stays whole as long as the
+    room holds it. */
 TitleRowFit fitTitleRow (float room, float nameTextWidth, float keptWidth);
 
 /** The "Match level" pill's parts: the switch, its label and, in what is left, the level-match
@@ -141,9 +142,16 @@ struct RegionLabel
 std::vector<RegionLabel> placeRegionLabels (const std::vector<ReferenceCurve::Region>& regions,
                                             const WaveformMapping& map, const TextWidthFn& widthOf);
 
+/** The index of the first of the texts that fits a width (px) whole; -1 when none does. */
+int firstFitting (const juce::StringArray& texts, float width, const TextWidthFn& widthOf);
+
 /** The gain readout that fits a width (px): the whole text, then without the "B ", then without
     the unit; empty when not even the number fits, so a number is never shown cut. */
 juce::String fitGainReadout (float gainDb, float width, const TextWidthFn& widthOf);
+
+/** The fullest of the status line's forms (fullest first) that fits a width (px) whole; the
+    shortest, to be cut, when none does. */
+juce::String fitStatusText (const juce::StringArray& forms, float width, const TextWidthFn& widthOf);
 
 /** The centre hint of the hint row as it fits a row of that width beside the duration text. */
 struct HintFit

@@ -11,8 +11,8 @@ juce::String sourceFileName (const juce::String& sourcePath)
     return sourcePath.fromLastOccurrenceOf ("/", false, false);
 }
 
-juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
-                               const juce::String& listenRegion)
+juce::StringArray listenStatusForms (const ListenState& listen, bool hasCurve, const RegionList& regions,
+                                     const juce::String& listenRegion)
 {
     const auto state = listen.state == ListenStatus::ready && ! hasCurve ? ListenStatus::idle : listen.state;
 
@@ -20,44 +20,69 @@ juce::String listenStatusText (const ListenState& listen, bool hasCurve, const R
     {
         case ListenStatus::ready:
         {
-            auto position = formatTime (std::max (listen.position, 0.0));
-            const auto index = findRegionIndex (regions, listenRegion);
+            // An export holds the mix whatever is chosen; B waits where it was, even at its end.
+            if (listen.ended && ! listen.renderingOffline)
+                return { "B played to the end" + labelSeparator + "Restart plays it again" };
 
-            if (index >= 0)
-                position << labelSeparator << regions[(size_t) index].name;
+            // What B does, and for a B that waits shorter words that still say why.
+            juce::String words, shortWords;
 
-            // An export holds the mix whatever is chosen; B waits where it was.
             if (listen.renderingOffline)
-                return juce::String::fromUTF8 ("\xe2\x80\x96 B - not heard while the DAW exports") + labelSeparator + position;
+            {
+                words = juce::String::fromUTF8 ("\xe2\x80\x96 B - not heard while the DAW exports");
+                shortWords = juce::String::fromUTF8 ("\xe2\x80\x96 B - DAW exports");
+            }
+            else if (! listen.hostPlaying)
+            {
+                words = juce::String::fromUTF8 ("\xe2\x80\x96 B - waiting on DAW playback");
+                shortWords = juce::String::fromUTF8 ("\xe2\x80\x96 B - DAW stopped");
+            }
+            else if (listen.bSelected && listen.matchPending)
+            {
+                // B comes in once the mix has been heard long enough to match its loudness.
+                words = juce::String::fromUTF8 ("\xe2\x80\x96 B - waiting for the mix's loudness");
+                shortWords = juce::String::fromUTF8 ("\xe2\x80\x96 B - waiting for the mix");
+            }
+            else
+            {
+                words = juce::String::fromUTF8 (listen.bSelected ? "\xe2\x96\xb6 B playing" : "\xe2\x96\xb6 B tracking");
+            }
 
-            if (listen.ended)
-                return "B played to the end" + labelSeparator + "Restart plays it again";
+            const auto position = formatTime (std::max (listen.position, 0.0));
+            juce::StringArray forms;
 
-            if (! listen.hostPlaying)
-                return juce::String::fromUTF8 ("\xe2\x80\x96 B - waiting on DAW playback") + labelSeparator + position;
+            if (const auto index = findRegionIndex (regions, listenRegion); index >= 0)
+                forms.add (words + labelSeparator + position + labelSeparator + regions[(size_t) index].name);
 
-            // B comes in once the mix has been heard long enough to match its loudness.
-            if (listen.bSelected && listen.matchPending)
-                return juce::String::fromUTF8 ("\xe2\x80\x96 B - waiting for the mix's loudness") + labelSeparator + position;
+            forms.add (words + labelSeparator + position);
 
-            return juce::String::fromUTF8 (listen.bSelected ? "\xe2\x96\xb6 B playing" : "\xe2\x96\xb6 B tracking") + labelSeparator + position;
+            if (shortWords.isNotEmpty())
+                forms.addArray ({ words, shortWords + labelSeparator + position, shortWords });
+
+            return forms;
         }
 
-        case ListenStatus::loading:     return juce::String::fromUTF8 ("Opening the audio\xe2\x80\xa6");
-        case ListenStatus::fileMissing: return "B can't play: the audio file has moved";
-        case ListenStatus::capture:     return "B isn't available for captured references";
+        case ListenStatus::loading:     return { juce::String::fromUTF8 ("Opening the audio\xe2\x80\xa6") };
+        case ListenStatus::fileMissing: return { "B can't play: the audio file has moved" };
+        case ListenStatus::capture:     return { "B isn't available for captured references" };
         case ListenStatus::idle:
         case ListenStatus::unreadable:
         default:                        return {};
     }
 }
 
-juce::String listenStatusKeptText (const ListenState& listen, bool hasCurve)
+juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
+                               const juce::String& listenRegion)
 {
-    if (listen.state != ListenStatus::ready || ! hasCurve || listen.ended)
+    return listenStatusForms (listen, hasCurve, regions, listenRegion)[0];
+}
+
+juce::StringArray listenStatusKeptForms (const ListenState& listen, bool hasCurve)
+{
+    if (listen.state != ListenStatus::ready || ! hasCurve || (listen.ended && ! listen.renderingOffline))
         return {};
 
-    return listenStatusText (listen, hasCurve, {}, {});
+    return listenStatusForms (listen, hasCurve, {}, {});
 }
 
 bool showsGainReadout (const ListenState& listen, bool matchLevel)

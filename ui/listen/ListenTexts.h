@@ -17,13 +17,19 @@ inline const juce::String labelSeparator { juce::CharPointer_UTF8 (" \xc2\xb7 ")
 /** The file name at the end of a stored source path, which need not be absolute. */
 juce::String sourceFileName (const juce::String& sourcePath);
 
-/** The status line after the reference's name. */
+/** The status line after the reference's name in the forms a narrower bar falls back to,
+    fullest first, each shorter than the one before; none when there is no status. */
+juce::StringArray listenStatusForms (const ListenState& listen, bool hasCurve, const RegionList& regions,
+                                     const juce::String& listenRegion);
+
+/** The status line after the reference's name: its fullest form, empty when there is none. */
 juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
                                const juce::String& listenRegion);
 
-/** The part of the status line a narrow bar keeps whole: the playing state and the position,
-    without the region's name; empty when the line shows no position. */
-juce::String listenStatusKeptText (const ListenState& listen, bool hasCurve);
+/** The forms of the status line the reference's name gives way to in a narrow bar, fullest
+    first: those without the region's name, down to the playing state and the position, or for a
+    B that waits the fewest words that say why; none when the line shows no position. */
+juce::StringArray listenStatusKeptForms (const ListenState& listen, bool hasCurve);
 
 /** Whether the pill shows the level-match gain. */
 bool showsGainReadout (const ListenState& listen, bool matchLevel);

@@ -143,6 +143,18 @@ TEST_P (ListenBarGallery, NarrowestLayoutWithTheLevelMatched)
     EXPECT_FALSE (layout.matchPill.intersects (layout.waveformArea.toFloat()));
 }
 
+TEST_P (ListenBarGallery, NarrowestWhileTheHostExports)
+{
+    bar->setSize (480, 142);
+    listen (ListenStatus::ready, 20.0, true);
+    model.listen.renderingOffline = true;
+    bar->refresh();
+    save (render(), "listen-bar-narrowest-exporting");
+
+    // The short form, whole, still saying why B is not heard.
+    EXPECT_TRUE (bar->getShownStatusText().contains ("DAW exports")) << bar->getShownStatusText();
+}
+
 TEST_P (ListenBarGallery, WaitingForTheHostToPlay)
 {
     listen (ListenStatus::ready, 50.0, true);

@@ -691,6 +691,11 @@ TEST_F (ListenBarTest, ANarrowBarKeepsThePositionWhole)
     // At 372 px the left column gave up the gain's room: the pill keeps its label, and the gain
     // is told by the tooltip.
     EXPECT_EQ (bar->getLayout().leftColumn.getWidth(), ListenLayout::narrowestLeftWidth);
+
+    // While the DAW exports, the 480 px bar keeps it too.
+    model.listen.renderingOffline = true;
+    bar->setSize (480, 142);
+    EXPECT_FALSE (test::samePixels (titleRowAt (20.0), titleRowAt (29.0))) << "the position is cut short while exporting";
 }
 
 TEST (ListenTitleRow, TheKeptStatusFitsItsRoom)
@@ -698,21 +703,73 @@ TEST (ListenTitleRow, TheKeptStatusFitsItsRoom)
     const auto fonts = Fonts::get();
     const auto font = Fonts::font (600, 11.0f);
 
+    // The longest position, with B tracking, waiting on the host and while it exports: the
+    // shortest kept form fits the room a bar keeps for it.
     ListenState listen;
     listen.state = ListenStatus::ready;
     listen.hostPlaying = true;
     listen.position = 59.0 * 60.0 + 59.0;
-    const auto kept = listenStatusKeptText (listen, true);
-    EXPECT_EQ (kept, utf8 ("\xe2\x96\xb6 B tracking \xc2\xb7 59:59"));
-    EXPECT_LE (symbolTextWidth (font, kept), (float) ListenLayout::keptStatusRoom);
+    EXPECT_EQ (listenStatusKeptForms (listen, true), juce::StringArray (utf8 ("\xe2\x96\xb6 B tracking \xc2\xb7 59:59")));
+
+    for (const auto& [hostPlaying, rendering, why] : { std::tuple { true, false, "tracking" }, { true, true, "exports" },
+                                                       { false, false, "stopped" } })
+    {
+        listen.hostPlaying = hostPlaying;
+        listen.renderingOffline = rendering;
+        const auto kept = listenStatusKeptForms (listen, true).strings.getLast();
+        EXPECT_TRUE (kept.contains (why)) << kept;
+        EXPECT_LE (symbolTextWidth (font, kept), (float) ListenLayout::keptStatusRoom) << kept;
+    }
 
     // No position, nothing kept.
+    listen.renderingOffline = false;
     listen.ended = true;
-    EXPECT_TRUE (listenStatusKeptText (listen, true).isEmpty());
+    EXPECT_TRUE (listenStatusKeptForms (listen, true).isEmpty());
     listen.ended = false;
-    EXPECT_TRUE (listenStatusKeptText (listen, false).isEmpty());
+    EXPECT_TRUE (listenStatusKeptForms (listen, false).isEmpty());
     listen.state = ListenStatus::fileMissing;
-    EXPECT_TRUE (listenStatusKeptText (listen, true).isEmpty());
+    EXPECT_TRUE (listenStatusKeptForms (listen, true).isEmpty());
+}
+
+// From the narrowest bar up, the title row shows a whole form of the status that still says why
+// B is not heard, the fullest that fits beside the name.
+TEST_F (ListenBarTest, ANarrowBarShowsAWholeStatusThatSaysWhy)
+{
+    auto named = fixtures::makeAnalysedCurve (100.0);
+    named.name = "Night Drive (Club Mix)";
+    bar->setReference (std::make_shared<const ReferenceCurve> (named));
+    const auto font = Fonts::font (600, 11.0f);
+
+    for (const auto& [hostPlaying, rendering, why] : { std::tuple { true, true, "exports" }, { false, false, "DAW" } })
+    {
+        setReady (65.0);
+        model.listen.hostPlaying = hostPlaying;
+        model.listen.renderingOffline = rendering;
+        bar->refresh();
+        const auto forms = listenStatusForms (model.listen, true, {}, {});
+
+        for (const auto width : { 372, 480, 560, 900, 1200 })
+        {
+            bar->setSize (width, 142);
+            const auto shown = bar->getShownStatusText();
+            const auto room = (float) (bar->getLayout().titleRow.getWidth() - ListenLayout::buttonWidth - ListenLayout::buttonGap);
+            EXPECT_TRUE (forms.contains (shown)) << width << ": " << shown;
+            EXPECT_TRUE (shown.contains (why)) << width << ": " << shown;
+            EXPECT_LE (symbolTextWidth (font, shown), room) << width << ": " << shown;
+        }
+    }
+
+    // The status the window's narrowest listen bar but one read cut short, "‖ B - not heard
+    // while the DAW e…", and in a bar with the right column.
+    model.listen.hostPlaying = model.listen.renderingOffline = true;
+    bar->refresh();
+
+    for (const auto& [width, text] : { std::pair { 480, "\xe2\x80\x96 B - DAW exports \xc2\xb7 1:05" },
+                                       { 900, "\xe2\x80\x96 B - not heard while the DAW exports \xc2\xb7 1:05" } })
+    {
+        bar->setSize (width, 142);
+        EXPECT_EQ (bar->getShownStatusText(), utf8 (text)) << width;
+    }
 }
 
 TEST (ListenBarLocateTest, TheChooserStartsInTheFileFolderWhenItStillExists)

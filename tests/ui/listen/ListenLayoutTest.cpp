@@ -232,6 +232,18 @@ namespace quenlis
 namespace
 {
 
+TEST (ListenLayoutTest, TheStatusShowsItsFullestWholeForm)
+{
+    const juce::StringArray forms { "abcdefgh", "abcdef", "abc" };
+    const std::pair<float, juce::String> fits[] = { { 9.0f, "abcdefgh" }, { 8.0f, "abcdefgh" }, { 7.9f, "abcdef" },
+                                                    { 3.0f, "abc" }, { 2.0f, "abc" }, { 0.0f, "abc" } };
+
+    for (const auto& [width, text] : fits)
+        EXPECT_EQ (fitStatusText (forms, width, charWidth), text) << width;
+
+    EXPECT_EQ (fitStatusText ({}, 10.0f, charWidth), "");
+}
+
 TEST (ListenTitleRowFit, TheNameGivesWayToThePosition)
 {
     const struct { float room, name, kept; TitleRowFit fit; } cases[] {

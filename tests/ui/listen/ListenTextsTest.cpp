@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace quenlis;
 
@@ -63,6 +64,49 @@ TEST (ListenTextsTest, StatusLineFollowsThePlaybackState)
 
     for (const auto& c : cases)
         EXPECT_EQ (listenStatusText (c.listen, c.hasCurve, someRegions, c.region), utf8 (c.expected)) << c.expected;
+}
+
+// A narrower bar falls back to shorter forms, each whole: a B that waits keeps the words that
+// say why, the position and the region's name go first.
+TEST (ListenTextsTest, StatusFormsGetShorterAndAWaitingBKeepsWhy)
+{
+    ListenState rendering = ready (true, true), waiting = ready (false, true);
+    rendering.renderingOffline = true;
+
+    const struct { ListenState listen; const char* region; std::vector<const char*> forms; } cases[] {
+        { rendering, "2", { "\xe2\x80\x96 B - not heard while the DAW exports \xc2\xb7 1:05 \xc2\xb7 Drop",
+                            "\xe2\x80\x96 B - not heard while the DAW exports \xc2\xb7 1:05",
+                            "\xe2\x80\x96 B - not heard while the DAW exports",
+                            "\xe2\x80\x96 B - DAW exports \xc2\xb7 1:05",
+                            "\xe2\x80\x96 B - DAW exports" } },
+        { waiting, "", { "\xe2\x80\x96 B - waiting on DAW playback \xc2\xb7 1:05",
+                         "\xe2\x80\x96 B - waiting on DAW playback",
+                         "\xe2\x80\x96 B - DAW stopped \xc2\xb7 1:05",
+                         "\xe2\x80\x96 B - DAW stopped" } },
+        { ready (true, false), "2", { "\xe2\x96\xb6 B tracking \xc2\xb7 1:05 \xc2\xb7 Drop", "\xe2\x96\xb6 B tracking \xc2\xb7 1:05" } },
+        { ListenState(), "", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray expected;
+
+        for (const auto* form : c.forms)
+            expected.add (utf8 (form));
+
+        const auto forms = listenStatusForms (c.listen, true, someRegions, c.region);
+        EXPECT_EQ (forms, expected) << forms.joinIntoString (" | ");
+
+        if (! forms.isEmpty())
+        {
+            auto withoutRegion = forms;
+            withoutRegion.removeString (utf8 (c.forms.front()));
+            EXPECT_EQ (listenStatusKeptForms (c.listen, true), *c.region != 0 ? withoutRegion : forms);
+
+            for (int i = 1; i < forms.size(); ++i)
+                EXPECT_LT (forms[i].length(), forms[i - 1].length()) << forms[i];
+        }
+    }
 }
 
 TEST (ListenTextsTest, GainReadoutUsesOneDecimalAndATrueMinus)
