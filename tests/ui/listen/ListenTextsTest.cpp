@@ -70,8 +70,9 @@ TEST (ListenTextsTest, StatusLineFollowsThePlaybackState)
 // say why, the position and the region's name go first.
 TEST (ListenTextsTest, StatusFormsGetShorterAndAWaitingBKeepsWhy)
 {
-    ListenState rendering = ready (true, true), waiting = ready (false, true);
+    ListenState rendering = ready (true, true), waiting = ready (false, true), matching = ready (true, true);
     rendering.renderingOffline = true;
+    matching.matchPending = true;
 
     const struct { ListenState listen; const char* region; std::vector<const char*> forms; } cases[] {
         { rendering, "2", { "\xe2\x80\x96 B - not heard while the DAW exports \xc2\xb7 1:05 \xc2\xb7 Drop",
@@ -83,6 +84,10 @@ TEST (ListenTextsTest, StatusFormsGetShorterAndAWaitingBKeepsWhy)
                          "\xe2\x80\x96 B - waiting on DAW playback",
                          "\xe2\x80\x96 B - DAW stopped \xc2\xb7 1:05",
                          "\xe2\x80\x96 B - DAW stopped" } },
+        { matching, "", { "\xe2\x80\x96 B - waiting for the mix's loudness \xc2\xb7 1:05",
+                          "\xe2\x80\x96 B - waiting for the mix's loudness",
+                          "\xe2\x80\x96 B - waiting for the mix \xc2\xb7 1:05",
+                          "\xe2\x80\x96 B - waiting for the mix" } },
         { ready (true, false), "2", { "\xe2\x96\xb6 B tracking \xc2\xb7 1:05 \xc2\xb7 Drop", "\xe2\x96\xb6 B tracking \xc2\xb7 1:05" } },
         { ListenState(), "", {} },
     };
