@@ -193,6 +193,9 @@ AnalysisResult analyseFile (const juce::String& path, const AnalysisProgress& pr
     RegularFileInputStream::Kind kind;
     std::unique_ptr<juce::InputStream> stream = RegularFileInputStream::open (file, kind);
 
+    if (stream == nullptr && kind == RegularFileInputStream::Kind::denied)
+        return withOutcome (AnalysisOutcome::noPermission);
+
     if (format == nullptr || stream == nullptr)
         return withOutcome (AnalysisOutcome::undecodable);
 

@@ -91,6 +91,23 @@ PlayRequest PlayerWorker::continuing (double at) const noexcept
 }
 
 //==============================================================================
+namespace
+{
+    /** The listen state for a path that did not open as a regular file. */
+    ListenStatus stateForUnopened (RegularFileInputStream::Kind kind) noexcept
+    {
+        switch (kind)
+        {
+            case RegularFileInputStream::Kind::other:   return ReferencePlayer::unreadable;
+            case RegularFileInputStream::Kind::denied:  return ReferencePlayer::noPermission;
+            case RegularFileInputStream::Kind::regular:
+            case RegularFileInputStream::Kind::missing:
+            case RegularFileInputStream::Kind::directory:
+            default:                                    return ReferencePlayer::fileMissing;
+        }
+    }
+}
+
 void PlayerWorker::revokeOffer() noexcept
 {
     auto offered = player.offeredStream.load();
@@ -131,7 +148,7 @@ std::unique_ptr<juce::AudioFormatReader> PlayerWorker::openReader (const juce::S
 
         if (stream == nullptr)
         {
-            newState = kind == RegularFileInputStream::Kind::other ? ReferencePlayer::unreadable : ReferencePlayer::fileMissing;
+            newState = stateForUnopened (kind);
             return {};
         }
 
@@ -140,10 +157,11 @@ std::unique_ptr<juce::AudioFormatReader> PlayerWorker::openReader (const juce::S
 
     if (opened == nullptr)
     {
-        // No format for the name: still tell a missing file or a folder from an unreadable one.
+        // No format for the name: still tell a missing file, a folder or a file that may not be
+        // read from an unreadable one.
         auto kind = RegularFileInputStream::Kind::missing;
-        if (RegularFileInputStream::open (file, kind) == nullptr && kind != RegularFileInputStream::Kind::other)
-            newState = ReferencePlayer::fileMissing;
+        if (RegularFileInputStream::open (file, kind) == nullptr)
+            newState = stateForUnopened (kind);
         return {};
     }
 

@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 #include "support/AudioTestFiles.h"
+#include "support/UnreadableFile.h"
 
 #include "engine/CurveFile.h"
 #include "engine/CurveStatistics.h"
@@ -428,6 +429,21 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     ASSERT_TRUE (folder.file ("folder.wav").createDirectory());
     EXPECT_EQ (analyse (folder.file ("folder.wav")).outcome, AnalysisOutcome::undecodable);
     EXPECT_EQ (outcomeMessage (AnalysisOutcome::undecodable), "This file can't be decoded.");
+}
+
+// Told apart from a file that is no audio: the user can mend the permission.
+TEST (AnalysisJob, AFileThatMayNotBeReadSaysSo)
+{
+    TestFolder folder;
+    const auto wav = writeWav (folder, "locked.wav", test::musicLike (12.0, rate));
+
+    {
+        const test::UnreadableFile locked (wav);
+        EXPECT_EQ (analyse (wav).outcome, AnalysisOutcome::noPermission);
+    }
+
+    EXPECT_EQ (outcomeMessage (AnalysisOutcome::noPermission), "This file can't be opened: you don't have permission to read it.");
+    EXPECT_EQ (analyse (wav).outcome, AnalysisOutcome::success);
 }
 
 TEST (AnalysisJob, SamplesThatAreNotNumbersAnalyseAsSilence)

@@ -1,6 +1,8 @@
 #include "NewReferenceFileCheck.h"
 
 #include <engine/MetadataTitle.h>
+#include <engine/RegularFileInputStream.h>
+#include <library/AnalysisJob.h>
 #include <engine/SourceFingerprint.h>
 
 #include <charconv>
@@ -64,14 +66,19 @@ NewReferenceFileCheck checkReferenceFile (const juce::File& file, juce::AudioFor
     check.name = file.getFileNameWithoutExtension();
     check.size = file.getFullPathName().isNotEmpty() ? std::max<std::int64_t> (file.getSize(), 0) : 0;
 
+    // Opened as a regular file only (a pipe named like a song would block), which also tells a
+    // file this process may not read from one that is no audio.
     std::unique_ptr<juce::AudioFormatReader> reader;
+    auto kind = RegularFileInputStream::Kind::missing;
+    auto stream = RegularFileInputStream::open (file, kind);
 
-    if (file.existsAsFile())
-        reader.reset (formats.createReaderFor (file));
+    if (auto* format = formats.findFormatForFileExtension (file.getFileExtension()); format != nullptr && stream != nullptr)
+        reader.reset (format->createReaderFor (stream.release(), true));
 
     if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->lengthInSamples < 1)
     {
-        check.error = unreadableAudioText;
+        check.error = kind == RegularFileInputStream::Kind::denied ? outcomeMessage (AnalysisOutcome::noPermission)
+                                                                   : juce::String (unreadableAudioText);
         check.info = upperExtension (file) + separator + juce::File::descriptionOfSizeInBytes (check.size);
         return check;
     }

@@ -307,8 +307,7 @@ void ListenBar::mouseMove (const juce::MouseEvent& e)
     else if (buttonShown() && layout.actionButton.contains (p))
     {
         part = hoverButton;
-        const bool locates = listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable;
-        tip = locates ? listenTooltips::locate : listenTooltips::restart;
+        tip = actionLocatesFile (listen.state) ? listenTooltips::locate : listenTooltips::restart;
     }
     else if (lane.present() && lane.contains (p))
     {
@@ -431,7 +430,7 @@ void ListenBar::mouseUp (const juce::MouseEvent& e)
         toggleMatchLevel();
     else if (buttonShown() && layout.actionButton.contains (p))
     {
-        if (listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable)
+        if (actionLocatesFile (listen.state))
             locateFile();
         else
             model.restartPlayback();
@@ -744,7 +743,7 @@ void ListenBar::paintTitleRow (juce::Graphics& g)
 
     const auto nameFont = Fonts::font (700, 9.5f, 0.1f);
     const auto statusFont = Fonts::font (600, 11.0f);
-    const auto name = curve != nullptr ? curve->name.toUpperCase() : juce::String ("NO REFERENCE");
+    const auto name = listenTitleText (curve.get());
     const auto kept = listenStatusKeptText (listen, curve != nullptr);
     const auto fit = fitTitleRow (room, textWidth (nameFont, name), kept.isEmpty() ? 0.0f : symbolTextWidth (statusFont, kept));
 
@@ -770,7 +769,7 @@ void ListenBar::paintActionButton (juce::Graphics& g)
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), h / 2.0f, 1.0f);
 
     const float cx = x + 10.0f, cw = std::max (w - 20.0f, 0.0f);
-    const bool locates = listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable;
+    const bool locates = actionLocatesFile (listen.state);
     juce::Rectangle<float> textArea (cx, y, cw, h);
 
     g.setColour (Theme::textPrimary);

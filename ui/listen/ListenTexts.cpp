@@ -1,4 +1,5 @@
 #include "ListenTexts.h"
+#include "ui/base/TextCase.h"
 #include "ui/base/TextSigns.h"
 
 #include <cmath>
@@ -9,6 +10,16 @@ namespace quenlis
 juce::String sourceFileName (const juce::String& sourcePath)
 {
     return sourcePath.fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::String listenTitleText (const ReferenceCurve* curve)
+{
+    return curve != nullptr ? upperCaseText (curve->name) : juce::String ("NO REFERENCE");
+}
+
+bool actionLocatesFile (ListenStatus state) noexcept
+{
+    return state == ListenStatus::fileMissing || state == ListenStatus::unreadable || state == ListenStatus::noPermission;
 }
 
 juce::String listenStatusText (const ListenState& listen, bool hasCurve, const RegionList& regions,
@@ -41,6 +52,7 @@ juce::String listenStatusText (const ListenState& listen, bool hasCurve, const R
 
         case ListenStatus::loading:     return juce::String::fromUTF8 ("Opening the audio\xe2\x80\xa6");
         case ListenStatus::fileMissing: return "B can't play: the audio file has moved";
+        case ListenStatus::noPermission: return "B can't play: no permission to read the audio file";
         case ListenStatus::capture:     return "B isn't available for captured references";
         case ListenStatus::idle:
         case ListenStatus::unreadable:
@@ -88,6 +100,8 @@ juce::String hintRowText (bool hasCurve, const ListenState& listen, bool rangePe
             return "The audio file isn't where it was analysed: " + sourceFileName (listen.sourcePath);
         case ListenStatus::unreadable:
             return "This audio file can't be played";
+        case ListenStatus::noPermission:
+            return "You don't have permission to read the audio file: " + sourceFileName (listen.sourcePath);
         case ListenStatus::capture:
             return "Captured references keep only their analysis, so there's no audio to play";
         case ListenStatus::idle:

@@ -2,6 +2,7 @@
 
 #include "support/AudioTestFiles.h"
 #include "support/TestValues.h"
+#include "support/UnreadableFile.h"
 
 #include <engine/SourceFingerprint.h>
 #include <library/AudioFormats.h>
@@ -101,6 +102,16 @@ TEST_F (NewReferenceFileCheckTest, UnreadableFiles)
     // A header that claims audio but carries no samples.
     const auto empty = writeWav ("Empty.wav", 0.0, 8000.0, 2, 16);
     EXPECT_EQ (checkReferenceFile (empty, formats).error, juce::String (unreadableAudioText));
+}
+
+TEST_F (NewReferenceFileCheckTest, AFileThatMayNotBeReadSaysWhy)
+{
+    const auto song = writeWav ("Locked.wav", 12.0, 8000.0, 2, 16);
+    const test::UnreadableFile locked (song);
+    const auto check = checkReferenceFile (song, formats);
+    EXPECT_EQ (check.error, "This file can't be opened: you don't have permission to read it.");
+    EXPECT_EQ (check.info, utf8 ("WAV \xc2\xb7 ") + juce::File::descriptionOfSizeInBytes (song.getSize()));
+    EXPECT_EQ (check.hash, "");
 }
 
 } // namespace
