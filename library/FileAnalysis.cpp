@@ -221,6 +221,9 @@ AnalysisResult analyseFile (const juce::String& path, const AnalysisProgress& pr
     curve.sampleRate = sr;
     curve.channels = channels;
     curve.durationSeconds = (double) totalFrames / sr;
+
+    if (const auto declared = declaredLengthInSamples (*reader); declared > totalFrames)
+        curve.declaredDurationSeconds = (double) declared / sr;
     curve.absoluteGate = analysisAbsoluteGate;
     curve.relativeGate = analysisRelativeGate;
     curve.analysisVersion = currentAnalysisVersion;

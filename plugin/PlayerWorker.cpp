@@ -1,6 +1,7 @@
 #include "PlayerWorker.h"
 
 #include "engine/RegularFileInputStream.h"
+#include "library/AudioFormats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +221,7 @@ void PlayerWorker::workerPass (bool& startPending, PlayRequest& startRequest, bo
 
         if (reader != nullptr)
         {
+            fileEndsEarly = declaredLengthInSamples (*reader) > reader->lengthInSamples;
             player.fileSampleRate.store (reader->sampleRate);
             player.durationSeconds.store ((double) reader->lengthInSamples / reader->sampleRate);
         }
@@ -389,8 +391,9 @@ void PlayerWorker::renderBlock()
                 converter->pull (block.left, block.right, block.frameCount);
 
                 // A range that stops inside the file fades out over its last 6 ms, across
-                // block boundaries, so a short last block never cuts off.
-                if (end < duration - 0.001)
+                // block boundaries, so a short last block never cuts off; so does a file that
+                // was cut off, whose audio stops wherever the cut fell.
+                if (end < duration - 0.001 || fileEndsEarly)
                 {
                     const auto fadeFrames = std::max (1L, std::lround (ReferencePlayer::rangeFadeSeconds * rate));
                     for (int j = 0; j < block.frameCount; ++j)

@@ -1,8 +1,11 @@
 #include "NewReferenceFileCheck.h"
 
+#include "ReferenceLabels.h"
+
 #include <engine/MetadataTitle.h>
 #include <engine/RegularFileInputStream.h>
 #include <library/AnalysisJob.h>
+#include <library/AudioFormats.h>
 #include <engine/SourceFingerprint.h>
 
 #include <charconv>
@@ -54,10 +57,8 @@ juce::String audioInfoLine (const juce::String& formatName, const juce::String& 
                            : channels == 2 ? juce::String ("stereo")
                                            : juce::String (channels) + " channels";
 
-    const auto whole = (std::int64_t) std::llround (std::max (seconds, 0.0));
-
     return label + separator + sampleRateText (sampleRate) + " kHz" + depth + separator + channelText + separator
-         + juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+         + ReferenceLabels::minutesAndSeconds (seconds);
 }
 
 NewReferenceFileCheck checkReferenceFile (const juce::File& file, juce::AudioFormatManager& formats)
@@ -87,6 +88,12 @@ NewReferenceFileCheck checkReferenceFile (const juce::File& file, juce::AudioFor
     check.info = audioInfoLine (reader->getFormatName(), upperExtension (file), reader->sampleRate,
                                 (int) reader->bitsPerSample, reader->usesFloatingPointData,
                                 (int) reader->numChannels, seconds);
+
+    if (const auto declared = declaredLengthInSamples (*reader); declared > reader->lengthInSamples)
+    {
+        check.note = ReferenceLabels::endsEarly (seconds, (double) declared / reader->sampleRate);
+        check.info << separator << "ends early";
+    }
 
     if (const auto title = titleFromMetadata (reader->metadataValues); title.isNotEmpty())
         check.name = title;

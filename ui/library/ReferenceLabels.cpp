@@ -48,14 +48,31 @@ juce::String ReferenceLabels::nameProblem (const juce::String& name)
     return name.trim().isEmpty() ? "A reference needs a name." : juce::String();
 }
 
-juce::String ReferenceLabels::details (double integratedLufs, double durationSeconds)
+juce::String ReferenceLabels::minutesAndSeconds (double seconds)
 {
+    const auto whole = (juce::int64) (std::isfinite (seconds) ? std::max (0.0, std::round (seconds)) : 0.0);
+    return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+}
+
+juce::String ReferenceLabels::details (double integratedLufs, double durationSeconds, double declaredSeconds)
+{
+    const juce::String separator (juce::CharPointer_UTF8 (" \xc2\xb7 "));
     juce::String text = std::isfinite (integratedLufs) ? TextSigns::number (integratedLufs, 1) + " LUFS" : juce::String ("-");
-    const auto seconds = std::isfinite (durationSeconds) ? std::max (0.0, std::round (durationSeconds)) : 0.0;
-    const auto whole = (juce::int64) seconds;
-    text << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << juce::String (whole / 60) << ":"
-         << juce::String (whole % 60).paddedLeft ('0', 2);
+    text << separator << minutesAndSeconds (durationSeconds);
+
+    if (endsEarly (durationSeconds, declaredSeconds).isNotEmpty())
+        text << separator << "ends early";
+
     return TextSigns::withMinusSigns (text);
+}
+
+juce::String ReferenceLabels::endsEarly (double durationSeconds, double declaredSeconds)
+{
+    if (! (declaredSeconds > durationSeconds))
+        return {};
+
+    return "The audio file ends at " + minutesAndSeconds (durationSeconds) + ", before the "
+         + minutesAndSeconds (declaredSeconds) + " its header gives. The reference is made from the audio that is there.";
 }
 
 juce::String ReferenceLabels::progress (double fraction)
