@@ -473,6 +473,19 @@ TEST (CurveFile, UnknownChunksSurviveInOrder)
     EXPECT_EQ (again->unknownChunks[1].data, juce::MemoryBlock ("two", 3));
 }
 
+// The JSON writer escapes an emoji as two UTF-16 halves; they read back as the one character.
+TEST (CurveFile, NamesBeyondTheBasicPlaneComeBackWhole)
+{
+    ReferenceCurve c;
+    c.name = juce::String (juce::CharPointer_UTF8 ("Party \xf0\x9f\x8e\xa7\xf0\x9f\x98\x80 \xe6\x97\xa5\xe6\x9c\xac"));
+    c.sourcePath = juce::String (juce::CharPointer_UTF8 ("/music/\xf0\x9f\x8e\xa7.wav"));
+    const auto back = read (writeCurveFile (c));
+    ASSERT_TRUE (back.has_value());
+    EXPECT_EQ (back->name, c.name);
+    EXPECT_EQ (back->sourcePath, c.sourcePath);
+    EXPECT_EQ (back->name.length(), 11);
+}
+
 // A source that ended before its header's length is told in a chunk of its own, which readers
 // that don't know it keep through their edits; it counts only for the length it was made with.
 TEST (CurveFile, ASourceThatEndsEarlyIsKeptWithItsLength)
