@@ -83,6 +83,7 @@ bool listenDisplayChanged (const ListenState& a, const ListenState& b,
 {
     return a.bSelected != b.bSelected || a.state != b.state || a.hostPlaying != b.hostPlaying
         || a.renderingOffline != b.renderingOffline
+        || a.sourcePath != b.sourcePath       // the hint names the file
         || a.ended != b.ended || a.gainLimited != b.gainLimited
         || std::isnan (a.gainDb) != std::isnan (b.gainDb) || std::abs (a.gainDb - b.gainDb) > gainRepaintThresholdDb
         || va.listenRegion != vb.listenRegion || va.matchLevel != vb.matchLevel

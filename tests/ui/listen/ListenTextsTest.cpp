@@ -112,7 +112,8 @@ TEST (ListenTextsTest, OnlyVisibleChangesRepaintTheWholeBar)
 
     for (auto change : { +[] (ListenState& s) { s.bSelected = ! s.bSelected; }, +[] (ListenState& s) { s.state = ListenStatus::loading; },
                          +[] (ListenState& s) { s.hostPlaying = ! s.hostPlaying; }, +[] (ListenState& s) { s.ended = true; },
-                         +[] (ListenState& s) { s.gainLimited = true; }, +[] (ListenState& s) { s.renderingOffline = true; } })
+                         +[] (ListenState& s) { s.gainLimited = true; }, +[] (ListenState& s) { s.renderingOffline = true; },
+                         +[] (ListenState& s) { s.sourcePath = "/elsewhere/song.wav"; } })
     {
         auto next = base;
         change (next);
