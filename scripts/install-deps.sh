@@ -8,7 +8,7 @@ packages=(
     juce-modules-source juce-tools lv2-dev libx11-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-gnutls-dev libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev zlib1g-dev
-    fonts-wqy-microhei  # the font fallback tests draw Japanese, Chinese and Korean with it
+    fonts-wqy-microhei fonts-noto-color-emoji  # the font fallback tests draw Japanese, Chinese, Korean and emoji with them
     libfftw3-dev
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
     fonts-manrope

@@ -5,7 +5,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace quenlis
 {
@@ -38,6 +40,169 @@ namespace
             std::swap (bytes[12 + i], bytes[12 + 4 * index + i]);
     }
 
+    //==============================================================================
+    /** A face of colour bitmaps only (an emoji font without outlines), which the framework's
+        typefaces cannot draw: each glyph is drawn in the text's colour with the ink of its bitmap
+        (inkOfColourPixel), scaled to the size asked for. Any thread; FreeType under its lock. */
+    class ColourBitmapTypeface final : public juce::Typeface
+    {
+    public:
+        /** The face of the font data, or null when it holds no bitmap strike. */
+        static juce::ReferenceCountedObjectPtr<ColourBitmapTypeface> create (juce::MemoryBlock data)
+        {
+            juce::ReferenceCountedObjectPtr<ColourBitmapTypeface> made (new ColourBitmapTypeface (std::move (data)));
+            return made->face != nullptr ? made : nullptr;
+        }
+
+        ~ColourBitmapTypeface() override
+        {
+            if (face != nullptr)
+                FT_Done_Face (face);
+
+            if (library != nullptr)
+                FT_Done_FreeType (library);
+        }
+
+        /** Ascent plus descent over the em, of the strike. */
+        float heightPerEm() const noexcept  { return emPixels > 0.0f ? heightPixels / emPixels : 1.0f; }
+
+        float getAscent() const override                  { return ascentPixels / heightPixels; }
+        float getDescent() const override                 { return 1.0f - getAscent(); }
+        float getHeightToPointsFactor() const override    { return getAscent(); }
+
+        float getStringWidth (const juce::String& text) override
+        {
+            juce::Array<int> glyphs;
+            juce::Array<float> offsets;
+            getGlyphPositions (text, glyphs, offsets);
+            return offsets.getLast();
+        }
+
+        void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            float x = 0.0f;
+            xOffsets.add (x);
+
+            for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            {
+                const auto c = p.getAndAdvance();
+
+                if (FT_Load_Char (face, (FT_ULong) c, FT_LOAD_COLOR) == 0)
+                    x += (float) face->glyph->advance.x / 64.0f / heightPixels;
+
+                glyphs.add ((int) c);
+                xOffsets.add (x);
+            }
+        }
+
+        bool getOutlineForGlyph (int, juce::Path& path) override
+        {
+            path.clear();
+            return false;
+        }
+
+        juce::EdgeTable* getEdgeTableForGlyph (int glyph, const juce::AffineTransform& transform, float) override
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+
+            if (FT_Load_Char (face, (FT_ULong) glyph, FT_LOAD_COLOR | FT_LOAD_RENDER) != 0)
+                return nullptr;
+
+            const auto& bitmap = face->glyph->bitmap;
+            const auto width = (int) bitmap.width, rows = (int) bitmap.rows;
+
+            if (width <= 0 || rows <= 0 || (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY))
+                return nullptr;
+
+            // The ink of each pixel of the strike.
+            std::vector<float> ink ((size_t) (width * rows));
+
+            for (int y = 0; y < rows; ++y)
+            {
+                const auto* row = bitmap.buffer + y * bitmap.pitch;
+
+                for (int x = 0; x < width; ++x)
+                    ink[(size_t) (y * width + x)] = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA
+                                                        ? (float) inkOfColourPixel (row[4 * x + 2], row[4 * x + 1], row[4 * x], row[4 * x + 3])
+                                                        : (float) row[x];
+            }
+
+            // Strike pixels to the typeface's units (the height is 1, the baseline at 0), then to the device.
+            const auto left = (float) face->glyph->bitmap_left, top = (float) face->glyph->bitmap_top;
+            const auto toUnits = juce::AffineTransform::translation (left, -top).scaled (1.0f / heightPixels);
+            const auto toDevice = toUnits.followedBy (transform);
+            const auto area = juce::Rectangle<float> ((float) width, (float) rows).transformedBy (toDevice).getSmallestIntegerContainer();
+
+            if (area.isEmpty() || toDevice.isSingularity())
+                return nullptr;
+
+            // Each device pixel takes the mean ink of the strike pixels under it.
+            const auto toStrike = toDevice.inverted();
+            auto* table = new juce::EdgeTable (area);
+            std::vector<juce::uint8> line ((size_t) area.getWidth());
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+            {
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto footprint = juce::Rectangle<float> ((float) x, (float) y, 1.0f, 1.0f).transformedBy (toStrike);
+                    const auto x0 = juce::jlimit (0, width, (int) std::floor (footprint.getX()));
+                    const auto x1 = juce::jlimit (x0, width, std::max (x0 + 1, (int) std::ceil (footprint.getRight())));
+                    const auto y0 = juce::jlimit (0, rows, (int) std::floor (footprint.getY()));
+                    const auto y1 = juce::jlimit (y0, rows, std::max (y0 + 1, (int) std::ceil (footprint.getBottom())));
+                    float sum = 0.0f;
+
+                    for (int sy = y0; sy < y1; ++sy)
+                        for (int sx = x0; sx < x1; ++sx)
+                            sum += ink[(size_t) (sy * width + sx)];
+
+                    const auto count = (x1 - x0) * (y1 - y0);
+                    line[(size_t) (x - area.getX())] = (juce::uint8) (count > 0 ? juce::roundToInt (sum / (float) count) : 0);
+                }
+
+                table->clipLineToMask (area.getX(), y, line.data(), 1, area.getWidth());
+            }
+
+            return table;
+        }
+
+    private:
+        explicit ColourBitmapTypeface (juce::MemoryBlock fontData)
+            : juce::Typeface ("Colour bitmaps", "Regular"), data (std::move (fontData))
+        {
+            if (FT_Init_FreeType (&library) != 0)
+            {
+                library = nullptr;
+                return;
+            }
+
+            if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data.getData()), (FT_Long) data.getSize(), 0, &face) != 0)
+            {
+                face = nullptr;
+                return;
+            }
+
+            if (face->num_fixed_sizes < 1 || FT_Select_Size (face, 0) != 0 || face->size->metrics.y_ppem == 0
+                || face->size->metrics.ascender - face->size->metrics.descender <= 0)
+            {
+                FT_Done_Face (face);
+                face = nullptr;
+                return;
+            }
+
+            ascentPixels = (float) face->size->metrics.ascender / 64.0f;
+            heightPixels = (float) (face->size->metrics.ascender - face->size->metrics.descender) / 64.0f;
+            emPixels = (float) face->size->metrics.y_ppem;
+        }
+
+        juce::MemoryBlock data;         // FreeType reads the face from it
+        FT_Library library = nullptr;
+        FT_Face face = nullptr;
+        float ascentPixels = 1.0f, heightPixels = 1.0f, emPixels = 1.0f;     // of the strike
+        std::mutex lock;
+    };
+
     using CharSetPtr = std::shared_ptr<FcCharSet>;
 
     CharSetPtr shareCharSet (FcCharSet* set)
@@ -50,6 +215,7 @@ namespace
     {
         juce::String path;
         int index = 0;
+        bool outlines = true;       // else colour bitmaps
         CharSetPtr charset;
 
         GlyphTest test() const
@@ -58,7 +224,7 @@ namespace
         }
     };
 
-    /** Installed faces with outlines that have any of the characters, best first. */
+    /** Installed faces with outlines or colour bitmaps that have any of the characters, best first. */
     std::vector<Candidate> candidatesFor (const std::vector<juce::juce_wchar>& characters, int weight)
     {
         std::vector<Candidate> found;
@@ -81,18 +247,22 @@ namespace
             for (int i = 0; i < fonts->nfont; ++i)
             {
                 auto* font = fonts->fonts[i];
-                FcBool outline = FcFalse;
+                FcBool outline = FcFalse, colour = FcFalse;
                 FcChar8* path = nullptr;
                 FcCharSet* charset = nullptr;
                 int index = 0;
 
-                if (FcPatternGetBool (font, FC_OUTLINE, 0, &outline) != FcResultMatch || outline == FcFalse
+                FcPatternGetBool (font, FC_OUTLINE, 0, &outline);
+                FcPatternGetBool (font, FC_COLOR, 0, &colour);
+
+                if ((outline == FcFalse && colour == FcFalse)
                     || FcPatternGetString (font, FC_FILE, 0, &path) != FcResultMatch
                     || FcPatternGetCharSet (font, FC_CHARSET, 0, &charset) != FcResultMatch)
                     continue;
 
                 FcPatternGetInteger (font, FC_INDEX, 0, &index);
-                found.push_back ({ juce::String::fromUTF8 (reinterpret_cast<const char*> (path)), index, shareCharSet (charset) });
+                found.push_back ({ juce::String::fromUTF8 (reinterpret_cast<const char*> (path)), index, outline != FcFalse,
+                                   shareCharSet (charset) });
             }
 
             FcFontSetDestroy (fonts);
@@ -190,8 +360,18 @@ std::vector<SystemFaces::Face> SystemFaces::find (const std::vector<juce::juce_w
             continue;
 
         putCollectionFaceFirst (data, candidate.index);
-        const auto face = addLocked (juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize()),
-                                     tests[(size_t) i], heightPerEm (data.getData(), data.getSize()));
+        Face face;
+
+        if (candidate.outlines)
+        {
+            const auto perEm = heightPerEm (data.getData(), data.getSize());
+            face = addLocked (juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize()), tests[(size_t) i], perEm);
+        }
+        else if (auto bitmaps = ColourBitmapTypeface::create (std::move (data)))
+        {
+            const auto perEm = bitmaps->heightPerEm();
+            face = addLocked (juce::Typeface::Ptr (bitmaps.get()), tests[(size_t) i], perEm);
+        }
 
         if (face.id < 0)
             continue;

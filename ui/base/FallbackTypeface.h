@@ -14,11 +14,11 @@ namespace quenlis
 {
 
 /** The faces that draw what the embedded faces lack: installed ones found through fontconfig
-    among the faces with outlines (the framework draws no bitmap glyphs), loaded once, and any
-    given to it. Each keeps its number for the life of the process: the framework caches drawn
-    glyphs by the font's name and size and the glyph's number, so a glyph number must name the
-    same glyph whichever instance of the window's fonts made it. Any thread; its state under its
-    own lock. */
+    among the faces with outlines or colour bitmaps (emoji, drawn in the text's colour, as the
+    framework draws every glyph), loaded once, and any given to it. Each keeps its number for the
+    life of the process: the framework caches drawn glyphs by the font's name and size and the
+    glyph's number, so a glyph number must name the same glyph whichever instance of the window's
+    fonts made it. Any thread; its state under its own lock. */
 class SystemFaces
 {
 public:

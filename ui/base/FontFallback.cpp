@@ -86,4 +86,16 @@ std::vector<int> facesToAdd (const std::vector<juce::juce_wchar>& characters, co
     return result;
 }
 
+juce::uint8 inkOfColourPixel (juce::uint8 red, juce::uint8 green, juce::uint8 blue, juce::uint8 alpha) noexcept
+{
+    if (alpha == 0)
+        return 0;
+
+    // Luminance of the unpremultiplied colour, 0 to 1.
+    const auto luminance = (0.2126f * (float) red + 0.7152f * (float) green + 0.0722f * (float) blue) / (float) alpha;
+    constexpr float lightest = 0.3f;      // share of the opacity a white pixel keeps
+    const auto weight = 1.0f - (1.0f - lightest) * juce::jlimit (0.0f, 1.0f, luminance);
+    return (juce::uint8) juce::roundToInt ((float) alpha * weight);
+}
+
 } // namespace quenlis

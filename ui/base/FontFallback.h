@@ -48,4 +48,10 @@ std::vector<juce::juce_wchar> charactersWithoutFace (const juce::String& text, c
     character goes to the first candidate that has it; the candidates that got one, in order. */
 std::vector<int> facesToAdd (const std::vector<juce::juce_wchar>& characters, const std::vector<GlyphTest>& candidates);
 
+/** How much of the text's colour a pixel of a colour glyph (an emoji of a bitmap font, whose
+    colours the framework cannot draw) lays down, 0 to 255, from its premultiplied colour: its
+    opacity, weighted towards its dark parts, so that the eyes of a face or the strokes of an
+    object stand out from their fill as they do in a one-colour emoji font. */
+juce::uint8 inkOfColourPixel (juce::uint8 red, juce::uint8 green, juce::uint8 blue, juce::uint8 alpha) noexcept;
+
 } // namespace quenlis

@@ -57,10 +57,27 @@ TEST (FontFallback, OnlyTheCandidatesThatAddACharacterAreTaken)
     EXPECT_TRUE (facesToAdd ({}, candidates).empty());
 }
 
+// A colour glyph drawn in one colour: its dark strokes stay whole, its light fill keeps less.
+TEST (FontFallback, TheInkOfAColourPixelFavoursItsDarkParts)
+{
+    EXPECT_EQ (inkOfColourPixel (0, 0, 0, 0), 0);
+    EXPECT_EQ (inkOfColourPixel (0, 0, 0, 255), 255);                   // black stroke
+    EXPECT_NEAR (inkOfColourPixel (255, 255, 255, 255), 77, 1);         // white fill: 30 %
+    EXPECT_EQ (inkOfColourPixel (0, 0, 0, 128), 128);                   // half-covered black edge
+    EXPECT_EQ (inkOfColourPixel (128, 128, 128, 128), 38);              // half-covered white (premultiplied)
+
+    // Yellow (a face) keeps less than red (a heart), which keeps less than dark brown (its eyes).
+    const auto yellow = inkOfColourPixel (255, 204, 77, 255), red = inkOfColourPixel (221, 46, 68, 255),
+               brown = inkOfColourPixel (102, 69, 0, 255);
+    EXPECT_LT (yellow, red);
+    EXPECT_LT (red, brown);
+}
+
 //==============================================================================
 /*  The window's fonts with scripts Manrope lacks, drawn with an installed face: Debian's
     WenQuanYi Micro Hei (fonts-wqy-microhei, which scripts/install-deps.sh installs; 5 MB, one
-    face for Chinese, Japanese kana and Korean) or any other fontconfig prefers. */
+    face for Chinese, Japanese kana and Korean) or any other fontconfig prefers, and for emoji
+    Noto Color Emoji (fonts-noto-color-emoji, installed with it). */
 const juce::String ideographs = utf8 ("\xe6\x97\xa5\xe6\x9c\xac");                                // 日本
 const juce::String mixed = utf8 ("Mix \xe6\x97\xa5\xe6\x9c\xac \xed\x95\x9c\xea\xb5\xad \xe3\x81\x82 2");   // Mix 日本 한국 あ 2
 
@@ -100,6 +117,13 @@ TEST (FontFallback, TheWindowsFontsDrawScriptsManropeLacks)
     EXPECT_FALSE (sameImage (drawn (font, origin), box));
     EXPECT_FALSE (sameImage (drawn (font, sun), drawn (font, origin)));
     EXPECT_NEAR (font.getStringWidthFloat (sun), 12.0f, 0.25f);
+
+    // An emoji that only a colour bitmap face has (Noto Color Emoji) is drawn in the text's
+    // colour, about an em wide.
+    const auto headphones = juce::String::charToString (0x1f3a7);
+    EXPECT_FALSE (sameImage (drawn (font, headphones), box));
+    EXPECT_GT (font.getStringWidthFloat (headphones), 10.0f);
+    EXPECT_LT (font.getStringWidthFloat (headphones), 18.0f);
 
     // The Latin stays Manrope's, glyph for glyph and place for place.
     juce::Array<int> glyphs, manropeGlyphs;
