@@ -147,6 +147,17 @@ namespace
         return juce::var (o);
     }
 
+    /** The source file's length as analysed and as its header gave it. The first is what ties the
+        second to this analysis: a reader that keeps the chunk unread through a re-analysis keeps
+        it for another length. */
+    juce::var sourceLengthJson (const ReferenceCurve& c)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("durationSeconds", c.durationSeconds);
+        o->setProperty ("declaredDurationSeconds", c.declaredDurationSeconds);
+        return juce::var (o);
+    }
+
     juce::var statJson (const ReferenceCurve& c)
     {
         auto* o = new juce::DynamicObject();
@@ -616,6 +627,10 @@ juce::MemoryBlock writeCurveFile (const ReferenceCurve& c)
         }
     }
 
+    // Its own chunk rather than META keys, which other readers drop when they edit the file.
+    if (c.sourceEndsEarly())
+        out.jsonChunk ("SLEN", sourceLengthJson (c));
+
     for (const auto& chunk : c.unknownChunks)
     {
         char tag[4];
@@ -654,6 +669,7 @@ std::optional<ReferenceCurve> readCurveFile (const void* data, size_t size, int 
     const bool full = depth >= curveFileFullDepth;
     ReferenceCurve curve;
     bool sawMeta = false, sawCurves = false;
+    juce::var sourceLength;
     size_t pos = std::min (size, (size_t) headerBytes);
 
     while (size - pos >= (size_t) chunkHeaderBytes)
@@ -682,6 +698,10 @@ std::optional<ReferenceCurve> readCurveFile (const void* data, size_t size, int 
             failure = readCurves (curve, in);
             sawCurves = true;
         }
+        else if (tagIs (tag, "SLEN"))
+        {
+            sourceLength = in.json();
+        }
         else if (full)
         {
             if (tagIs (tag, "WLUF"))       failure = readWindowLoudness (curve, in);
@@ -700,6 +720,10 @@ std::optional<ReferenceCurve> readCurveFile (const void* data, size_t size, int 
 
     if (! sawMeta)
         return failWith (error, "no META chunk");
+
+    if (const auto analysed = numberOr (member (sourceLength, "durationSeconds"), -1.0);
+        std::abs (analysed - curve.durationSeconds) <= 1.0e-6)
+        curve.declaredDurationSeconds = std::max (0.0, numberOr (member (sourceLength, "declaredDurationSeconds"), 0.0));
 
     if (full)
     {

@@ -86,6 +86,7 @@ struct ReferenceCurve
     juce::int64 sourceSize = 0;
     juce::String keptCapturePath;
     double durationSeconds = 0.0;
+    double declaredDurationSeconds = 0.0;   // what the source's header gave when the file ends before it; 0 when it holds it all
     double sampleRate = 0.0;
     std::int32_t channels = 0;
     juce::String created;
@@ -133,6 +134,10 @@ struct ReferenceCurve
         empty File: curve files come from other machines, so their paths are outside input.
         Openers still check what they open (the name can change hands after this call). */
     juce::File sourceFile() const;
+
+    /** Whether the source file ended before the length its header gave (the analysis used the
+        audio that was there). */
+    bool sourceEndsEarly() const noexcept  { return declaredDurationSeconds > durationSeconds; }
 };
 
 } // namespace quenlis

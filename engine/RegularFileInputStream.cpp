@@ -15,6 +15,11 @@ namespace
         using Kind = RegularFileInputStream::Kind;
         return S_ISREG (info.st_mode) ? Kind::regular : S_ISDIR (info.st_mode) ? Kind::directory : Kind::other;
     }
+
+    bool isPermissionError (int error) noexcept
+    {
+        return error == EACCES || error == EPERM;
+    }
 }
 
 std::unique_ptr<RegularFileInputStream> RegularFileInputStream::open (const juce::File& file, Kind& kind)
@@ -28,7 +33,11 @@ std::unique_ptr<RegularFileInputStream> RegularFileInputStream::open (const juce
     // A look first, so a pipe or device is normally not even opened.
     struct stat info {};
     if (::stat (path.toRawUTF8(), &info) != 0)
+    {
+        if (isPermissionError (errno))
+            kind = Kind::denied;
         return {};
+    }
 
     kind = kindOf (info);
     if (kind != Kind::regular)
@@ -42,7 +51,7 @@ std::unique_ptr<RegularFileInputStream> RegularFileInputStream::open (const juce
 
     if (fd < 0)
     {
-        kind = errno == ENOENT || errno == ENOTDIR ? Kind::missing : Kind::other;
+        kind = errno == ENOENT || errno == ENOTDIR ? Kind::missing : isPermissionError (errno) ? Kind::denied : Kind::other;
         return {};
     }
 

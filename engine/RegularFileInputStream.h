@@ -15,10 +15,12 @@ namespace quenlis
 class RegularFileInputStream final : public juce::InputStream
 {
 public:
-    /** What a path named when it was opened. */
-    enum class Kind { regular, missing, directory, other };
+    /** What a path named when it was opened; denied when the file, or a folder on its way,
+        may not be read by this process. */
+    enum class Kind { regular, missing, directory, other, denied };
 
-    /** The open stream, or nullptr with kind telling why (a folder, a pipe or device, nothing). */
+    /** The open stream, or nullptr with kind telling why (a folder, a pipe or device, nothing,
+        no permission). */
     static std::unique_ptr<RegularFileInputStream> open (const juce::File& file, Kind& kind);
 
     ~RegularFileInputStream() override;

@@ -62,7 +62,8 @@ enum class AnalysisOutcome
     undecodable = 1,
     tooShort = 2,
     mostlySilent = 3,
-    cancelled = 4
+    cancelled = 4,
+    noPermission = 5        // the file is there, but this process may not read it
 };
 
 /** The text a job's outcome puts in JobState::message ("" for success). */

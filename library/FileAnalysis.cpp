@@ -193,6 +193,9 @@ AnalysisResult analyseFile (const juce::String& path, const AnalysisProgress& pr
     RegularFileInputStream::Kind kind;
     std::unique_ptr<juce::InputStream> stream = RegularFileInputStream::open (file, kind);
 
+    if (stream == nullptr && kind == RegularFileInputStream::Kind::denied)
+        return withOutcome (AnalysisOutcome::noPermission);
+
     if (format == nullptr || stream == nullptr)
         return withOutcome (AnalysisOutcome::undecodable);
 
@@ -218,6 +221,9 @@ AnalysisResult analyseFile (const juce::String& path, const AnalysisProgress& pr
     curve.sampleRate = sr;
     curve.channels = channels;
     curve.durationSeconds = (double) totalFrames / sr;
+
+    if (const auto declared = declaredLengthInSamples (*reader); declared > totalFrames)
+        curve.declaredDurationSeconds = (double) declared / sr;
     curve.absoluteGate = analysisAbsoluteGate;
     curve.relativeGate = analysisRelativeGate;
     curve.analysisVersion = currentAnalysisVersion;

@@ -1,17 +1,19 @@
 #include "FiniteSamplesReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace quenlis
 {
 
-FiniteSamplesReader::FiniteSamplesReader (std::unique_ptr<juce::AudioFormatReader> readerToWrap)
+FiniteSamplesReader::FiniteSamplesReader (std::unique_ptr<juce::AudioFormatReader> readerToWrap, juce::int64 framesPresent)
     : juce::AudioFormatReader (nullptr, readerToWrap->getFormatName()), source (std::move (readerToWrap))
 {
     sampleRate = source->sampleRate;
     bitsPerSample = source->bitsPerSample;
-    lengthInSamples = source->lengthInSamples;
+    declaredLength = source->lengthInSamples;
+    lengthInSamples = framesPresent >= 0 ? std::min (framesPresent, declaredLength) : declaredLength;
     numChannels = source->numChannels;
     usesFloatingPointData = source->usesFloatingPointData;
     metadataValues = source->metadataValues;
@@ -20,6 +22,13 @@ FiniteSamplesReader::FiniteSamplesReader (std::unique_ptr<juce::AudioFormatReade
 bool FiniteSamplesReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                        juce::int64 startSampleInFile, int numSamples)
 {
+    // Beyond the audio the file holds the wrapped reader would read silence, as if it were there.
+    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer,
+                                       startSampleInFile, numSamples, lengthInSamples);
+
+    if (numSamples <= 0)
+        return true;
+
     const bool read = source->readSamples (destChannels, numDestChannels, startOffsetInDestBuffer,
                                            startSampleInFile, numSamples);
 

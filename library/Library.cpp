@@ -43,7 +43,8 @@ namespace
 
     bool isHeaderChunk (const char* tag)
     {
-        return std::memcmp (tag, "META", 4) == 0 || std::memcmp (tag, "STAT", 4) == 0 || std::memcmp (tag, "CURV", 4) == 0;
+        return std::memcmp (tag, "META", 4) == 0 || std::memcmp (tag, "STAT", 4) == 0 || std::memcmp (tag, "CURV", 4) == 0
+            || std::memcmp (tag, "SLEN", 4) == 0;
     }
 
     std::optional<ReferenceCurve> readWholeAtHeaderDepth (const juce::File& file)
@@ -140,6 +141,7 @@ namespace
         e.file = file;
         e.integrated = curve.integrated;
         e.durationSeconds = curve.durationSeconds;
+        e.declaredDurationSeconds = curve.declaredDurationSeconds;
         e.analysisVersion = curve.analysisVersion;
         e.sourceType = curve.sourceType;
         e.sourceApp = curve.sourceApp;

@@ -22,6 +22,7 @@ struct LibraryEntry
     juce::File file;
     double integrated = -std::numeric_limits<double>::infinity();  // LUFS
     double durationSeconds = 0.0;
+    double declaredDurationSeconds = 0.0;  // see ReferenceCurve
     std::int32_t analysisVersion = 0;
     juce::String sourceType;
     juce::String sourceApp;

@@ -17,8 +17,15 @@ enum class ListenStatus : std::int32_t
     ready = 2,
     fileMissing = 3,
     unreadable = 4,
-    capture = 5
+    capture = 5,
+    noPermission = 6    // the file is there, but this process may not read it
 };
+
+/** Whether the player publishes the state (all but capture). */
+constexpr bool isPlayerState (ListenStatus s) noexcept
+{
+    return (s >= ListenStatus::idle && s <= ListenStatus::unreadable) || s == ListenStatus::noPermission;
+}
 
 /** The reference playback state that the A/B controls show. Built on the message thread from
     the player, the listen controller and the block path's published values. */

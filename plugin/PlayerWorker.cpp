@@ -1,6 +1,7 @@
 #include "PlayerWorker.h"
 
 #include "engine/RegularFileInputStream.h"
+#include "library/AudioFormats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,6 +92,23 @@ PlayRequest PlayerWorker::continuing (double at) const noexcept
 }
 
 //==============================================================================
+namespace
+{
+    /** The listen state for a path that did not open as a regular file. */
+    ListenStatus stateForUnopened (RegularFileInputStream::Kind kind) noexcept
+    {
+        switch (kind)
+        {
+            case RegularFileInputStream::Kind::other:   return ReferencePlayer::unreadable;
+            case RegularFileInputStream::Kind::denied:  return ReferencePlayer::noPermission;
+            case RegularFileInputStream::Kind::regular:
+            case RegularFileInputStream::Kind::missing:
+            case RegularFileInputStream::Kind::directory:
+            default:                                    return ReferencePlayer::fileMissing;
+        }
+    }
+}
+
 void PlayerWorker::revokeOffer() noexcept
 {
     auto offered = player.offeredStream.load();
@@ -131,7 +149,7 @@ std::unique_ptr<juce::AudioFormatReader> PlayerWorker::openReader (const juce::S
 
         if (stream == nullptr)
         {
-            newState = kind == RegularFileInputStream::Kind::other ? ReferencePlayer::unreadable : ReferencePlayer::fileMissing;
+            newState = stateForUnopened (kind);
             return {};
         }
 
@@ -140,10 +158,11 @@ std::unique_ptr<juce::AudioFormatReader> PlayerWorker::openReader (const juce::S
 
     if (opened == nullptr)
     {
-        // No format for the name: still tell a missing file or a folder from an unreadable one.
+        // No format for the name: still tell a missing file, a folder or a file that may not be
+        // read from an unreadable one.
         auto kind = RegularFileInputStream::Kind::missing;
-        if (RegularFileInputStream::open (file, kind) == nullptr && kind != RegularFileInputStream::Kind::other)
-            newState = ReferencePlayer::fileMissing;
+        if (RegularFileInputStream::open (file, kind) == nullptr)
+            newState = stateForUnopened (kind);
         return {};
     }
 
@@ -202,6 +221,7 @@ void PlayerWorker::workerPass (bool& startPending, PlayRequest& startRequest, bo
 
         if (reader != nullptr)
         {
+            fileEndsEarly = declaredLengthInSamples (*reader) > reader->lengthInSamples;
             player.fileSampleRate.store (reader->sampleRate);
             player.durationSeconds.store ((double) reader->lengthInSamples / reader->sampleRate);
         }
@@ -371,8 +391,9 @@ void PlayerWorker::renderBlock()
                 converter->pull (block.left, block.right, block.frameCount);
 
                 // A range that stops inside the file fades out over its last 6 ms, across
-                // block boundaries, so a short last block never cuts off.
-                if (end < duration - 0.001)
+                // block boundaries, so a short last block never cuts off; so does a file that
+                // was cut off, whose audio stops wherever the cut fell.
+                if (end < duration - 0.001 || fileEndsEarly)
                 {
                     const auto fadeFrames = std::max (1L, std::lround (ReferencePlayer::rangeFadeSeconds * rate));
                     for (int j = 0; j < block.frameCount; ++j)

@@ -71,6 +71,7 @@ private:
     int fillStream = -1;
     bool offeredSinceStart = false;
     bool regionEnded = false;
+    bool fileEndsEarly = false;         // the file stops before its header's length, mid-sound
     int loopFadeRemaining = 0, loopFadeLength = 0;
     bool parked = false;
     bool resumeNext = false;

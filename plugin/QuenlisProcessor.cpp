@@ -548,7 +548,7 @@ ListenState QuenlisProcessor::listenState() const
     ListenState s;
     const auto playerState = player.getState();
 
-    if (playerState >= ListenStatus::idle && playerState <= ListenStatus::unreadable)
+    if (isPlayerState (playerState))
         s.state = playerState;
 
     s.sourcePath = listenController->getSourceFile().getFullPathName();

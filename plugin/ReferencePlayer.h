@@ -82,6 +82,7 @@ public:
     static constexpr State ready = State::ready;
     static constexpr State fileMissing = State::fileMissing;
     static constexpr State unreadable = State::unreadable;
+    static constexpr State noPermission = State::noPermission;
 
     static constexpr double defaultSampleRate = 48000.0;
     static constexpr int blockFrames = PlayerBlock::frames;

@@ -7,7 +7,8 @@ packages=(
     file  # cpack -G DEB finds the binaries whose libraries become dependencies with it
     juce-modules-source juce-tools lv2-dev libx11-dev
     libflac-dev libvorbis-dev libogg-dev libcurl4-gnutls-dev libasound2-dev libjack-jackd2-dev
-    libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev
+    libfreetype-dev libfontconfig-dev libpng-dev libjpeg-dev zlib1g-dev
+    fonts-wqy-microhei fonts-noto-color-emoji  # the font fallback tests draw Japanese, Chinese, Korean and emoji with them
     libfftw3-dev
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
     fonts-manrope

@@ -53,6 +53,7 @@ void expectSameHeader (const ReferenceCurve& a, const ReferenceCurve& b)
     EXPECT_EQ (a.sourceSize, b.sourceSize);
     EXPECT_EQ (a.keptCapturePath, b.keptCapturePath);
     EXPECT_EQ (a.durationSeconds, b.durationSeconds);
+    EXPECT_EQ (a.declaredDurationSeconds, b.declaredDurationSeconds);
     EXPECT_EQ (a.sampleRate, b.sampleRate);
     EXPECT_EQ (a.channels, b.channels);
     EXPECT_EQ (a.created, b.created);
@@ -470,6 +471,60 @@ TEST (CurveFile, UnknownChunksSurviveInOrder)
     ASSERT_EQ (again->unknownChunks.size(), 3u);
     EXPECT_EQ (again->unknownChunks[1].tag, curve->unknownChunks[1].tag);
     EXPECT_EQ (again->unknownChunks[1].data, juce::MemoryBlock ("two", 3));
+}
+
+// The JSON writer escapes an emoji as two UTF-16 halves; they read back as the one character.
+TEST (CurveFile, NamesBeyondTheBasicPlaneComeBackWhole)
+{
+    ReferenceCurve c;
+    c.name = juce::String (juce::CharPointer_UTF8 ("Party \xf0\x9f\x8e\xa7\xf0\x9f\x98\x80 \xe6\x97\xa5\xe6\x9c\xac"));
+    c.sourcePath = juce::String (juce::CharPointer_UTF8 ("/music/\xf0\x9f\x8e\xa7.wav"));
+    const auto back = read (writeCurveFile (c));
+    ASSERT_TRUE (back.has_value());
+    EXPECT_EQ (back->name, c.name);
+    EXPECT_EQ (back->sourcePath, c.sourcePath);
+    EXPECT_EQ (back->name.length(), 11);
+}
+
+// A source that ended before its header's length is told in a chunk of its own, which readers
+// that don't know it keep through their edits; it counts only for the length it was made with.
+TEST (CurveFile, ASourceThatEndsEarlyIsKeptWithItsLength)
+{
+    auto cut = richCurve();
+    cut.durationSeconds = 16.0;
+    cut.declaredDurationSeconds = 32.0;
+    const auto file = writeCurveFile (cut);
+    juce::StringArray tags;
+    for (const auto& chunk : chunksOf (file))
+        tags.add (chunk.tag);
+    EXPECT_TRUE (tags.contains ("SLEN"));
+
+    for (const auto depth : { curveFileHeaderDepth, curveFileFullDepth })
+    {
+        const auto back = read (file, depth);
+        ASSERT_TRUE (back.has_value());
+        EXPECT_EQ (back->declaredDurationSeconds, 32.0) << depth;
+        EXPECT_TRUE (back->sourceEndsEarly());
+        for (const auto& unknown : back->unknownChunks)
+            EXPECT_NE (unknown.tag, "SLEN");
+    }
+
+    // A whole source writes no such chunk.
+    auto whole = richCurve();
+    whole.durationSeconds = 16.0;
+    for (const auto& chunk : chunksOf (writeCurveFile (whole)))
+        EXPECT_NE (chunk.tag, "SLEN");
+
+    // Kept unread by another reader through a re-analysis of a different length: not this one's.
+    const auto stale = FileBuilder()
+                           .json ("META", R"({"name":"n","durationSeconds":20.5})")
+                           .json ("SLEN", R"({"durationSeconds":16.0,"declaredDurationSeconds":32.0})")
+                           .chunk ("CURV", validCurv())
+                           .bytes();
+    const auto staleBack = read (stale);
+    ASSERT_TRUE (staleBack.has_value());
+    EXPECT_EQ (staleBack->declaredDurationSeconds, 0.0);
+    EXPECT_FALSE (staleBack->sourceEndsEarly());
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "LibraryTestSupport.h"
 #include "support/AudioTestFiles.h"
+#include "support/UnreadableFile.h"
 
 #include "engine/CurveFile.h"
 #include "engine/CurveStatistics.h"
@@ -369,12 +370,17 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
 
     std::vector<Broken> cases;
 
+    // A WAV or AIFF file cut short is read as far as its audio goes (AnalysisJob.ACutWavIsAnalysedAsFarAsItGoes).
+    const auto readUpToItsEnd = [] (const juce::String& extension) { return extension.startsWith ("aif") || extension == "wav"; };
+
     for (const auto& [extension, file] : whole)
     {
         cases.push_back ({ "empty." + extension, {} });
         cases.push_back ({ "garbage." + extension, garbage });
+
         // Here ADTS and CAF streams hold a few whole frames and then a cut one: not a short file.
-        cases.push_back ({ "header-only." + extension, bytesOf (file, 0.002) });
+        if (! readUpToItsEnd (extension))
+            cases.push_back ({ "header-only." + extension, bytesOf (file, 0.002) });
 
         // Another format's whole file under this extension.
         const auto other = extension == "wav" ? whole["flac"] : wav;
@@ -384,7 +390,8 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     // Cut in the middle: the audio ends before the length the file declares, or inside a frame,
     // never as a shorter file. An M4A index may come first or last.
     for (const auto& [extension, file] : whole)
-        cases.push_back ({ "cut." + extension, bytesOf (file, 0.6) });
+        if (! readUpToItsEnd (extension))
+            cases.push_back ({ "cut." + extension, bytesOf (file, 0.6) });
 
     const auto faststart = folder.file ("faststart.m4a");
     ASSERT_TRUE (test::encodeWithFfmpeg (wav, faststart, { "-c:a", "aac", "-movflags", "+faststart" }));
@@ -428,6 +435,51 @@ TEST (AnalysisJob, BrokenFilesCannotBeDecoded)
     ASSERT_TRUE (folder.file ("folder.wav").createDirectory());
     EXPECT_EQ (analyse (folder.file ("folder.wav")).outcome, AnalysisOutcome::undecodable);
     EXPECT_EQ (outcomeMessage (AnalysisOutcome::undecodable), "This file can't be decoded.");
+}
+
+// A header of 0:32 over 16 s of audio: the reference is made of the 16 s, and says the file ends early.
+TEST (AnalysisJob, ACutWavIsAnalysedAsFarAsItGoes)
+{
+    TestFolder folder;
+    const auto music = test::musicLike (32.0, rate);
+    const auto cut = writeWav (folder, "cut.wav", music);
+    ASSERT_TRUE (test::cutAudioData (cut, 16 * (juce::int64) rate, 2 * 3));
+
+    juce::AudioBuffer<float> firstHalf (2, 16 * (int) rate);
+    for (int c = 0; c < 2; ++c)
+        firstHalf.copyFrom (c, 0, music, c, 0, firstHalf.getNumSamples());
+    const auto half = analyse (writeWav (folder, "half.wav", firstHalf));
+
+    const auto result = analyse (cut);
+    ASSERT_EQ (result.outcome, AnalysisOutcome::success);
+    ASSERT_EQ (half.outcome, AnalysisOutcome::success);
+    EXPECT_DOUBLE_EQ (result.curve->durationSeconds, 16.0);
+    EXPECT_DOUBLE_EQ (result.curve->declaredDurationSeconds, 32.0);
+    EXPECT_TRUE (result.curve->sourceEndsEarly());
+    EXPECT_NEAR (result.curve->integrated, half.curve->integrated, 1.0e-6);
+    EXPECT_EQ (result.curve->windowLoudness.size(), half.curve->windowLoudness.size());
+    EXPECT_EQ (half.curve->declaredDurationSeconds, 0.0);
+    EXPECT_FALSE (half.curve->sourceEndsEarly());
+
+    // Cut to less than 10 s of audio: too short, whatever its header says.
+    const auto stub = writeWav (folder, "stub.wav", music);
+    ASSERT_TRUE (test::cutAudioData (stub, 23 * (juce::int64) rate, 2 * 3));
+    EXPECT_EQ (analyse (stub).outcome, AnalysisOutcome::tooShort);
+}
+
+// Told apart from a file that is no audio: the user can mend the permission.
+TEST (AnalysisJob, AFileThatMayNotBeReadSaysSo)
+{
+    TestFolder folder;
+    const auto wav = writeWav (folder, "locked.wav", test::musicLike (12.0, rate));
+
+    {
+        const test::UnreadableFile locked (wav);
+        EXPECT_EQ (analyse (wav).outcome, AnalysisOutcome::noPermission);
+    }
+
+    EXPECT_EQ (outcomeMessage (AnalysisOutcome::noPermission), "This file can't be opened: you don't have permission to read it.");
+    EXPECT_EQ (analyse (wav).outcome, AnalysisOutcome::success);
 }
 
 TEST (AnalysisJob, SamplesThatAreNotNumbersAnalyseAsSilence)

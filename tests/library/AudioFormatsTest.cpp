@@ -523,6 +523,51 @@ TEST (AudioFormats, OpensFromAStreamAndLeavesAFailedStreamToTheCaller)
     EXPECT_EQ (format.createReaderFor (nullptr, true), nullptr);
 }
 
+// A header of 0:32 over 16 s of audio: the file is as long as its audio, as players take it, and
+// tells what its header gave.
+TEST (AudioFormats, AWavOrAiffCutShortReadsTheAudioItHolds)
+{
+    Workspace space;
+    constexpr double rate = 8000.0;
+    const auto music = test::musicLike (32.0, rate);
+
+    for (const auto* name : { "cut.wav", "cut.aiff" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = space.file (name);
+        ASSERT_TRUE (test::writeAudio (file, music, rate, 24));
+        ASSERT_TRUE (test::cutAudioData (file, 16 * 8000, 2 * 3));
+
+        const auto reader = openReader (file);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, 16 * 8000);
+        EXPECT_EQ (declaredLengthInSamples (*reader), 32 * 8000);
+
+        const auto read = readAll (*reader);
+        float worst = 0.0f;
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < read.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (read.getSample (c, i) - music.getSample (c, i)));
+
+        EXPECT_LT (worst, 1.0e-6f);
+
+        // Past its audio the file reads silence, however it is asked.
+        juce::AudioBuffer<float> after (2, 100);
+        reader->read (&after, 0, 100, 16 * 8000 - 50, true, true);
+        EXPECT_EQ (after.getMagnitude (0, 50, 50), 0.0f);
+        EXPECT_GT (after.getMagnitude (0, 0, 50), 0.0f);
+    }
+
+    // A whole file tells its own length.
+    const auto whole = space.file ("whole.wav");
+    ASSERT_TRUE (test::writeAudio (whole, music, rate, 24));
+    const auto reader = openReader (whole);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 32 * 8000);
+    EXPECT_EQ (declaredLengthInSamples (*reader), 32 * 8000);
+}
+
 TEST (AudioFormats, BrokenFilesGiveNoReaderOrReadSafely)
 {
     Workspace space;

@@ -256,6 +256,22 @@ TEST_F (LibraryTest, CaseOnlyRenameNeverOverwritesAnotherReference)
     EXPECT_EQ (curveFilesOnDisk(), 2);
 }
 
+TEST_F (LibraryTest, ASourceThatEndsEarlyIsListedAndKeptThroughEdits)
+{
+    auto curve = fixtures::makeAnalysedCurve (16.0);
+    curve.id = "cut";
+    curve.name = "Cut";
+    curve.declaredDurationSeconds = 32.0;
+    ASSERT_TRUE (saveCurveFile (curve, root.getChildFile ("Cut.qncurve")));
+    library.refresh();
+
+    ASSERT_NE (library.findEntry ("cut"), nullptr);
+    EXPECT_EQ (library.findEntry ("cut")->declaredDurationSeconds, 32.0);
+    ASSERT_TRUE (library.rename ("cut", "Cut again"));
+    ASSERT_NE (library.findEntry ("cut"), nullptr);
+    EXPECT_EQ (library.findEntry ("cut")->declaredDurationSeconds, 32.0);
+}
+
 TEST_F (LibraryTest, EditsRewriteTheFileInPlace)
 {
     write ("Song.qncurve", "1", "Song");

@@ -1,5 +1,6 @@
 #include "PlayerTestSupport.h"
 #include "engine/RegularFileInputStream.h"
+#include "support/UnreadableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,40 @@ TEST (PlayerSourcePaths, PipesDevicesAndFoldersAreRefusedWithoutBlocking)
         const auto stream = RegularFileInputStream::open (c.file, kind);
         EXPECT_EQ (kind, c.kind) << c.file.getFullPathName();
         EXPECT_EQ (stream != nullptr, c.kind == Kind::regular) << c.file.getFullPathName();
+    }
+}
+
+TEST (PlayerSourcePaths, AFileThatMayNotBeReadIsToldApart)
+{
+    TempFolder temp;
+    const auto song = temp.file ("song.wav");
+    ASSERT_TRUE (writeIndexFile (song, rate48, 0.5));
+    const auto folder = temp.file ("closed");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto inside = folder.getChildFile ("inside.wav");
+    ASSERT_TRUE (writeIndexFile (inside, rate48, 0.5));
+    const auto notes = temp.file ("notes.txt");     // no audio format takes the name
+    ASSERT_TRUE (notes.replaceWithText ("notes"));
+
+    using Kind = RegularFileInputStream::Kind;
+    const test::UnreadableFile lockedSong (song), lockedFolder (folder), lockedNotes (notes);
+
+    // Without read permission on the file, or search permission on a folder on the way.
+    for (const auto& file : { song, inside })
+    {
+        auto kind = Kind::missing;
+        EXPECT_EQ (RegularFileInputStream::open (file, kind), nullptr);
+        EXPECT_EQ (kind, Kind::denied) << file.getFullPathName();
+    }
+
+    // The player's thread starts here, without the capabilities the test thread dropped.
+    ReferencePlayer player;
+    player.prepare (rate48);
+
+    for (const auto& file : { song, inside, notes })
+    {
+        player.load (file, {});
+        EXPECT_TRUE (waitForState (player, ReferencePlayer::noPermission)) << file.getFullPathName() << " gave " << (int) player.getState();
     }
 }
 

@@ -101,6 +101,29 @@ TEST_F (PlayerFixture, RangeEndingAtTheFileEndHasNoFade)
     EXPECT_TRUE (player.isEnded());
 }
 
+// Cut off mid-sound: B plays the audio that is there and fades out over the last 6 ms, as at
+// the end of a range, instead of stopping on whatever sample the cut left.
+TEST_F (PlayerFixture, AFileCutShortPlaysItsAudioAndFadesOutWhereItEnds)
+{
+    const auto cut = indexFile (rate48, 1.0, "cut.wav");
+    ASSERT_TRUE (test::cutAudioData (cut, 24000, 2 * 4));
+    start (cut, { 0.25, 0.0, -1.0, false });
+    EXPECT_DOUBLE_EQ (player.getDurationSeconds(), 0.5);
+    driver.run (24000, 1024);
+
+    const int frames = 12000, fade = 288;
+    for (int i = 0; i < frames; ++i)
+    {
+        const int after = frames - 1 - i;
+        const float gain = after < fade ? (float) (after + 1) / (float) (fade + 1) : 1.0f;
+        ASSERT_NEAR (driver.left[(size_t) i], indexValue (12000 + i) * gain, 1e-7) << "frame " << i;
+    }
+    for (size_t i = (size_t) frames; i < driver.left.size(); ++i)
+        ASSERT_EQ (driver.left[i], 0.0f) << "frame " << i;
+
+    EXPECT_TRUE (player.isEnded());
+}
+
 TEST_F (PlayerFixture, LoopWrapsWithEqualPowerCrossfadeAndNeverEnds)
 {
     start (indexFile(), { 0.5, 0.5, 0.7, true });

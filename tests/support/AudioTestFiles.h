@@ -95,6 +95,24 @@ inline bool writeAudio (const juce::File& target, const juce::AudioBuffer<float>
     return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
+/** Cuts a WAV or AIFF file whose audio data comes last, as a copy or recording broken off does:
+    framesDropped frames of its end go, and half a frame more stays, so the file ends inside a
+    frame while its header still gives the whole length. */
+inline bool cutAudioData (const juce::File& file, juce::int64 framesDropped, int bytesPerFrame)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return false;
+
+    const auto kept = (juce::int64) bytes.getSize() - framesDropped * bytesPerFrame + bytesPerFrame / 2;
+
+    if (kept <= 0 || kept > (juce::int64) bytes.getSize())
+        return false;
+
+    return file.replaceWithData (bytes.getData(), (size_t) kept);
+}
+
 /** Encodes input into target with the ffmpeg CLI and the given output options. */
 inline bool encodeWithFfmpeg (const juce::File& input, const juce::File& target, const juce::StringArray& options)
 {

@@ -1,4 +1,6 @@
 #include "Fonts.h"
+
+#include "FallbackTypeface.h"
 #include "engine/ProcessShared.h"
 
 #include <BinaryData.h>
@@ -58,7 +60,11 @@ Fonts::Fonts()
     }};
 
     for (size_t i = 0; i < files.size(); ++i)
+    {
         faces[i] = juce::Typeface::createSystemTypefaceFor (files[i].first, (size_t) files[i].second);
+        drawingFaces[i] = new FallbackTypeface (faces[i], files[i].first, (size_t) files[i].second,
+                                                400 + 100 * (int) i);
+    }
 }
 
 Fonts::~Fonts()
@@ -66,7 +72,10 @@ Fonts::~Fonts()
     fontCache.clear();
 
     for (auto i = faces.size(); i-- > 0;)
+    {
+        drawingFaces[i] = nullptr;
         faces[i] = nullptr;
+    }
 }
 
 std::shared_ptr<Fonts> Fonts::get()
@@ -88,7 +97,7 @@ juce::Font Fonts::font (int weight, float size, float tracking)
     if (auto found = instance->fontCache.find (key); found != instance->fontCache.end())
         return found->second;
 
-    auto made = juce::Font (instance->faces[(size_t) key.face]).withHeight (size * manropeHeightPerEm);
+    auto made = juce::Font (instance->drawingFaces[(size_t) key.face]).withHeight (size * manropeHeightPerEm);
 
     if (tracking != 0.0f)
     {

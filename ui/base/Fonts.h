@@ -9,9 +9,10 @@
 namespace quenlis
 {
 
-/** The five embedded Manrope faces and fonts by weight, size and tracking, cached.
-    One instance per process, shared through std::shared_ptr; get() may be called from any
-    thread, font() runs on the message thread. */
+/** The five embedded Manrope faces and fonts by weight, size and tracking, cached. The fonts
+    draw the characters Manrope lacks (Japanese, Chinese, Korean, emoji) with faces installed on
+    the system (FallbackTypeface). One instance per process, shared through std::shared_ptr;
+    get() may be called from any thread, font() runs on the message thread. */
 class Fonts
 {
 public:
@@ -28,8 +29,12 @@ public:
     /** Index of the face for a weight: 0 Regular .. 4 ExtraBold. */
     static int faceIndexForWeight (int weight) noexcept;
 
-    /** The face at an index of faceIndexForWeight. */
+    /** The embedded face at an index of faceIndexForWeight, alone. */
     juce::Typeface::Ptr face (int index) const   { return faces[(size_t) index]; }
+
+    /** The face fonts are made of at that index: the embedded one with the installed faces
+        that draw what it lacks. */
+    juce::Typeface::Ptr drawingFace (int index) const   { return drawingFaces[(size_t) index]; }
 
     /** Number of fonts handed out so far (distinct keys). */
     size_t cachedFontCount() const noexcept     { return fontCache.size(); }
@@ -47,6 +52,7 @@ private:
     };
 
     std::array<juce::Typeface::Ptr, numFaces> faces;
+    std::array<juce::Typeface::Ptr, numFaces> drawingFaces;
     std::map<FontKey, juce::Font> fontCache;
 
     JUCE_DECLARE_NON_COPYABLE (Fonts)

@@ -1,6 +1,11 @@
 #include "NewReferenceFileCheck.h"
 
+#include "ReferenceLabels.h"
+
 #include <engine/MetadataTitle.h>
+#include <engine/RegularFileInputStream.h>
+#include <library/AnalysisJob.h>
+#include <library/AudioFormats.h>
 #include <engine/SourceFingerprint.h>
 
 #include <charconv>
@@ -52,10 +57,8 @@ juce::String audioInfoLine (const juce::String& formatName, const juce::String& 
                            : channels == 2 ? juce::String ("stereo")
                                            : juce::String (channels) + " channels";
 
-    const auto whole = (std::int64_t) std::llround (std::max (seconds, 0.0));
-
     return label + separator + sampleRateText (sampleRate) + " kHz" + depth + separator + channelText + separator
-         + juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+         + ReferenceLabels::minutesAndSeconds (seconds);
 }
 
 NewReferenceFileCheck checkReferenceFile (const juce::File& file, juce::AudioFormatManager& formats)
@@ -64,14 +67,19 @@ NewReferenceFileCheck checkReferenceFile (const juce::File& file, juce::AudioFor
     check.name = file.getFileNameWithoutExtension();
     check.size = file.getFullPathName().isNotEmpty() ? std::max<std::int64_t> (file.getSize(), 0) : 0;
 
+    // Opened as a regular file only (a pipe named like a song would block), which also tells a
+    // file this process may not read from one that is no audio.
     std::unique_ptr<juce::AudioFormatReader> reader;
+    auto kind = RegularFileInputStream::Kind::missing;
+    auto stream = RegularFileInputStream::open (file, kind);
 
-    if (file.existsAsFile())
-        reader.reset (formats.createReaderFor (file));
+    if (auto* format = formats.findFormatForFileExtension (file.getFileExtension()); format != nullptr && stream != nullptr)
+        reader.reset (format->createReaderFor (stream.release(), true));
 
     if (reader == nullptr || ! (reader->sampleRate > 0.0) || reader->lengthInSamples < 1)
     {
-        check.error = unreadableAudioText;
+        check.error = kind == RegularFileInputStream::Kind::denied ? outcomeMessage (AnalysisOutcome::noPermission)
+                                                                   : juce::String (unreadableAudioText);
         check.info = upperExtension (file) + separator + juce::File::descriptionOfSizeInBytes (check.size);
         return check;
     }
@@ -80,6 +88,12 @@ NewReferenceFileCheck checkReferenceFile (const juce::File& file, juce::AudioFor
     check.info = audioInfoLine (reader->getFormatName(), upperExtension (file), reader->sampleRate,
                                 (int) reader->bitsPerSample, reader->usesFloatingPointData,
                                 (int) reader->numChannels, seconds);
+
+    if (const auto declared = declaredLengthInSamples (*reader); declared > reader->lengthInSamples)
+    {
+        check.note = ReferenceLabels::endsEarly (seconds, (double) declared / reader->sampleRate);
+        check.info << separator << "ends early";
+    }
 
     if (const auto title = titleFromMetadata (reader->metadataValues); title.isNotEmpty())
         check.name = title;

@@ -20,6 +20,7 @@ struct NewReferenceFileCheck
     juce::String name;          // proposed reference name
     juce::String hash;          // sha256OfFileHead; empty when the file is unreadable
     std::int64_t size = 0;      // bytes; 0 when unknown
+    juce::String note;          // for a file that ends before its header's length: what it is made of
 };
 
 /** Opens the file with the manager's formats and describes it. Reads the file's head for the
@@ -30,7 +31,8 @@ NewReferenceFileCheck checkReferenceFile (const juce::File& file, juce::AudioFor
 juce::String sampleRateText (double sampleRate);
 
 /** "WAV · 44.1 kHz · 24-bit · stereo · 3:25" from a reader's format name and properties;
-    seconds are rounded to whole seconds. */
+    seconds are rounded to whole seconds. checkReferenceFile adds " · ends early" for a file that
+    ends before the length its header gives. */
 juce::String audioInfoLine (const juce::String& formatName, const juce::String& extension, double sampleRate,
                             int bitsPerSample, bool floatingPoint, int channels, double seconds);
 

@@ -195,6 +195,7 @@ void NewReferenceSheet::setFile (const juce::File& newFile)
 
     fileError = check.error;
     fileInfo = check.info;
+    fileNote = check.note;
     defaultName = check.name;
     sourceHash = check.hash;
     sourceSize = check.size;
@@ -280,6 +281,10 @@ juce::StringArray NewReferenceSheet::messageLines() const
     else if (const auto* duplicate = duplicateEntry())
     {
         lines.addArray (wrapToWidth (duplicateText (duplicate->name), (float) newReferenceFieldWidth, widthOf));
+    }
+    else if (fileNote.isNotEmpty())
+    {
+        lines.addArray (wrapToWidth (fileNote, (float) newReferenceFieldWidth, widthOf));
     }
 
     return lines;
@@ -429,7 +434,8 @@ void NewReferenceSheet::resized()
     laidOutMessageLines = std::max (messageLines().size(), 1);
 
     const auto l = newReferenceLayout (getWidth(), getHeight(),
-                                       { replaceButton.isVisible() || duplicateEntry() != nullptr || writeError.isNotEmpty(),
+                                       { replaceButton.isVisible() || duplicateEntry() != nullptr || writeError.isNotEmpty()
+                                             || fileNote.isNotEmpty(),
                                          fileError.isNotEmpty(), newFolderMode, laidOutMessageLines });
 
     cardBounds = l.card;

@@ -42,6 +42,7 @@ public:
     juce::File file;
     juce::String fileError;                     // empty when the file passed its checks
     juce::String fileInfo;                      // format, rate, depth, channels, duration
+    juce::String fileNote;                      // what a file that ends early is made of; else empty
     juce::String defaultName;
     juce::String sourceHash;                    // SHA-256 of the file's head; empty when unreadable
     std::int64_t sourceSize = 0;                // bytes
@@ -103,7 +104,8 @@ public:
 
     /** The message as drawn under the name field, one text per line: the write failure's lines
         while the folder cannot be written (nothing is saved then, so no collision or duplicate
-        line), else the collision or duplicate lines; empty when none shows. */
+        line), else the collision or duplicate lines, else the note on a file that ends early;
+        empty when none shows. */
     juce::StringArray messageLines() const;
     juce::StringArray writeErrorLines() const;
 

@@ -1,12 +1,11 @@
 #include "ReferenceLabels.h"
 
+#include "ui/base/TextCase.h"
 #include "ui/base/TextSigns.h"
 #include "ui/base/Theme.h"
 
 #include <algorithm>
 #include <cmath>
-#include <locale.h>
-#include <wctype.h>
 
 namespace quenlis
 {
@@ -25,31 +24,6 @@ juce::String ReferenceLabels::colourText (juce::Colour colour)
     return "#" + juce::String::toHexString ((int) (colour.getARGB() & 0xffffffu)).paddedLeft ('0', 6).toUpperCase();
 }
 
-namespace
-{
-    /** Unicode character classes whatever the process's locale: the C library classifies
-        characters outside ASCII only under a UTF-8 locale, so one is kept for it. */
-    locale_t unicodeLocale()
-    {
-        static const locale_t locale = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
-        return locale;
-    }
-
-    bool isUnicodeLetterOrDigit (juce::juce_wchar c)
-    {
-        const auto locale = unicodeLocale();
-        return locale != (locale_t) nullptr ? iswalnum_l ((wint_t) c, locale) != 0
-                                            : juce::CharacterFunctions::isLetterOrDigit (c);
-    }
-
-    juce::juce_wchar unicodeUpperCase (juce::juce_wchar c)
-    {
-        const auto locale = unicodeLocale();
-        return locale != (locale_t) nullptr ? (juce::juce_wchar) towupper_l ((wint_t) c, locale)
-                                            : juce::CharacterFunctions::toUpperCase (c);
-    }
-}
-
 juce::String ReferenceLabels::initials (const juce::String& name)
 {
     juce::String result;
@@ -62,8 +36,8 @@ juce::String ReferenceLabels::initials (const juce::String& name)
 
         const auto first = piece[0];
 
-        if (isUnicodeLetterOrDigit (first))
-            result += juce::String::charToString (unicodeUpperCase (first));
+        if (isLetterOrDigitInAnyScript (first))
+            result += juce::String::charToString (upperCaseCharacter (first));
     }
 
     return result.isEmpty() ? juce::String ("?") : result;
@@ -74,14 +48,31 @@ juce::String ReferenceLabels::nameProblem (const juce::String& name)
     return name.trim().isEmpty() ? "A reference needs a name." : juce::String();
 }
 
-juce::String ReferenceLabels::details (double integratedLufs, double durationSeconds)
+juce::String ReferenceLabels::minutesAndSeconds (double seconds)
 {
+    const auto whole = (juce::int64) (std::isfinite (seconds) ? std::max (0.0, std::round (seconds)) : 0.0);
+    return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
+}
+
+juce::String ReferenceLabels::details (double integratedLufs, double durationSeconds, double declaredSeconds)
+{
+    const juce::String separator (juce::CharPointer_UTF8 (" \xc2\xb7 "));
     juce::String text = std::isfinite (integratedLufs) ? TextSigns::number (integratedLufs, 1) + " LUFS" : juce::String ("-");
-    const auto seconds = std::isfinite (durationSeconds) ? std::max (0.0, std::round (durationSeconds)) : 0.0;
-    const auto whole = (juce::int64) seconds;
-    text << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << juce::String (whole / 60) << ":"
-         << juce::String (whole % 60).paddedLeft ('0', 2);
+    text << separator << minutesAndSeconds (durationSeconds);
+
+    if (endsEarly (durationSeconds, declaredSeconds).isNotEmpty())
+        text << separator << "ends early";
+
     return TextSigns::withMinusSigns (text);
+}
+
+juce::String ReferenceLabels::endsEarly (double durationSeconds, double declaredSeconds)
+{
+    if (! (declaredSeconds > durationSeconds))
+        return {};
+
+    return "The audio file ends at " + minutesAndSeconds (durationSeconds) + ", before the "
+         + minutesAndSeconds (declaredSeconds) + " its header gives. The reference is made from the audio that is there.";
 }
 
 juce::String ReferenceLabels::progress (double fraction)

@@ -22,8 +22,16 @@ struct ReferenceLabels
     static juce::String initials (const juce::String& name);
 
     /** "−14.2 LUFS · 3:07": loudness (or "−" when unknown) and the duration in m:ss, with the
-        typographic minus. */
-    static juce::String details (double integratedLufs, double durationSeconds);
+        typographic minus; " · ends early" follows when the source file ended before the length
+        its header gave (declaredSeconds). */
+    static juce::String details (double integratedLufs, double durationSeconds, double declaredSeconds = 0.0);
+
+    /** What a file that ends before the length its header gives (declaredSeconds) was made of;
+        empty for a file that holds it all. */
+    static juce::String endsEarly (double durationSeconds, double declaredSeconds);
+
+    /** Whole seconds as m:ss (187.4 s reads 3:07). */
+    static juce::String minutesAndSeconds (double seconds);
 
     /** Why a name typed for a reference is refused, or empty when it is taken: the library trims
         names and takes no blank one. */

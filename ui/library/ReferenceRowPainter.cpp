@@ -255,6 +255,9 @@ void ReferenceRowPainter::drawReference (juce::Graphics& g, Spots& spots, juce::
     g.setColour (Theme::textMuted);
     g.setFont (Fonts::font (500, 10.0f));
     g.drawText (ref.details, detailLine (r, 32, width), juce::Justification::topLeft, true);
+
+    if (ref.detailsTooltip.isNotEmpty())
+        spots.push_back ({ detailLine (r, 32, width), ref.detailsTooltip });
 }
 
 } // namespace quenlis

@@ -48,6 +48,7 @@ struct ReferenceRowPainter
     {
         juce::String name;
         juce::String details;
+        juce::String detailsTooltip;    // shown over the details line; none when empty
         juce::Colour colour;
         bool active = false;
         bool mouseOver = false;

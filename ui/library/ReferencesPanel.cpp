@@ -781,7 +781,8 @@ void ReferencesPanel::paintList (juce::Graphics& g)
 
                 ReferenceRowPainter::Reference ref;
                 ref.name = entry->name;
-                ref.details = ReferenceLabels::details (entry->integrated, entry->durationSeconds);
+                ref.details = ReferenceLabels::details (entry->integrated, entry->durationSeconds, entry->declaredDurationSeconds);
+                ref.detailsTooltip = ReferenceLabels::endsEarly (entry->durationSeconds, entry->declaredDurationSeconds);
                 ref.colour = ReferenceLabels::parseColourHex (entry->colour);
                 ref.active = entry->id == activeId;
                 ref.mouseOver = over;

@@ -312,8 +312,7 @@ void ListenBar::mouseMove (const juce::MouseEvent& e)
     else if (buttonShown() && layout.actionButton.contains (p))
     {
         part = hoverButton;
-        const bool locates = listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable;
-        tip = locates ? listenTooltips::locate : listenTooltips::restart;
+        tip = actionLocatesFile (listen.state) ? listenTooltips::locate : listenTooltips::restart;
     }
     else if (lane.present() && lane.contains (p))
     {
@@ -436,7 +435,7 @@ void ListenBar::mouseUp (const juce::MouseEvent& e)
         toggleMatchLevel();
     else if (buttonShown() && layout.actionButton.contains (p))
     {
-        if (listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable)
+        if (actionLocatesFile (listen.state))
             locateFile();
         else
             model.restartPlayback();
@@ -747,7 +746,7 @@ ListenBar::TitleRowTexts ListenBar::titleRowTexts() const
     const float w = row.getWidth();
     const float room = w - std::min (w, layout.actionButton.getWidth() + (float) ListenLayout::buttonGap);
 
-    const auto name = curve != nullptr ? curve->name.toUpperCase() : juce::String ("NO REFERENCE");
+    const auto name = listenTitleText (curve.get());
     // Whole pixels, so that the room left for a kept form is not a rounding error short of it.
     const auto statusWidth = [] (const juce::String& text) { return std::ceil (symbolTextWidth (statusFont(), text)); };
     const auto kept = fitStatusText (listenStatusKeptForms (listen, curve != nullptr), room, statusWidth);
@@ -784,7 +783,7 @@ void ListenBar::paintActionButton (juce::Graphics& g)
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, std::max (w - 1.0f, 0.0f), std::max (h - 1.0f, 0.0f), h / 2.0f, 1.0f);
 
     const float cx = x + 10.0f, cw = std::max (w - 20.0f, 0.0f);
-    const bool locates = listen.state == ListenStatus::fileMissing || listen.state == ListenStatus::unreadable;
+    const bool locates = actionLocatesFile (listen.state);
     juce::Rectangle<float> textArea (cx, y, cw, h);
 
     g.setColour (Theme::textPrimary);

@@ -1,4 +1,5 @@
 #include "ListenTexts.h"
+#include "ui/base/TextCase.h"
 #include "ui/base/TextSigns.h"
 
 #include <cmath>
@@ -9,6 +10,16 @@ namespace quenlis
 juce::String sourceFileName (const juce::String& sourcePath)
 {
     return sourcePath.fromLastOccurrenceOf ("/", false, false);
+}
+
+juce::String listenTitleText (const ReferenceCurve* curve)
+{
+    return curve != nullptr ? upperCaseText (curve->name) : juce::String ("NO REFERENCE");
+}
+
+bool actionLocatesFile (ListenStatus state) noexcept
+{
+    return state == ListenStatus::fileMissing || state == ListenStatus::unreadable || state == ListenStatus::noPermission;
 }
 
 juce::StringArray listenStatusForms (const ListenState& listen, bool hasCurve, const RegionList& regions,
@@ -62,9 +73,10 @@ juce::StringArray listenStatusForms (const ListenState& listen, bool hasCurve, c
             return forms;
         }
 
-        case ListenStatus::loading:     return { juce::String::fromUTF8 ("Opening the audio\xe2\x80\xa6") };
-        case ListenStatus::fileMissing: return { "B can't play: the audio file has moved" };
-        case ListenStatus::capture:     return { "B isn't available for captured references" };
+        case ListenStatus::loading:      return { juce::String::fromUTF8 ("Opening the audio\xe2\x80\xa6") };
+        case ListenStatus::fileMissing:  return { "B can't play: the audio file has moved" };
+        case ListenStatus::noPermission: return { "B can't play: no permission to read the audio file" };
+        case ListenStatus::capture:      return { "B isn't available for captured references" };
         case ListenStatus::idle:
         case ListenStatus::unreadable:
         default:                        return {};
@@ -102,6 +114,7 @@ bool listenDisplayChanged (const ListenState& a, const ListenState& b,
 {
     return a.bSelected != b.bSelected || a.state != b.state || a.hostPlaying != b.hostPlaying
         || a.renderingOffline != b.renderingOffline || a.matchPending != b.matchPending
+        || a.sourcePath != b.sourcePath       // the hint names the file
         || a.ended != b.ended || a.gainLimited != b.gainLimited
         || std::isnan (a.gainDb) != std::isnan (b.gainDb) || std::abs (a.gainDb - b.gainDb) > gainRepaintThresholdDb
         || va.listenRegion != vb.listenRegion || va.matchLevel != vb.matchLevel
@@ -119,6 +132,8 @@ juce::String hintRowText (bool hasCurve, const ListenState& listen, bool rangePe
             return "The audio file isn't where it was analysed: " + sourceFileName (listen.sourcePath);
         case ListenStatus::unreadable:
             return "This audio file can't be played";
+        case ListenStatus::noPermission:
+            return "You don't have permission to read the audio file: " + sourceFileName (listen.sourcePath);
         case ListenStatus::capture:
             return "Captured references keep only their analysis, so there's no audio to play";
         case ListenStatus::idle:

@@ -17,6 +17,13 @@ inline const juce::String labelSeparator { juce::CharPointer_UTF8 (" \xc2\xb7 ")
 /** The file name at the end of a stored source path, which need not be absolute. */
 juce::String sourceFileName (const juce::String& sourcePath);
 
+/** The bar's title: the reference's name in capitals, or "NO REFERENCE" without a curve. */
+juce::String listenTitleText (const ReferenceCurve* curve);
+
+/** Whether the bar's button finds the audio file (for a file that can't be played) rather than
+    restarting playback. */
+bool actionLocatesFile (ListenStatus state) noexcept;
+
 /** The status line after the reference's name in the forms a narrower bar falls back to,
     fullest first, each shorter than the one before; none when there is no status. */
 juce::StringArray listenStatusForms (const ListenState& listen, bool hasCurve, const RegionList& regions,

@@ -1,6 +1,7 @@
 #include "ProtectionPill.h"
 
 #include "ui/base/Fonts.h"
+#include "ui/base/TextSigns.h"
 #include "ui/base/Theme.h"
 #include "engine/Decibels.h"
 

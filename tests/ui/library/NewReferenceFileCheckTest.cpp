@@ -2,6 +2,7 @@
 
 #include "support/AudioTestFiles.h"
 #include "support/TestValues.h"
+#include "support/UnreadableFile.h"
 
 #include <engine/SourceFingerprint.h>
 #include <library/AudioFormats.h>
@@ -101,6 +102,29 @@ TEST_F (NewReferenceFileCheckTest, UnreadableFiles)
     // A header that claims audio but carries no samples.
     const auto empty = writeWav ("Empty.wav", 0.0, 8000.0, 2, 16);
     EXPECT_EQ (checkReferenceFile (empty, formats).error, juce::String (unreadableAudioText));
+}
+
+TEST_F (NewReferenceFileCheckTest, AFileCutShortIsTakenForTheAudioItHolds)
+{
+    const auto cut = writeWav ("Cut.wav", 32.0, 8000.0, 2, 16);
+    ASSERT_TRUE (test::cutAudioData (cut, 16 * 8000, 2 * 2));
+    const auto check = checkReferenceFile (cut, formats);
+    EXPECT_EQ (check.error, "");
+    EXPECT_EQ (check.info, utf8 ("WAV \xc2\xb7 8 kHz \xc2\xb7 16-bit \xc2\xb7 stereo \xc2\xb7 0:16 \xc2\xb7 ends early"));
+    EXPECT_EQ (check.note, "The audio file ends at 0:16, before the 0:32 its header gives. The reference is made from the audio that is there.");
+    EXPECT_EQ (check.hash, sha256OfFileHead (cut));
+
+    EXPECT_EQ (checkReferenceFile (writeWav ("Whole.wav", 12.0, 8000.0, 2, 16), formats).note, "");
+}
+
+TEST_F (NewReferenceFileCheckTest, AFileThatMayNotBeReadSaysWhy)
+{
+    const auto song = writeWav ("Locked.wav", 12.0, 8000.0, 2, 16);
+    const test::UnreadableFile locked (song);
+    const auto check = checkReferenceFile (song, formats);
+    EXPECT_EQ (check.error, "This file can't be opened: you don't have permission to read it.");
+    EXPECT_EQ (check.info, utf8 ("WAV \xc2\xb7 ") + juce::File::descriptionOfSizeInBytes (song.getSize()));
+    EXPECT_EQ (check.hash, "");
 }
 
 } // namespace

@@ -51,6 +51,13 @@ TEST (ReferenceLabelsTest, DetailsAndProgress)
     EXPECT_EQ (ReferenceLabels::details (3.0, 0.0), utf8 ("3.0 LUFS \xc2\xb7 0:00"));
     EXPECT_EQ (ReferenceLabels::details (-0.04, 0.0), utf8 ("0.0 LUFS \xc2\xb7 0:00"));     // reads zero: no minus
 
+    // A source that ended before its header's length says so, and what the reference is made of.
+    EXPECT_EQ (ReferenceLabels::details (-14.2, 16.0, 32.0), utf8 ("\xe2\x88\x92" "14.2 LUFS \xc2\xb7 0:16 \xc2\xb7 ends early"));
+    EXPECT_EQ (ReferenceLabels::details (-14.2, 16.0, 16.0), utf8 ("\xe2\x88\x92" "14.2 LUFS \xc2\xb7 0:16"));
+    EXPECT_EQ (ReferenceLabels::endsEarly (16.0, 32.0),
+               "The audio file ends at 0:16, before the 0:32 its header gives. The reference is made from the audio that is there.");
+    EXPECT_EQ (ReferenceLabels::endsEarly (16.0, 0.0), "");
+
     EXPECT_EQ (ReferenceLabels::progress (0.999), utf8 ("Analyzing\xe2\x80\xa6 100%"));
     EXPECT_EQ (ReferenceLabels::progress (0.0), utf8 ("Analyzing\xe2\x80\xa6 0%"));
 

@@ -33,11 +33,12 @@ TEST (ListenTextsTest, StatusLineFollowsThePlaybackState)
     struct Case { ListenState listen; bool hasCurve; const char* region; const char* expected; };
     ListenState ended = ready (true, true);
     ended.ended = true;
-    ListenState loading, missing, unreadable, capture;
+    ListenState loading, missing, unreadable, capture, noPermission;
     loading.state = ListenStatus::loading;
     missing.state = ListenStatus::fileMissing;
     unreadable.state = ListenStatus::unreadable;
     capture.state = ListenStatus::capture;
+    noPermission.state = ListenStatus::noPermission;
     ListenState rendering = ready (true, true), renderingAfterEnd = ended, renderingWithA = ready (false, false);
     rendering.renderingOffline = renderingAfterEnd.renderingOffline = renderingWithA.renderingOffline = true;
     ListenState matching = ready (true, true), matchingWhileStopped = ready (false, true), matchingWithA = ready (true, false);
@@ -58,6 +59,7 @@ TEST (ListenTextsTest, StatusLineFollowsThePlaybackState)
         { loading, true, "", "Opening the audio\xe2\x80\xa6" },
         { missing, true, "", "B can't play: the audio file has moved" },
         { capture, true, "", "B isn't available for captured references" },
+        { noPermission, true, "", "B can't play: no permission to read the audio file" },
         { unreadable, true, "", "" },
         { ListenState(), true, "", "" },
     };
@@ -114,6 +116,14 @@ TEST (ListenTextsTest, StatusFormsGetShorterAndAWaitingBKeepsWhy)
     }
 }
 
+TEST (ListenTextsTest, TitleIsTheNameInCapitalsOfEveryScript)
+{
+    ReferenceCurve curve;
+    curve.name = utf8 ("\xc3\x9c" "berl\xc3\xa4nge \xc3\xb8 \xd0\xbc\xd0\xb8\xd0\xba\xd1\x81 \xe6\x97\xa5");
+    EXPECT_EQ (listenTitleText (&curve), utf8 ("\xc3\x9c" "BERL\xc3\x84NGE \xc3\x98 \xd0\x9c\xd0\x98\xd0\x9a\xd0\xa1 \xe6\x97\xa5"));
+    EXPECT_EQ (listenTitleText (nullptr), "NO REFERENCE");
+}
+
 TEST (ListenTextsTest, GainReadoutUsesOneDecimalAndATrueMinus)
 {
     EXPECT_EQ (gainReadoutText (-3.04f), utf8 ("B \xe2\x88\x92" "3.0 dB"));
@@ -161,7 +171,8 @@ TEST (ListenTextsTest, OnlyVisibleChangesRepaintTheWholeBar)
     for (auto change : { +[] (ListenState& s) { s.bSelected = ! s.bSelected; }, +[] (ListenState& s) { s.state = ListenStatus::loading; },
                          +[] (ListenState& s) { s.hostPlaying = ! s.hostPlaying; }, +[] (ListenState& s) { s.ended = true; },
                          +[] (ListenState& s) { s.gainLimited = true; }, +[] (ListenState& s) { s.renderingOffline = true; },
-                         +[] (ListenState& s) { s.matchPending = true; } })
+                         +[] (ListenState& s) { s.matchPending = true; },
+                         +[] (ListenState& s) { s.sourcePath = "/elsewhere/song.wav"; } })
     {
         auto next = base;
         change (next);
@@ -191,8 +202,19 @@ TEST (ListenTextsTest, HintRowExplainsWhyBCannotPlay)
     EXPECT_EQ (hintRowText (true, s, true), "The audio file isn't where it was analysed: night drive.flac");
     s.state = ListenStatus::unreadable;
     EXPECT_EQ (hintRowText (true, s, false), "This audio file can't be played");
+    s.state = ListenStatus::noPermission;
+    EXPECT_EQ (hintRowText (true, s, false), "You don't have permission to read the audio file: night drive.flac");
     s.state = ListenStatus::capture;
     EXPECT_EQ (hintRowText (true, s, false), "Captured references keep only their analysis, so there's no audio to play");
+}
+
+TEST (ListenTextsTest, TheButtonLocatesAFileThatCannotBePlayed)
+{
+    for (auto state : { ListenStatus::fileMissing, ListenStatus::unreadable, ListenStatus::noPermission })
+        EXPECT_TRUE (actionLocatesFile (state)) << (int) state;
+
+    for (auto state : { ListenStatus::idle, ListenStatus::loading, ListenStatus::ready, ListenStatus::capture })
+        EXPECT_FALSE (actionLocatesFile (state)) << (int) state;
 }
 
 TEST (ListenTextsTest, WaveformHintsNameWhatAClickOrDragDoes)

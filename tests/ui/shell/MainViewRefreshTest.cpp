@@ -37,7 +37,7 @@ TEST (MainViewRefresh, ABSwitchIsAvailableOnlyWhenReady)
     EXPECT_TRUE (abSwitchStateFor (s).selected);
 
     for (auto state : { ListenStatus::idle, ListenStatus::loading, ListenStatus::fileMissing,
-                        ListenStatus::unreadable, ListenStatus::capture })
+                        ListenStatus::unreadable, ListenStatus::capture, ListenStatus::noPermission })
     {
         s.state = state;
         EXPECT_FALSE (abSwitchStateFor (s).available);
