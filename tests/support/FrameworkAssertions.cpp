@@ -114,3 +114,12 @@ bool ExpectFrameworkAssertion::matches (const juce::String& assertedFileName) co
     return assertedFileName == fileName;
 }
 }
+
+#if QUENLIS_SANITIZER_STACKS
+// fontconfig drops part of what it parses of its configuration files while it loads them, once
+// per process: the library's, not the code's under test. Every test binary links this file.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -297,11 +297,16 @@ float SystemFaces::heightPerEm (const void* data, size_t size)
     return result;
 }
 
+JUCE_IMPLEMENT_SINGLETON (SystemFaces)
+
+SystemFaces::~SystemFaces()
+{
+    clearSingletonInstance();
+}
+
 SystemFaces& SystemFaces::get()
 {
-    // Lives as long as the process: its numbers stay in the framework's glyph cache.
-    static SystemFaces instance;
-    return instance;
+    return *getInstance();
 }
 
 SystemFaces::Face SystemFaces::addLocked (juce::Typeface::Ptr typeface, GlyphTest has, float heightPerEm)

@@ -18,10 +18,13 @@ namespace quenlis
     framework draws every glyph), loaded once, and any given to it. Each keeps its number for the
     life of the process: the framework caches drawn glyphs by the font's name and size and the
     glyph's number, so a glyph number must name the same glyph whichever instance of the window's
-    fonts made it. Any thread; its state under its own lock. */
-class SystemFaces
+    fonts made it. So it lives as long as that cache: both go when the framework shuts down. Any
+    thread; its state under its own lock. */
+class SystemFaces : private juce::DeletedAtShutdown
 {
 public:
+    ~SystemFaces() override;
+
     /** A face, what it covers and its height per em (ascent plus descent over the em), by which
         its glyphs are scaled to the em of the face they stand in for. */
     struct Face
@@ -51,7 +54,10 @@ public:
     /** A face's height per em, from its font data (face 0 of a collection). */
     static float heightPerEm (const void* data, size_t size);
 
+    JUCE_DECLARE_SINGLETON (SystemFaces, false)
+
 private:
+    SystemFaces() = default;
     Face addLocked (juce::Typeface::Ptr typeface, GlyphTest has, float heightPerEm);
 
     mutable std::mutex lock;
