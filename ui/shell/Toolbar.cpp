@@ -4,6 +4,8 @@
 #include "ui/base/Logo.h"
 #include "ui/base/Theme.h"
 
+#include <utility>
+
 namespace quenlis
 {
 
@@ -232,6 +234,36 @@ namespace
         l.logoClickArea = { clickStart, 0, std::max (clickEnd - clickStart, 0), height };
         return l;
     }
+
+    /** What a new layout leaves to repaint: the old and the new place of every part that moved,
+        changed size, came or went, and the banner's when its text changes form. */
+    juce::RectangleList<int> toolbarRepaintAreas (const ToolbarLayout& before, const ToolbarLayout& after)
+    {
+        // Every part the toolbar or one of its children draws; the logo's click area draws nothing.
+        constexpr juce::Rectangle<int> ToolbarLayout::* drawnParts[] {
+            &ToolbarLayout::logo, &ToolbarLayout::productName, &ToolbarLayout::settingsButton,
+            &ToolbarLayout::listenBarToggle, &ToolbarLayout::metersToggle, &ToolbarLayout::tonalToggle,
+            &ToolbarLayout::showLabel, &ToolbarLayout::pill, &ToolbarLayout::monoBadge, &ToolbarLayout::banner,
+            &ToolbarLayout::abSwitch,
+        };
+
+        juce::RectangleList<int> areas;
+
+        const auto both = [&] (juce::Rectangle<int> ToolbarLayout::* part)
+        {
+            areas.add (before.*part);
+            areas.add (after.*part);
+        };
+
+        for (const auto part : drawnParts)
+            if (before.*part != after.*part)
+                both (part);
+
+        if (before.bannerShortened != after.bannerShortened)
+            both (&ToolbarLayout::banner);
+
+        return areas;
+    }
 }
 
 ToolbarItems toolbarItemsFor (const ToolbarState& state)
@@ -398,7 +430,12 @@ ToolbarState Toolbar::getState() const
 
 void Toolbar::resized()
 {
-    layout = layoutToolbar (getWidth(), getHeight(), getState());
+    const auto before = std::exchange (layout, layoutToolbar (getWidth(), getHeight(), getState()));
+
+    // The owner buffers the toolbar to an image, where a place nobody repaints keeps what was
+    // drawn there; and a child that moves repaints its places itself only while it shows.
+    for (const auto& area : toolbarRepaintAreas (before, layout))
+        repaint (area);
 
     pill.compact = layout.compact;
     pill.resetOnly = layout.pillResetOnly;

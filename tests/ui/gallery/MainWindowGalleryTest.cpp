@@ -391,6 +391,68 @@ TEST_F (MainViewGallery, BannerAndPillShowTheSamePeakWhileItRises)
     EXPECT_EQ (stale, 0) << "the banner on screen is the banner of the last status";
 }
 
+/** A user's way through the toolbar's forms: mono on, a trip, mono off, a band soloed, reset.
+    After each step the window shows the toolbar as it draws itself now: no part left at the
+    place it had before, none missing from its new place. */
+TEST_F (MainViewGallery, ToolbarOnScreenFollowsEveryLayoutChange)
+{
+    ASSERT_TRUE (writeTourMarker (service->getSharedFolder(), pluginTourKey));
+    auto& v = build();
+    v.stopTimer();      // ticks taken one at a time: the tripped pill pulses on every one
+    v.addToDesktop (0);
+    v.setVisible (true);
+
+    const auto wrongPixels = [&v]
+    {
+        const auto screen = captureWindow (v);
+        const auto drawn = renderScaled (v.toolbar, 1.0f);
+
+        if (! screen.isValid())
+            return -1;
+
+        const auto near = [] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= 2; };
+        int wrong = 0;
+
+        for (int y = 0; y < drawn.getHeight(); ++y)
+        {
+            for (int x = 0; x < drawn.getWidth(); ++x)
+            {
+                const auto s = screen.getPixelAt (x, y), d = drawn.getPixelAt (x, y);
+                wrong += near (s.getRed(), d.getRed()) && near (s.getGreen(), d.getGreen()) && near (s.getBlue(), d.getBlue()) ? 0 : 1;
+            }
+        }
+
+        return wrong;
+    };
+
+    const struct { const char* change; std::function<void()> apply; } steps[] {
+        { "opened", [] {} },
+        { "mono on", [this] { model.mono = true; } },
+        { "tripped", [this] {
+              model.protection.state = ProtectionStatus::tripped;
+              model.protection.peak = 1.07f;
+              model.protection.tripTimeMs = juce::Time (2026, 11, 18, 14, 3, 27).toMilliseconds();
+          } },
+        { "mono off", [this] { model.mono = false; } },
+        { "band soloed", [this] { model.soloBand = 1; } },
+        { "reset", [this] { model.protection.state = ProtectionStatus::armed; } },
+    };
+
+    // Generous: a loaded machine may take a while to paint; a stale part stays for good.
+    constexpr int deadlineMs = 3000;
+
+    for (const auto& step : steps)
+    {
+        step.apply();
+        v.timerCallback();
+        EXPECT_TRUE (test::pumpUntil ([&] { return wrongPixels() == 0; }, deadlineMs))
+            << "after " << step.change << ": " << wrongPixels() << " pixels of the toolbar on screen are not what it draws";
+    }
+
+    EXPECT_EQ (v.toolbar.soloText, "SOLO LOW-MID");
+    saveGalleryImage (captureWindow (v).getClippedImage (v.toolbar.getBounds()), "toolbar-after-reset-on-screen", 1.0f);
+}
+
 TEST_F (MainViewGallery, TooltipCornersShowWhatLiesBehind)
 {
     ASSERT_TRUE (writeTourMarker (service->getSharedFolder(), pluginTourKey));

@@ -285,6 +285,63 @@ TEST_F (MainViewFixture, BannerIsRepaintedWithEveryTripChangeThePillShows)
     EXPECT_FALSE (screen.dirty.intersectsRectangle (bannerArea())) << "no change, no banner repaint";
 }
 
+// The toolbar is buffered to an image: a part the layout moves must leave no copy at its old
+// place and be drawn at its new one, whichever tick step moved it. The view is not on screen
+// here, as in a minimised window, where a child that moves repaints nothing by itself.
+TEST_F (MainViewFixture, ToolbarBufferHoldsWhatTheToolbarDrawsAfterEachLayoutChange)
+{
+    auto& v = build();
+    v.setVisible (true);
+    auto& buffer = test::ScreenImage::attachTo (v.toolbar);    // in place of its buffered image
+
+    const auto trip = [this]
+    {
+        model.protection.state = ProtectionStatus::tripped;
+        model.protection.peak = 1.4f;
+        model.protection.tripTimeMs += 5000;
+    };
+
+    const auto panels = [this, &v] (bool tonal, bool listenBar)
+    {
+        model.view.showTonal = tonal;
+        model.view.listenBar = listenBar;
+        v.toolbar.update();     // as a view toggle does
+    };
+
+    const struct { const char* change; std::function<void()> apply; } steps[] {
+        { "mono on", [this] { model.mono = true; } },
+        { "tripped", trip },
+        { "mono off", [this] { model.mono = false; } },
+        { "band soloed", [this] { model.soloBand = 1; } },
+        { "reset", [this] { model.protection.state = ProtectionStatus::armed; } },
+        { "mono on again", [this] { model.mono = true; } },
+        { "tripped again", trip },
+        { "A/B switch in the toolbar", [&panels] { panels (true, false); } },
+        { "meters alone", [&panels] { panels (false, false); } },
+        { "reset again", [this] { model.protection.state = ProtectionStatus::armed; } },
+        { "solo ended", [this] { model.soloBand = -1; } },
+        { "mono off again", [this] { model.mono = false; } },
+        { "both panels and the listen bar", [&panels] { panels (true, true); } },
+    };
+
+    // The full form, and a width at which the forms give way one by one as the items grow.
+    for (const auto width : { 1220, 560 })
+    {
+        model.protection = {};
+        model.protection.tripTimeMs = 1700000000000;
+        v.toolbar.setSize (width, ToolbarLayout::height);
+        v.timerCallback();
+        buffer.update();
+
+        for (const auto& step : steps)
+        {
+            step.apply();
+            v.timerCallback();
+            EXPECT_TRUE (test::samePixels (buffer.update(), test::paintOnClear (v.toolbar))) << width << " wide, after " << step.change;
+        }
+    }
+}
+
 TEST_F (MainViewFixture, SmallABSwitchFollowsTheListenStateWhileTheBarIsHidden)
 {
     model.view.listenBar = false;
