@@ -155,7 +155,9 @@ void HostWindow::follow (juce::Point<int> wantedSize)
 {
     wanted = wantedSize;
 
-    if (! shrinkTopLevel || window.getPeer() == nullptr)
+    // A host whose window holds this one alone takes the size it asks for itself, down to its
+    // smallest: its frame is never resized from here, so a frame the user drags is theirs.
+    if (! shrinkTopLevel || window.getPeer() == nullptr || isAloneInFrame())
         return;
 
     // While the host has not caught up, the first measure of its chrome stays valid.
@@ -164,6 +166,27 @@ void HostWindow::follow (juce::Point<int> wantedSize)
 
     followTicksLeft = fitTopLevel() ? 0 : followTicks;
     startTimer (followTicksLeft > 0 ? followIntervalMs : pollIntervalMs);
+}
+
+bool HostWindow::isAloneInFrame()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    auto* peer = window.getPeer();
+
+    if (! shrinkTopLevel || peer == nullptr)
+        return false;
+
+    X x;
+    x.display = static_cast<::Display*> (display());
+    ::Window area = 0, root = 0;
+    juce::Point<int> position, size;
+
+    return x.display != nullptr && x.parentOf (windowOf (*peer), area, root) && area != 0 && area != root
+        && x.topLevelAbove (area) == area && x.geometryOf (windowOf (*peer), position, size)
+        && position == juce::Point<int>();
+   #else
+    return false;
+   #endif
 }
 
 bool HostWindow::isOpening() const

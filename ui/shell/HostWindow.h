@@ -16,7 +16,8 @@ juce::Point<int> topLevelSizeToFit (juce::Point<int> topLevel, juce::Point<int> 
       minimum only, keeps its own window as large as it was, and hands that size back to the
       plug-in window. After the editor made itself smaller, follow() asks the host's top-level
       window for the difference, at once and again for a short while (a window manager applies
-      the host's new minimum only once the host has set it).
+      the host's new minimum only once the host has set it). A host whose window holds the
+      plug-in window alone (Qtractor) takes the size asked for itself and is left to it.
     - Filling: a host may keep its window larger than the window asked for and leave the
       plug-in window smaller inside it (Qtractor keeps the size its window opened at as the
       smallest). Once the window is on screen, past opening and not following, onAreaToFill is
@@ -24,7 +25,8 @@ juce::Point<int> topLevelSizeToFit (juce::Point<int> topLevel, juce::Point<int> 
       for or last took), so no part of the host's area stays unpainted.
     - Opening: isOpening() is true from the moment the window is shown (also when a host that
       hides its window shows it again) until it has been on screen for openingMs; sizes the host
-      imposes then are its own remembered or proposed sizes, not the user's. onShown is called
+      imposes then are its own remembered or proposed sizes, not the user's, except in a host
+      whose window holds the plug-in window alone (isAloneInFrame()). onShown is called
       each time the window comes on screen: a host may show it in a window of a remembered size,
       or show again a window it kept while the scale was changed elsewhere.
 
@@ -53,6 +55,11 @@ public:
     /** Called with the size (logical pixels) the plug-in window should take to fill the host's
         area (LV2 only). */
     std::function<void (juce::Point<int>)> onAreaToFill;
+
+    /** Whether the host's top-level window holds the plug-in window alone, from its top-left
+        corner (Qtractor, LV2 only). Such a host gives the window no size of its own choosing: a
+        size from it is its frame's, dragged by the user or taken at the window's request. */
+    bool isAloneInFrame();
 
     /** Whether the host's window is still being made to follow a smaller size: until then a
         larger size from the host is its old one. */
