@@ -196,7 +196,7 @@ void QuenlisEditor::resized()
     {
         // The host's area, which it keeps larger than the editor asked for.
     }
-    else if (! resizingByCorner && hostWindow.isFollowing())
+    else if (! resizingByCorner && hostWindow.isHandedBack (size))
     {
         // The host's old size, handed back before its window took the smaller one.
     }
