@@ -613,6 +613,26 @@ TEST_F (QtHostWindow, ASmallerSizeTheHostWontTakeFillsItsWindowAndStaysChosen)
     EXPECT_NEAR (editor->getUiScale(), dragged, 0.01f);
 }
 
+/** Qtractor's frame dragged larger, then a smaller Window size chosen: Qtractor shrinks its window
+    only to its smallest and hands that size back, which is not the user's; the size chosen stays. */
+TEST_F (QtHostWindow, ASmallerSizeChosenAfterTheFrameWasDraggedStaysChosen)
+{
+    open (1.0f);
+    waitUntilOpen();
+    dragFrame (1400, 850);
+
+    auto& sheet = editor->getMainView().settingsSheet;
+    sheet.open();
+    sheet.content->windowSizeBox.setSelectedId (75, juce::sendNotificationSync);
+
+    EXPECT_TRUE (pumpUntil ([&] { return host.widgetBounds().getWidth() == naturalWidth && fillsHost(); }, windowWaitMs))
+        << sizes();
+    pumpFor (600);
+    EXPECT_TRUE (fillsHost() && shownWhole()) << sizes();
+    EXPECT_FLOAT_EQ (saved(), 0.75f);
+    EXPECT_FLOAT_EQ (editor->getUiScale(), 0.75f);
+}
+
 /** The corner dragged below the size the host keeps and held still for a while: the window keeps
     the size the corner made until it is let go, then fills the host's window. */
 TEST_F (QtHostWindow, ACornerHeldStillKeepsItsSizeUntilLetGo)
