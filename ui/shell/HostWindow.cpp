@@ -154,16 +154,56 @@ void* HostWindow::display()
 void HostWindow::follow (juce::Point<int> wantedSize)
 {
     wanted = wantedSize;
+    lastArea = {};
 
     if (! shrinkTopLevel || window.getPeer() == nullptr)
         return;
 
-    // While the host has not caught up, the first measure of its chrome stays valid.
+    // While the host has not caught up, the first measures of its chrome and frame stay valid.
     if (followTicksLeft == 0)
+    {
         chromeKnown = false;
+        followedFrame = {};
+    }
 
     followTicksLeft = fitTopLevel() ? 0 : followTicks;
     startTimer (followTicksLeft > 0 ? followIntervalMs : pollIntervalMs);
+}
+
+bool HostWindow::isAloneInFrame()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    auto* peer = window.getPeer();
+
+    if (! shrinkTopLevel || peer == nullptr)
+        return false;
+
+    X x;
+    x.display = static_cast<::Display*> (display());
+    ::Window area = 0, root = 0;
+    juce::Point<int> position, size;
+
+    return x.display != nullptr && x.parentOf (windowOf (*peer), area, root) && area != 0 && area != root
+        && x.topLevelAbove (area) == area && x.geometryOf (windowOf (*peer), position, size)
+        && position == juce::Point<int>();
+   #else
+    return false;
+   #endif
+}
+
+bool HostWindow::isHandedBack (juce::Point<int> size)
+{
+    if (followTicksLeft == 0)
+        return false;
+
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr || followedFrame == juce::Point<int>() || ! isAloneInFrame())
+        return true;
+
+    // A frame holding this window alone only shrinks while it follows: larger, the user dragged it.
+    const auto scale = peer->getPlatformScaleFactor();
+    return juce::roundToInt (size.x * scale) <= followedFrame.x && juce::roundToInt (size.y * scale) <= followedFrame.y;
 }
 
 bool HostWindow::isOpening() const
@@ -189,11 +229,11 @@ void HostWindow::timerCallback()
 
     pollShown();
 
-    if (followTicksLeft == 0 && shown && ! isOpening())
-        fillArea();
+    if (followTicksLeft == 0 && shown)
+        fillArea (! isOpening());
 }
 
-void HostWindow::fillArea()
+void HostWindow::fillArea (bool mayFill)
 {
    #if JUCE_LINUX || JUCE_BSD
     auto* peer = window.getPeer();
@@ -216,6 +256,14 @@ void HostWindow::fillArea()
 
     // Only an area the host gave the plug-in window alone, from its top-left corner.
     if (position != juce::Point<int>())
+        return;
+
+    // An area that changed since the last look (a frame just dragged, a window just asked to
+    // follow) is left to its host to pass on for one more look: only a size it keeps is filled.
+    const auto settled = areaSize == lastArea;
+    lastArea = areaSize;
+
+    if (! mayFill || ! settled)
         return;
 
     // In the plug-in window's logical pixels; the editor's own size may be scaled within it.
@@ -260,6 +308,13 @@ bool HostWindow::fitTopLevel()
     const juce::Point<int> wantedPx (juce::roundToInt (wanted.x * scale), juce::roundToInt (wanted.y * scale));
 
     if (areaSize.x <= wantedPx.x && areaSize.y <= wantedPx.y)
+        return true;
+
+    if (followedFrame == juce::Point<int>())
+        followedFrame = topSize;
+
+    // A frame holding this window alone that grew while following was dragged by the user: it stays.
+    if (topLevel == area && (topSize.x > followedFrame.x || topSize.y > followedFrame.y))
         return true;
 
     if (! chromeKnown)

@@ -52,17 +52,30 @@ private:
     QuenlisEditor& editor;
 };
 
-/** The framework's bottom-right resize corner, telling the editor that a size comes from it. */
+/** The framework's bottom-right resize corner, telling the editor that a size comes from it and
+    while it is held. */
 class QuenlisEditor::Corner : public juce::ResizableCornerComponent
 {
 public:
     explicit Corner (QuenlisEditor& e)
         : juce::ResizableCornerComponent (&e, e.getConstrainer()), editor (e) {}
 
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        editor.cornerHeld = true;
+        juce::ResizableCornerComponent::mouseDown (e);
+    }
+
     void mouseDrag (const juce::MouseEvent& e) override
     {
         const juce::ScopedValueSetter<bool> byCorner (editor.resizingByCorner, true);
         juce::ResizableCornerComponent::mouseDrag (e);
+    }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        editor.cornerHeld = false;
+        juce::ResizableCornerComponent::mouseUp (e);
     }
 
 private:
@@ -102,17 +115,22 @@ QuenlisEditor::QuenlisEditor (QuenlisProcessor& p)
         savePendingScale();
 
         const auto saved = processor.getLibraryService().getSettings().uiScale;
+
+        // A host's frame the user dragged keeps its shape: the window shows the scale saved for it.
+        if (sizedByHostFrame && ! uiScaleNeedsSaving (saved, chosenScale))
+            return;
+
         setUiScale (uiScaleNeedsSaving (saved, chosenScale) ? saved : chosenScale);
     };
 
     // A host that keeps its window larger than the editor asked for gets it filled: the plug-in
     // window takes the host's whole area, and the editor shows its content there. The chosen
-    // scale stays as it was.
+    // scale stays as it was. A corner held still keeps the size it made until it is let go.
     hostWindow.onAreaToFill = [this] (juce::Point<int> size)
     {
         auto* window = getTopLevelComponent();
 
-        if (window == this)
+        if (window == this || cornerHeld)
             return;
 
         const juce::ScopedValueSetter<bool> filling (fillingHostArea, true);
@@ -168,6 +186,7 @@ void QuenlisEditor::resized()
     const int h = MainView::preferredHeight (*this);
 
     const juce::Point<int> size (getWidth(), getHeight());
+    sizedByHostFrame = false;
 
     if (applyingScale)
     {
@@ -177,11 +196,11 @@ void QuenlisEditor::resized()
     {
         // The host's area, which it keeps larger than the editor asked for.
     }
-    else if (! resizingByCorner && hostWindow.isFollowing())
+    else if (! resizingByCorner && hostWindow.isHandedBack (size))
     {
         // The host's old size, handed back before its window took the smaller one.
     }
-    else if (! resizingByCorner && hostWindow.isOpening())
+    else if (! resizingByCorner && hostWindow.isOpening() && ! hostWindow.isAloneInFrame())
     {
         answerHostProposal();
     }
@@ -198,6 +217,7 @@ void QuenlisEditor::resized()
         }
         else
         {
+            sizedByHostFrame = true;
             hostWindow.took (size);
         }
     }

@@ -27,9 +27,11 @@ class QuenlisProcessor;
     limited to what fits the display the window is on (WindowFit); a limited scale is not saved,
     so the choice holds again on a larger display. A size the host imposes while the window is
     opening is the host's remembered or proposed size, not the user's: it is not saved, and the
-    editor asks for its own size again. Each time the window comes on screen it takes the saved
-    scale (a host may keep a hidden window while another instance changes it) and makes a host
-    window of a remembered larger size follow.
+    editor asks for its own size again. A host whose window holds the plug-in window alone
+    (Qtractor) proposes none: a size from it is its frame's, the user's, even while the window
+    opens. Each time the window comes on screen it takes the saved scale (a host may keep a hidden
+    window while another instance changes it) and makes a host window of a remembered larger size
+    follow; a host's frame the user dragged keeps its shape, showing the scale saved for it.
 
     The window takes whatever size its host gives it. At a size it did not ask for (a host's frame
     dragged to another shape, a host that keeps its window larger than the editor asked for) it
@@ -110,7 +112,9 @@ private:
     juce::Rectangle<int> limitedForArea;        // the usable area uiScale was limited for
     bool applyingScale = false;
     bool resizingByCorner = false;
+    bool cornerHeld = false;
     bool fillingHostArea = false;
+    bool sizedByHostFrame = false;              // the size in effect is a host frame's, the user's
     int hostProposalsAnswered = 0;
     std::uint32_t viewReadAfterRestores = 0;    // with the View getView handed out last
     HostWindow hostWindow;

@@ -217,8 +217,9 @@ struct Lv2Window : juce::Component, juce::ComponentListener
         setSize (editor.getWidth(), editor.getHeight());
     }
 
-    /** The resize corner pressed, dragged by (dx, dy) in ten steps and released. */
-    void dragCorner (int dx, int dy)
+    /** The resize corner pressed, dragged by (dx, dy) in ten steps, held still for holdMs and
+        released. */
+    void dragCorner (int dx, int dy, int holdMs = 0)
     {
         juce::Component* corner = nullptr;
 
@@ -247,6 +248,7 @@ struct Lv2Window : juce::Component, juce::ComponentListener
             pumpFor (30);
         }
 
+        pumpFor (holdMs);
         corner->mouseUp (event (start + juce::Point<float> ((float) dx, (float) dy), {}));
     }
 
@@ -531,37 +533,50 @@ protected:
              + ", content " + view.getLocalBounds().toFloat().transformedBy (view.getTransform()).toString();
     }
 
+    bool showing() const    { return editor->isShowing() && fillsHost(); }
+
     /** Waits until the window is on screen and past its opening. */
     void waitUntilOpen()
     {
-        ASSERT_TRUE (pumpUntil ([&] { return editor->isShowing() && fillsHost(); }, windowWaitMs)) << sizes();
+        ASSERT_TRUE (pumpUntil ([&] { return showing(); }, windowWaitMs)) << sizes();
         pumpFor (HostWindow::openingMs + 500);
     }
 
+    /** The host's frame dragged to w x h: it holds, the window fills it and shows the whole editor,
+        and, the frame being the user's choice, the scale of the copy shown is saved. */
+    void dragFrame (int w, int h)
+    {
+        SCOPED_TRACE (juce::String (w) + "x" + juce::String (h));
+        host.setSize (w, h);
+
+        EXPECT_TRUE (pumpUntil ([&] { return window->getWidth() == w && window->getHeight() == h; }, windowWaitMs))
+            << sizes();
+        pumpFor (600);
+        EXPECT_EQ (host.widgetBounds(), juce::Rectangle<int> (w, h)) << sizes();
+        EXPECT_TRUE (fillsHost()) << sizes();
+        EXPECT_TRUE (shownWhole()) << sizes();
+        EXPECT_NEAR (saved(), fittingScale (w, h, naturalWidth, naturalHeight), 0.01f);
+    }
 };
 
 TEST_F (QtHostWindow, AFrameOfAnotherShapeShowsTheWholeEditor)
 {
     open (0.75f);
     waitUntilOpen();
+    dragFrame (1150, 900);
+    dragFrame (1400, 850);
+}
 
-    struct Frame { int width, height; };
-
-    for (const auto& frame : { Frame { 1150, 900 }, Frame { 1400, 850 } })
-    {
-        SCOPED_TRACE (juce::String (frame.width) + "x" + juce::String (frame.height));
-        host.setSize (frame.width, frame.height);
-
-        EXPECT_TRUE (pumpUntil ([&] { return window->getWidth() == frame.width && window->getHeight() == frame.height; },
-                                windowWaitMs)) << sizes();
-        pumpFor (600);
-        EXPECT_TRUE (fillsHost()) << sizes();
-        EXPECT_TRUE (shownWhole()) << sizes();
-
-        // The frame dragged is the user's choice: the scale of the copy shown is saved.
-        const auto scale = fittingScale (frame.width, frame.height, naturalWidth, naturalHeight);
-        EXPECT_NEAR (saved(), scale, 0.01f);
-    }
+/** Qtractor's frame dragged the moment the window shows, while the editor still counts it as
+    opening (and may not yet have seen it come on screen): Qtractor proposes no size of its own,
+    so the frame is the user's and holds, also once the window has been on screen a while. */
+TEST_F (QtHostWindow, AFrameDraggedAsTheWindowOpensHolds)
+{
+    open (0.75f);
+    ASSERT_TRUE (pumpUntil ([&] { return showing(); }, windowWaitMs)) << sizes();
+    dragFrame (1150, 900);
+    pumpFor (HostWindow::openingMs);
+    EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (1150, 900)) << sizes();
 }
 
 TEST_F (QtHostWindow, ASmallerSizeTheHostWontTakeFillsItsWindowAndStaysChosen)
@@ -596,6 +611,43 @@ TEST_F (QtHostWindow, ASmallerSizeTheHostWontTakeFillsItsWindowAndStaysChosen)
     EXPECT_EQ (host.widgetBounds().getWidth(), naturalWidth);
     EXPECT_NEAR (saved(), dragged, 0.01f);
     EXPECT_NEAR (editor->getUiScale(), dragged, 0.01f);
+}
+
+/** Qtractor's frame dragged larger, then a smaller Window size chosen: Qtractor shrinks its window
+    only to its smallest and hands that size back, which is not the user's; the size chosen stays. */
+TEST_F (QtHostWindow, ASmallerSizeChosenAfterTheFrameWasDraggedStaysChosen)
+{
+    open (1.0f);
+    waitUntilOpen();
+    dragFrame (1400, 850);
+
+    auto& sheet = editor->getMainView().settingsSheet;
+    sheet.open();
+    sheet.content->windowSizeBox.setSelectedId (75, juce::sendNotificationSync);
+
+    EXPECT_TRUE (pumpUntil ([&] { return host.widgetBounds().getWidth() == naturalWidth && fillsHost(); }, windowWaitMs))
+        << sizes();
+    pumpFor (600);
+    EXPECT_TRUE (fillsHost() && shownWhole()) << sizes();
+    EXPECT_FLOAT_EQ (saved(), 0.75f);
+    EXPECT_FLOAT_EQ (editor->getUiScale(), 0.75f);
+}
+
+/** The corner dragged below the size the host keeps and held still for a while: the window keeps
+    the size the corner made until it is let go, then fills the host's window. */
+TEST_F (QtHostWindow, ACornerHeldStillKeepsItsSizeUntilLetGo)
+{
+    open (1.0f);
+    waitUntilOpen();
+
+    window->dragCorner (-200, -200 * naturalHeight / naturalWidth, 2000);
+    const auto dragged = (float) editor->getWidth() / (float) naturalWidth;
+    EXPECT_LT (dragged, 0.9f) << "held: " << sizes();
+    EXPECT_EQ (window->getBounds(), editor->getBounds()) << "held: " << sizes();
+
+    EXPECT_TRUE (pumpUntil ([&] { return fillsHost() && shownWhole() && editor->getWidth() == naturalWidth; },
+                            windowWaitMs)) << "let go: " << sizes();
+    EXPECT_NEAR (saved(), dragged, 0.01f);
 }
 
 //==============================================================================
