@@ -92,11 +92,8 @@ bool LibraryService::deleteReference (const juce::String& id, juce::String* erro
     const auto deletedId = id;
     const auto deleted = references.deleteReference (deletedId, error);
 
-    // The listeners copied too: one may go while the others hear of it.
     if (deleted)
-        for (auto* listener : juce::Array<DeletionListener*> (deletionListeners))
-            if (deletionListeners.contains (listener))
-                listener->referenceDeleted (deletedId);
+        deletionListeners.call ([&deletedId] (DeletionListener& l) { l.referenceDeleted (deletedId); });
 
     return deleted;
 }

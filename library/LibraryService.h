@@ -93,8 +93,8 @@ public:
         virtual void referenceDeleted (const juce::String& id) = 0;
     };
 
-    void addDeletionListener (DeletionListener* listener)       { deletionListeners.addIfNotAlreadyThere (listener); }
-    void removeDeletionListener (DeletionListener* listener)    { deletionListeners.removeAllInstancesOf (listener); }
+    void addDeletionListener (DeletionListener* listener)       { deletionListeners.add (listener); }
+    void removeDeletionListener (DeletionListener* listener)    { deletionListeners.remove (listener); }
 
     //==============================================================================
     /** Registers and queues the analysis of an audio file; the job's id (1, 2, 3 ...). */
@@ -125,7 +125,7 @@ private:
     const juce::File sharedFolder;
     ReferenceLibrary references;
     juce::ChangeBroadcaster jobChanges;
-    juce::Array<DeletionListener*> deletionListeners;
+    juce::ListenerList<DeletionListener> deletionListeners;     // one may go while the others hear
     AnalysisQueue analysisQueue;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryService)

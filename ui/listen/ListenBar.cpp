@@ -228,7 +228,6 @@ void ListenBar::refresh()
     if (forms != statusForms)
     {
         statusForms = forms;
-        statusText = forms[0];
         repaint (layout.titleRow.getIntersection (getLocalBounds()));
     }
 

@@ -94,7 +94,7 @@ public:
     const std::vector<ReferenceCurve::Region>& getRegions() const noexcept  { return regions; }
     const ListenState& getListenState() const noexcept                      { return listen; }
     const ListenLayout& getLayout() const noexcept                          { return layout; }
-    const juce::String& getStatusText() const noexcept                      { return statusText; }
+    const juce::String& getStatusText() const noexcept                      { return statusForms[0]; }
     juce::String getShownStatusText() const                                 { return titleRowTexts().status; }
     float getShownGainDb() const noexcept                                   { return shownGainDb; }
     const juce::String& getHoverHint() const noexcept                       { return lane.getHoverHint(); }
@@ -142,8 +142,7 @@ private:
     std::vector<TooltipSpot> tooltipSpots;
     std::unique_ptr<juce::FileChooser> locateChooser;
     ListenLayout layout;
-    juce::String statusText;
-    juce::StringArray statusForms;      // fullest first; statusText is the first
+    juce::StringArray statusForms;      // fullest first; none when there is no status
     RegionLane lane { regions };
     float chipScroll = 0.0f;            // px
 
